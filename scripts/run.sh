@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game (release) and runs it on the bundled content.
+# Arguments go to the game. Without a display the game runs under Xvfb.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+"$ROOT/scripts/install-deps.sh"
+
+BUILD="$ROOT/build/release"
+configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=OFF
+
+cd "$ROOT/content"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a "$BUILD/game/vesk" "$@"
+fi
+exec "$BUILD/game/vesk" "$@"

@@ -1,0 +1,137 @@
+// Locks, conditions, semaphores and usage counters.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "logcapture.h"
+#include "zynlib/mutex.h"
+#include "zynlib/semaphore.h"
+#include "zynlib/usagecounter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int ExitStatus(uint32_t code) { return int(code & 0xFF); }
+
+// Waits (generously) for a flag another thread should set.
+bool Eventually(const std::atomic<bool>& flag) {
+    for (int i = 0; i < 5000 && !flag.load(); ++i)
+        std::this_thread::sleep_for(1ms);
+    return flag.load();
+}
+
+TEST(Mutex, IsRecursiveAndNeedsAsManyUnlocks) {
+    ZynLib::Mutex mutex;
+    mutex.Lock();
+    mutex.Lock();
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        ZynLib::MutexLock lock(mutex);
+        taken = true;
+    });
+    mutex.Unlock();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(taken.load());
+    mutex.Unlock();
+    EXPECT_TRUE(Eventually(taken));
+    other.join();
+}
+
+TEST(ConditionVariable, WakesAWaiterThatChecksItsPredicate) {
+    ZynLib::Mutex mutex;
+    ZynLib::ConditionVariable cond;
+    bool ready = false;
+    std::thread waiter([&] {
+        ZynLib::MutexLock lock(mutex);
+        while (!ready)
+            cond.Wait(mutex);
+    });
+    {
+        ZynLib::MutexLock lock(mutex);
+        ready = true;
+        cond.Broadcast();
+    }
+    waiter.join();
+}
+
+using MutexDeathTest = testing::Test;
+
+TEST(MutexDeathTest, AFailingLockCallIsFatal) {
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            ZynLib::Mutex mutex;
+            mutex.Unlock();  // not the owner: the system refuses
+        },
+        testing::ExitedWithCode(ExitStatus(1112)), "FATAL ERROR \\(version [0-9.]+\\): pthread_mutex_unlock \\(&SM\\)");
+}
+
+TEST(Semaphore, CountIsClampedToItsMaximum) {
+    ZynLib::Semaphore semaphore(0, 1);
+    semaphore.Post(3);
+    EXPECT_EQ(semaphore.GetCount(), 1u);
+    semaphore.Wait();
+    EXPECT_FALSE(semaphore.TimedWait(0));
+    semaphore.Post(0);
+    EXPECT_EQ(semaphore.GetCount(), 0u);
+
+    ZynLib::Semaphore wide(0xFFFFFFF0u, 0xFFFFFFFFu);
+    wide.Post(0x100u);  // would wrap round in 32 bits
+    EXPECT_EQ(wide.GetCount(), 0xFFFFFFFFu);
+}
+
+TEST(Semaphore, TimedWaitTakesAUnitOrTimesOut) {
+    ZynLib::Semaphore semaphore(1, 10);
+    EXPECT_TRUE(semaphore.TimedWait(0));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(semaphore.TimedWait(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+    std::thread poster([&] {
+        std::this_thread::sleep_for(10ms);
+        semaphore.Post();
+    });
+    EXPECT_TRUE(semaphore.TimedWait(10000));
+    poster.join();
+}
+
+TEST(UsageCounter, ExclusiveSectionWaitsForUsersAndHoldsBackNewOnes) {
+    ZynLib::UsageCounter counter;
+    counter.WaitForZero();  // nobody in: returns at once
+
+    counter.Acquire();
+    std::atomic<bool> exclusive{false};
+    std::thread section([&] {
+        counter.BeginExclusive();
+        exclusive = true;
+        std::this_thread::sleep_for(100ms);
+        counter.EndExclusive();
+        counter.Release();
+    });
+    // While users are active, others join freely even though the section is waiting.
+    std::this_thread::sleep_for(10ms);
+    counter.Acquire();
+    EXPECT_FALSE(exclusive.load());
+    counter.Release();
+    counter.Release();
+    ASSERT_TRUE(Eventually(exclusive));
+
+    // The count is 0 and the section holds the gate: a new first user waits for it.
+    std::atomic<bool> joined{false};
+    std::thread late([&] {
+        counter.Acquire();
+        joined = true;
+        counter.Release();
+    });
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(joined.load());
+    section.join();
+    late.join();
+    EXPECT_TRUE(joined.load());
+    counter.WaitForZero();
+    EXPECT_EQ(counter.GetCount(), 0);
+}
+
+}  // namespace
