@@ -8,10 +8,14 @@ PACKAGES=(
     g++ cmake ninja-build ccache lld pkg-config
     # engine base library
     libmimalloc-dev libsdl2-dev libfmt-dev
+    # file layer, signatures and XML data
+    zlib1g-dev libssl-dev libxml2-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # headless runs of the game window
     xvfb xauth
+    # fuzzing the readers (scripts/fuzz.sh): clang with libFuzzer
+    clang libclang-rt-14-dev
 )
 
 missing=()
