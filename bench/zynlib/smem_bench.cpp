@@ -1,7 +1,7 @@
 // The engine allocator beside raw mimalloc and glibc's malloc, one thread and across threads.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <random>
 #include <thread>
@@ -26,6 +26,14 @@ struct EngineAllocator {
 #ifndef VESK_SANITIZE
 struct RawMimalloc {
     static void* Alloc(size_t size) { return mi_malloc_aligned(size, 16); }
+    static void Free(void* p) { mi_free(p); }
+};
+// Raw mimalloc at the size and alignment SMem's rule picks: the wrapper's own cost.
+struct RawMimallocSameLayout {
+    static void* Alloc(size_t size) {
+        const SMem::Layout layout = SMem::ComputeLayout(size, 16);
+        return mi_malloc_aligned(layout.size, layout.alignment);
+    }
     static void Free(void* p) { mi_free(p); }
 };
 #endif
@@ -64,54 +72,35 @@ void SingleThread(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sizes.size()));
 }
 
-// A single-producer single-consumer ring that hands blocks from one thread to another.
-struct Handoff {
-    static constexpr size_t kCapacity = 1024;
-    alignas(64) std::atomic<size_t> head{0};
-    alignas(64) std::atomic<size_t> tail{0};
-    void* slots[kCapacity];
-
-    void Push(void* p) {
-        const size_t h = head.load(std::memory_order_relaxed);
-        while (h - tail.load(std::memory_order_acquire) >= kCapacity)
-            std::this_thread::yield();
-        slots[h % kCapacity] = p;
-        head.store(h + 1, std::memory_order_release);
-    }
-    void* Pop() {
-        const size_t t = tail.load(std::memory_order_relaxed);
-        while (head.load(std::memory_order_acquire) == t)
-            std::this_thread::yield();
-        void* p = slots[t % kCapacity];
-        tail.store(t + 1, std::memory_order_release);
-        return p;
-    }
-};
-
-// 8 threads in 4 pairs: each producer allocates, its partner frees, so every free is a
-// free of another thread's block.
+// 8 threads, each allocating a batch and then freeing its neighbour's batch, so every
+// free is a free of another thread's block. The barriers cost microseconds against
+// milliseconds of allocation work.
 template <class A>
 void CrossThread(benchmark::State& state) {
-    constexpr int kPairs = 4;
-    constexpr size_t kBlocksPerPair = 100000;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 16;
     const auto& sizes = Sizes();
     for (auto _ : state) {
-        std::vector<Handoff> rings(kPairs);
+        std::vector<std::vector<void*>> batches(kThreads, std::vector<void*>(sizes.size()));
+        std::barrier sync(kThreads);
         std::vector<std::thread> threads;
-        for (int pair = 0; pair < kPairs; ++pair) {
-            threads.emplace_back([&, pair] {
-                for (size_t i = 0; i < kBlocksPerPair; ++i)
-                    rings[pair].Push(A::Alloc(sizes[(i + pair * 97) % sizes.size()]));
-            });
-            threads.emplace_back([&, pair] {
-                for (size_t i = 0; i < kBlocksPerPair; ++i)
-                    A::Free(rings[pair].Pop());
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < kRounds; ++round) {
+                    auto& mine = batches[t];
+                    for (size_t i = 0; i < sizes.size(); ++i)
+                        mine[i] = A::Alloc(sizes[(i + size_t(t) * 97) % sizes.size()]);
+                    sync.arrive_and_wait();
+                    for (void* p : batches[(t + 1) % kThreads])
+                        A::Free(p);
+                    sync.arrive_and_wait();
+                }
             });
         }
         for (auto& t : threads)
             t.join();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * int64_t(kBlocksPerPair));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kThreads * kRounds * int64_t(sizes.size()));
 }
 
 }  // namespace
@@ -119,11 +108,16 @@ void CrossThread(benchmark::State& state) {
 BENCHMARK(SingleThread<EngineAllocator>)->Name("SingleThread/SMem");
 #ifndef VESK_SANITIZE
 BENCHMARK(SingleThread<RawMimalloc>)->Name("SingleThread/mimalloc");
+BENCHMARK(SingleThread<RawMimallocSameLayout>)->Name("SingleThread/mimalloc_smem_layout");
 #endif
 BENCHMARK(SingleThread<Glibc>)->Name("SingleThread/glibc");
 BENCHMARK(CrossThread<EngineAllocator>)->Name("CrossThread8/SMem")->UseRealTime()->Unit(benchmark::kMillisecond);
 #ifndef VESK_SANITIZE
 BENCHMARK(CrossThread<RawMimalloc>)->Name("CrossThread8/mimalloc")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CrossThread<RawMimallocSameLayout>)
+    ->Name("CrossThread8/mimalloc_smem_layout")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(CrossThread<Glibc>)->Name("CrossThread8/glibc")->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,1 @@
+// universe/path/motionplanner.cpp
