@@ -1,0 +1,1 @@
+// zynlib/box.cpp

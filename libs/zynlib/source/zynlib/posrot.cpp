@@ -1,0 +1,1 @@
+// zynlib/posrot.cpp
