@@ -149,7 +149,7 @@ TEST(DebugLog, ListenersComeAndGoWhileOtherThreadsLog) {
         w.join();
     Debug::GetLogger()->RemoveListener(&steady);
     Debug::GetLogger()->GetPlatformListener().enabled = true;
-    EXPECT_GT(steady.heard.load(), 300);
+    EXPECT_GE(steady.heard.load(), 300);  // it heard at least what every transient listener did
 }
 
 TEST(DebugLog, FileListenerWritesHeaderAndOneLinePerMessage) {

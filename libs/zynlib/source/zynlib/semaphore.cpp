@@ -21,26 +21,48 @@ Semaphore::~Semaphore() {
     CheckSyncCall(pthread_cond_destroy(&Cond), "pthread_cond_destroy(&Cond)");
 }
 
+bool Semaphore::TryTake() {
+    uint32_t count = count_.load(std::memory_order_relaxed);
+    while (count > 0) {
+        if (count_.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 void Semaphore::Post(uint32_t n) {
+    if (n == 0)
+        return;
     CheckSyncCall(pthread_mutex_lock(&Mutex), "pthread_mutex_lock(&Mutex)");
-    // Compared in 64 bits so a large n cannot wrap past the maximum.
-    const uint64_t sum = uint64_t(count_) + n;
-    count_ = sum < maximum_ ? uint32_t(sum) : maximum_;
+    uint32_t count = count_.load(std::memory_order_relaxed);
+    uint32_t raised;
+    do {
+        // Summed in 64 bits so a large n cannot wrap past the maximum.
+        const uint64_t sum = uint64_t(count) + n;
+        raised = sum < maximum_ ? uint32_t(sum) : maximum_;
+    } while (!count_.compare_exchange_weak(count, raised, std::memory_order_release, std::memory_order_relaxed));
+    const uint32_t wake = sleepers_ < n ? sleepers_ : n;
     CheckSyncCall(pthread_mutex_unlock(&Mutex), "pthread_mutex_unlock(&Mutex)");
     // Signalled after the unlock, so a woken waiter does not at once block on our lock.
-    for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < wake; ++i)
         CheckSyncCall(pthread_cond_signal(&Cond), "pthread_cond_signal(&Cond)");
 }
 
 void Semaphore::Wait() {
+    if (TryTake())
+        return;
     CheckSyncCall(pthread_mutex_lock(&Mutex), "pthread_mutex_lock(&Mutex)");
-    while (count_ == 0)
+    while (!TryTake()) {
+        ++sleepers_;
         CheckSyncCall(pthread_cond_wait(&Cond, &Mutex), "pthread_cond_wait(&Cond, &Mutex)");
-    --count_;
+        --sleepers_;
+    }
     CheckSyncCall(pthread_mutex_unlock(&Mutex), "pthread_mutex_unlock(&Mutex)");
 }
 
 bool Semaphore::TimedWait(uint32_t milliseconds) {
+    if (TryTake())
+        return true;
     timespec timeout;
     CheckSyncCall(clock_gettime(CLOCK_MONOTONIC, &timeout), "clock_gettime(CLOCK_MONOTONIC, &timeout)");
     timeout.tv_sec += milliseconds / 1000;
@@ -50,22 +72,19 @@ bool Semaphore::TimedWait(uint32_t milliseconds) {
         timeout.tv_nsec -= 1000000000L;
     }
     CheckSyncCall(pthread_mutex_lock(&Mutex), "pthread_mutex_lock(&Mutex)");
-    while (count_ == 0) {
-        if (pthread_cond_timedwait(&Cond, &Mutex, &timeout) != 0) {
-            CheckSyncCall(pthread_mutex_unlock(&Mutex), "pthread_mutex_unlock(&Mutex)");
-            return false;
+    bool taken = true;
+    while (!TryTake()) {
+        ++sleepers_;
+        const int result = pthread_cond_timedwait(&Cond, &Mutex, &timeout);
+        --sleepers_;
+        if (result != 0) {
+            // A unit posted just as the deadline passed is still ours to take.
+            taken = TryTake();
+            break;
         }
     }
-    --count_;
     CheckSyncCall(pthread_mutex_unlock(&Mutex), "pthread_mutex_unlock(&Mutex)");
-    return true;
-}
-
-uint32_t Semaphore::GetCount() {
-    CheckSyncCall(pthread_mutex_lock(&Mutex), "pthread_mutex_lock(&Mutex)");
-    const uint32_t count = count_;
-    CheckSyncCall(pthread_mutex_unlock(&Mutex), "pthread_mutex_unlock(&Mutex)");
-    return count;
+    return taken;
 }
 
 }  // namespace ZynLib
