@@ -1,1 +1,0 @@
-// universe/path/motionplanner.cpp
