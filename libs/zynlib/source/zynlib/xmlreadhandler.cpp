@@ -1,1 +1,434 @@
 // zynlib/xmlreadhandler.cpp
+#include "zynlib/xmlreadhandler.h"
+
+#include <cstring>
+
+#include "zynlib/jobthreadmanager.h"
+#include "zynlib/numbertext.h"
+#include "zynlib/stringutil.h"
+#include "zynlib/xmlmanager.h"
+#include "zynlib/xmlnode.h"
+
+namespace ZynLib {
+
+namespace {
+
+constexpr const char kEscapeMarker[] = "[\\0";
+
+const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+// Calls visit(attribute, value) for each attribute of a parsed element in document order.
+// A value made of several nodes (entity references) is joined for the call.
+template <typename Visit>
+void ForEachAttribute(const xmlNode* element, Visit visit) {
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+        const xmlNode* value = attribute->children;
+        xmlChar* joined = nullptr;
+        const char* text = nullptr;
+        if (value && value->type == XML_TEXT_NODE && !value->next)
+            text = AsText(value->content);
+        else if (value)
+            text = AsText(joined = xmlNodeListGetString(element->doc, value, 1));
+        visit(attribute, text ? text : "");
+        xmlFree(joined);
+    }
+}
+
+// Sets the attribute (replacing an earlier value with the same key) from the value as it
+// stands in the file: formats with escaped values decode it when it holds the marker.
+void SetAttributeValue(XMLNode& node, int32_t key, const char* value, bool escaped) {
+    const bool decode = escaped && std::strstr(value, kEscapeMarker);
+    if (XMLAttribute* attribute = node.FindAttribute(key)) {
+        attribute->value = decode ? UnescapeControlCharacters(value) : std::string(value);
+        return;
+    }
+    if (decode)
+        node.attributes.emplace_back(key, UnescapeControlCharacters(value));
+    else
+        node.attributes.emplace_back(key, value);
+}
+
+}  // namespace
+
+XMLReadHandlerBase::XMLReadHandlerBase(xmlTextReaderPtr reader, std::string fileName, bool b1, bool b2,
+                                       bool keepComments, LookupFunction lookup)
+    : reader_(reader),
+      fileName_(std::move(fileName)),
+      lookup_(lookup),
+      formatFlags_(uint8_t((b1 ? XMLNodeFlag::FormatB1 : 0) | (b2 ? XMLNodeFlag::FormatB2 : 0))),
+      keepComments_(keepComments) {}
+
+uint32_t XMLReadHandlerBase::LineOf(const xmlNode* node) const {
+    // The parser runs ahead of the reader, so its position is not the node's; libxml2 keeps
+    // the node's own line up to 65534 and the marker 65535 above.
+    if (node && node->line > 0 && node->line < 65535)
+        return node->line;
+    return uint32_t(xmlTextReaderGetParserLineNumber(reader_));
+}
+
+int32_t XMLReadHandlerBase::LookupName(const xmlChar* name) {
+    if (!name)
+        return lookup_(nullptr, fileName_.c_str());
+    const size_t slot = size_t((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 55) % NameCacheSize;
+    CachedName& cached = nameCache_[slot];
+    if (cached.name == name)
+        return cached.id;
+    const int32_t id = lookup_(AsText(name), fileName_.c_str());
+    // Unknown names stay out, so that every occurrence is reported.
+    if (id != 0)
+        cached = {name, id};
+    return id;
+}
+
+XMLReadHandlerBase::~XMLReadHandlerBase() {
+    if (IsOpen() || jobRunning_)
+        Close();
+}
+
+bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, int depth) {
+    NodePtr node = std::move(reuse);
+    if (node)
+        node->flags = uint8_t((node->flags & XMLNodeFlag::FormatBits) | formatFlags_);
+    else
+        node = std::make_unique<XMLNode>(formatFlags_);
+    node->depth = int16_t(depth);
+    // The reader's own node: its attributes are walked directly, which costs far less than
+    // stepping the reader through them.
+    const xmlNode* current = xmlTextReaderCurrentNode(reader_);
+    node->line = LineOf(current);
+
+    if (nodeType == XML_READER_TYPE_ELEMENT && current) {
+        node->key = LookupName(xmlTextReaderConstName(reader_));
+        const bool escaped = formatFlags_ & XMLNodeFlag::FormatB2;
+        ForEachAttribute(current, [&](const xmlAttr* attribute, const char* value) {
+            // Namespace declarations are not attributes here; "xsi:" attributes are not data.
+            if (!attribute->ns)
+                SetAttributeValue(*node, LookupName(attribute->name), value, escaped);
+        });
+        const int empty = xmlTextReaderIsEmptyElement(reader_);
+        if (empty == 1)
+            node->flags |= XMLNodeFlag::Empty;
+        else if (empty < 0)
+            node->flags |= XMLNodeFlag::Failed;
+    } else if (nodeType == XML_READER_TYPE_COMMENT && keepComments_) {
+        node->flags |= XMLNodeFlag::Comment;
+        if (const xmlChar* value = xmlTextReaderConstValue(reader_))
+            node->text = AsText(value);
+        else
+            node->text.reset();
+    } else {
+        node->flags |= XMLNodeFlag::Failed;
+    }
+
+    if (node->HasFailed())
+        node.reset();
+    out = std::move(node);
+    return true;
+}
+
+bool XMLReadHandlerBase::ReadNode(NodePtr& out, NodePtr reuse, std::optional<std::string>* text, int depth,
+                                  int* outDepth, bool stopAfterText) {
+    // The text reader belongs to the read-ahead job while it runs.
+    if (async_)
+        return ReadQueuedNode(out, std::move(reuse), text, depth, outDepth, stopAfterText);
+    out.reset();
+    if (failed_) {
+        ReleaseNode(std::move(reuse));
+        return false;
+    }
+    if (!reader_)
+        return true;
+    for (;;) {
+        const int step = xmlTextReaderRead(reader_);
+        if (step < 0) {
+            // libxml2 answers "end" to the next read after an error; the ancestors of the
+            // failed node must fail too, or a broken document would pass as complete.
+            failed_ = true;
+            ReleaseNode(std::move(reuse));
+            return false;
+        }
+        if (step == 0)
+            break;
+        const int nodeDepth = xmlTextReaderDepth(reader_);
+        if (nodeDepth < depth)
+            break;
+        const int type = xmlTextReaderNodeType(reader_);
+        if (type == XML_READER_TYPE_TEXT) {
+            // Deeper text belongs to an element the caller chose not to read.
+            if (nodeDepth == depth && text) {
+                const xmlChar* value = xmlTextReaderConstValue(reader_);
+                *text = value ? AsText(value) : "";
+            }
+            if (stopAfterText)
+                break;
+            continue;
+        }
+        if (type == XML_READER_TYPE_ELEMENT || (type == XML_READER_TYPE_COMMENT && keepComments_)) {
+            CreateNode(out, std::move(reuse), type, nodeDepth);
+            if (outDepth)
+                *outDepth = nodeDepth;
+            return true;
+        }
+    }
+    ReleaseNode(std::move(reuse));
+    return true;
+}
+
+bool XMLReadHandlerBase::ReadQueuedNode(NodePtr& out, NodePtr reuse, std::optional<std::string>* text, int depth,
+                                        int* outDepth, bool stopAfterText) {
+    if (!async_)
+        return ReadNode(out, std::move(reuse), text, depth, outDepth, stopAfterText);
+    out.reset();
+    ReleaseNode(std::move(reuse));
+    for (;;) {
+        QueueEntry* entry = failed_ ? nullptr : Front();
+        if (!entry || entry->kind == QueueEntry::Error) {
+            // The job has ended with the parse error (logged) or could not go on.
+            failed_ = true;
+            StopReadAhead();
+            return false;
+        }
+        // The end stays at the front, so every later read answers the same.
+        if (entry->kind == QueueEntry::End)
+            return true;
+        ++drainPos_;
+        if (entry->depth < depth)
+            return true;
+        if (entry->kind == QueueEntry::Text) {
+            if (entry->depth == depth && text)
+                *text = std::move(entry->text);
+            if (stopAfterText)
+                return true;
+            continue;
+        }
+        if (entry->kind == QueueEntry::Node) {
+            out = std::move(entry->node);
+            if (outDepth)
+                *outDepth = entry->depth;
+            return true;
+        }
+    }
+}
+
+void XMLReadHandlerBase::ReadTree(XMLNode& node) {
+    if (node.IsEmptyElement())
+        return;
+    const int depth = node.depth + 1;
+    for (;;) {
+        NodePtr child;
+        const bool read = async_ ? ReadQueuedNode(child, nullptr, &node.text, depth)
+                                 : ReadNode(child, TakePooledNode(), &node.text, depth);
+        if (!read) {
+            child.reset();
+            node.flags |= XMLNodeFlag::Failed;
+            return;
+        }
+        if (!child)
+            return;
+        if (!child->IsComment() && !child->IsEmptyElement() && !child->HasFailed())
+            ReadTree(*child);
+        node.children.push_back(std::move(child));
+    }
+}
+
+void XMLReadHandlerBase::StartAsyncRead() {
+    if (!reader_ || async_ || failed_)
+        return;
+    JobThreadManager* pool = JobThreadManager::Get();
+    if (!pool)
+        return;
+    fill_.clear();
+    drain_.clear();
+    drainPos_ = 0;
+    fill_.reserve(QueueCapacity);
+    drain_.reserve(QueueCapacity);
+    stop_ = false;
+    {
+        MutexLock lock(mutex_);
+        jobRunning_ = true;
+    }
+    XMLReadHandlerBase* self = this;
+    // No kind bits: the job must never be paused or cancelled unrun, or its reader would wait forever.
+    jobId_ = pool->QueueJobWith(&ReadAheadJob, self, 0);
+    if (jobId_ == InvalidJobId) {
+        MutexLock lock(mutex_);
+        jobRunning_ = false;
+        return;
+    }
+    async_ = true;
+}
+
+void XMLReadHandlerBase::ReadAheadJob(void* data, void*) {
+    XMLReadHandlerBase* self;
+    std::memcpy(&self, data, sizeof(self));
+    self->RunReadAhead();
+}
+
+void XMLReadHandlerBase::RunReadAhead() {
+    XMLManager::PrepareThread();
+    for (;;) {
+        QueueEntry entry;
+        const int step = xmlTextReaderRead(reader_);
+        if (step < 0) {
+            entry.kind = QueueEntry::Error;
+        } else if (step == 0) {
+            entry.kind = QueueEntry::End;
+        } else {
+            const int type = xmlTextReaderNodeType(reader_);
+            const int depth = xmlTextReaderDepth(reader_);
+            entry.depth = int16_t(depth);
+            if (type == XML_READER_TYPE_ELEMENT || (type == XML_READER_TYPE_COMMENT && keepComments_)) {
+                entry.kind = QueueEntry::Node;
+                CreateNode(entry.node, nullptr, type, depth);
+            } else if (type == XML_READER_TYPE_TEXT) {
+                entry.kind = QueueEntry::Text;
+                if (const xmlChar* value = xmlTextReaderConstValue(reader_))
+                    entry.text = AsText(value);
+            } else if (type == XML_READER_TYPE_END_ELEMENT) {
+                // Only its depth matters: it ends the content of its element.
+                entry.kind = QueueEntry::EndTag;
+            } else {
+                continue;
+            }
+        }
+        const bool last = entry.kind == QueueEntry::End || entry.kind == QueueEntry::Error;
+        if (!Push(std::move(entry)) || last)
+            break;
+    }
+    MutexLock lock(mutex_);
+    jobRunning_ = false;
+    filled_.Broadcast();
+}
+
+bool XMLReadHandlerBase::Push(QueueEntry&& entry) {
+    MutexLock lock(mutex_);
+    while (fill_.size() >= QueueCapacity && !stop_) {
+        producerWaiting_ = true;
+        drained_.Wait(mutex_);
+        producerWaiting_ = false;
+    }
+    if (stop_)
+        return false;
+    fill_.push_back(std::move(entry));
+    if (consumerWaiting_)
+        filled_.Signal();
+    return true;
+}
+
+XMLReadHandlerBase::QueueEntry* XMLReadHandlerBase::Front() {
+    if (drainPos_ < drain_.size())
+        return &drain_[drainPos_];
+    drain_.clear();
+    drainPos_ = 0;
+    MutexLock lock(mutex_);
+    while (fill_.empty() && jobRunning_) {
+        consumerWaiting_ = true;
+        filled_.Wait(mutex_);
+        consumerWaiting_ = false;
+    }
+    fill_.swap(drain_);
+    if (producerWaiting_)
+        drained_.Signal();
+    return drain_.empty() ? nullptr : &drain_[0];
+}
+
+void XMLReadHandlerBase::StopReadAhead() {
+    MutexLock lock(mutex_);
+    stop_ = true;
+    drained_.Broadcast();
+    while (jobRunning_)
+        filled_.Wait(mutex_);
+}
+
+void XMLReadHandlerBase::Close() {
+    StopReadAhead();
+    Reset();
+    if (reader_) {
+        xmlFreeTextReader(reader_);
+        reader_ = nullptr;
+    }
+}
+
+void XMLReadHandlerBase::Reset() {
+    MutexLock lock(mutex_);
+    fill_.clear();
+    drain_.clear();
+    drainPos_ = 0;
+}
+
+XMLReadHandlerBase::NodePtr XMLReadHandlerBase::TakePooledNode() {
+    if (pool_.empty())
+        return nullptr;
+    NodePtr node = std::move(pool_.back());
+    pool_.pop_back();
+    return node;
+}
+
+void XMLReadHandlerBase::ReleaseNode(NodePtr node) { ReleaseNode(std::move(node), &pool_, poolLimit_); }
+
+void XMLReadHandlerBase::ReleaseNode(NodePtr node, NodePool* pool, size_t limit) {
+    if (!node)
+        return;
+    for (NodePtr& child : node->children)
+        ReleaseNode(std::move(child), pool, limit);
+    node->children.clear();
+    if (!pool || pool->size() >= limit)
+        return;
+    node->key = 0;
+    node->text.reset();
+    node->attributes.clear();
+    pool->push_back(std::move(node));
+}
+
+void XMLReadHandlerBase::DeleteNode(NodePtr node) { node.reset(); }
+
+void XMLReadHandlerBase::ClearPool(NodePool& pool) { pool.clear(); }
+
+void XMLReadHandlerBase::BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup,
+                                           uint8_t formatFlags, bool keepComments, const char* origin) {
+    node.Clear();
+    node.flags = formatFlags;
+    node.depth = -1;
+    node.line = 0xFFFFFFFF;
+    node.sourceExtension = 0;
+    if (!source)
+        return;
+    if (source->type == XML_ELEMENT_NODE) {
+        node.key = lookup(AsText(source->name), origin);
+        const bool escaped = formatFlags & XMLNodeFlag::FormatB2;
+        ForEachAttribute(source, [&](const xmlAttr* attribute, const char* value) {
+            // The patching step marks what an extension added with its number.
+            if (EqualsNoCase(AsText(attribute->name), "xxi"))
+                node.sourceExtension = ParseInt32(value, 10, ';');
+            else if (!attribute->ns)
+                SetAttributeValue(node, lookup(AsText(attribute->name), origin), value, escaped);
+        });
+        size_t elements = 0;
+        for (const xmlNode* child = source->children; child; child = child->next)
+            elements += child->type == XML_ELEMENT_NODE;
+        node.children.reserve(node.children.size() + elements);
+        for (const xmlNode* child = source->children; child; child = child->next) {
+            if (child->type == XML_TEXT_NODE) {
+                node.text = child->content ? AsText(child->content) : "";
+                node.flags &= uint8_t(~XMLNodeFlag::Comment);
+            } else if (child->type == XML_COMMENT_NODE && keepComments && child->name && !child->ns) {
+                NodePtr comment = std::make_unique<XMLNode>();
+                BuildFromDocument(*comment, child, lookup, formatFlags, keepComments, origin);
+                node.children.push_back(std::move(comment));
+            } else if (child->type == XML_ELEMENT_NODE && child->name && !child->ns) {
+                NodePtr element = std::make_unique<XMLNode>();
+                BuildFromDocument(*element, child, lookup, formatFlags, keepComments, origin);
+                if (element->sourceExtension == 0)
+                    element->sourceExtension = node.sourceExtension;
+                node.children.push_back(std::move(element));
+            }
+        }
+    } else if (source->type == XML_COMMENT_NODE && keepComments) {
+        node.flags = uint8_t(formatFlags | XMLNodeFlag::Comment);
+        if (source->content)
+            node.text = AsText(source->content);
+    }
+    node.line = uint32_t(xmlGetLineNo(source));
+}
+
+}  // namespace ZynLib

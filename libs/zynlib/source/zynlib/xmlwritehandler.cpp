@@ -1,1 +1,321 @@
 // zynlib/xmlwritehandler.cpp
+#include "zynlib/xmlwritehandler.h"
+
+#include <cstring>
+
+#include "zynlib/debuglog.h"
+#include "zynlib/jobthreadmanager.h"
+#include "zynlib/numbertext.h"
+#include "zynlib/xmlmanager.h"
+#include "zynlib/xmlnode.h"
+
+namespace ZynLib {
+
+namespace {
+
+constexpr std::string_view kEscapeMarker("[\\0", 3);
+constexpr const char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+const xmlChar* AsXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// Whether reading would decode the group that starts with the marker at `at` and ends with
+// the ']' at `close`: the same test as UnescapeControlCharacters, so that every literal
+// group the writer leaves alone reads back unchanged.
+bool ReadingWouldDecode(const std::string& text, size_t at, size_t close) {
+    const size_t digits = at + kEscapeMarker.size();
+    if (text[digits] == '0')
+        return true;
+    const char* end = nullptr;
+    bool bad = false;
+    const uint32_t value = ParseUInt32(text.c_str() + digits, 8, ']', &end, &bad, 0);
+    return !bad && end == text.c_str() + close + 1 && value >= 1 && value <= 32;
+}
+
+}  // namespace
+
+XMLWriteHandlerBase::XMLWriteHandlerBase(xmlTextWriterPtr writer, bool indent, bool writeComments,
+                                         FormatFunction format, bool escapeValues)
+    : writer_(writer), format_(format), writeComments_(writeComments), escapeValues_(escapeValues) {
+    if (!writer_) {
+        failed_ = true;
+        return;
+    }
+    // Every element on its own line; the indentation text is all that the switch changes.
+    if (xmlTextWriterSetIndent(writer_, 1) < 0 || xmlTextWriterSetIndentString(writer_, AsXml(indent ? "  " : "")) < 0 ||
+        xmlTextWriterStartDocument(writer_, "1.0", "UTF-8", nullptr) < 0) {
+        xmlFreeTextWriter(writer_);
+        writer_ = nullptr;
+        failed_ = true;
+        return;
+    }
+    open_ = true;
+}
+
+XMLWriteHandlerBase::~XMLWriteHandlerBase() {
+    if (async_) {
+        MutexLock lock(mutex_);
+        if (jobRunning_) {
+            commands_.push_back(CommandEntry{CommandEndElement, nullptr, std::string(), true});
+            posted_.Signal();
+        }
+        while (jobRunning_)
+            finished_.Wait(mutex_);
+    }
+    if (writer_)
+        xmlFreeTextWriter(writer_);
+}
+
+void XMLWriteHandlerBase::ReportUnfinished() {
+    Debug::Error("~XMLWriteHandler(): Failed to finalize the streamed XML document. See the error log for additional "
+                 "details.");
+}
+
+bool XMLWriteHandlerBase::Check(int result) {
+    if (result >= 0)
+        return true;
+    failed_ = true;
+    return false;
+}
+
+bool XMLWriteHandlerBase::WriteNode(const XMLNode& node, const std::string& schemaLocation) {
+    if (!writer_ || failed_)
+        return false;
+    if (node.IsComment()) {
+        if (!writeComments_ || !node.text)
+            return true;
+        return Check(xmlTextWriterWriteComment(writer_, AsXml(node.text->c_str())));
+    }
+    return StartElement(format_(node.key)) && WriteSchemaAttributes(schemaLocation) && WriteAttributes(node) &&
+           WriteText(node) && WriteChildren(node) && EndElement();
+}
+
+bool XMLWriteHandlerBase::StartElement(const char* name) {
+    if (!writer_ || failed_)
+        return false;
+    // The signing output signs every byte before the signature element, so those bytes must
+    // leave the writer before its start tag.
+    if (std::strcmp(name, "signature") == 0 && !Check(xmlTextWriterFlush(writer_)))
+        return false;
+    return Check(xmlTextWriterStartElement(writer_, AsXml(name)));
+}
+
+bool XMLWriteHandlerBase::WriteSchemaAttributes(const std::string& location) {
+    if (location.empty())
+        return true;
+    if (!writer_ || failed_)
+        return false;
+    return Check(xmlTextWriterWriteAttributeNS(writer_, AsXml("xmlns"), AsXml("xsi"), nullptr,
+                                               AsXml(kSchemaInstanceNamespace))) &&
+           Check(xmlTextWriterWriteAttributeNS(writer_, AsXml("xsi"), AsXml("noNamespaceSchemaLocation"), nullptr,
+                                               AsXml(location.c_str())));
+}
+
+bool XMLWriteHandlerBase::WriteAttributes(const XMLNode& node) {
+    if (!writer_ || failed_)
+        return false;
+    for (const XMLAttribute& attribute : node.attributes) {
+        const char* name = format_(attribute.key);
+        int result;
+        if (escapeValues_ && NeedsEscape(attribute.value))
+            result = xmlTextWriterWriteAttribute(writer_, AsXml(name), AsXml(EscapeAttributeValue(attribute.value).c_str()));
+        else
+            result = xmlTextWriterWriteAttribute(writer_, AsXml(name), AsXml(attribute.value.c_str()));
+        if (!Check(result))
+            return false;
+    }
+    return true;
+}
+
+bool XMLWriteHandlerBase::WriteText(const XMLNode& node) {
+    if (!node.text)
+        return true;
+    if (!writer_ || failed_)
+        return false;
+    return Check(xmlTextWriterWriteString(writer_, AsXml(node.text->c_str())));
+}
+
+bool XMLWriteHandlerBase::WriteChildren(const XMLNode& node) {
+    static const std::string noSchema;
+    for (const XMLNode::Ptr& child : node.children)
+        if (!WriteNode(*child, noSchema))
+            return false;
+    return true;
+}
+
+bool XMLWriteHandlerBase::EndElement() {
+    if (!writer_ || failed_)
+        return false;
+    return Check(xmlTextWriterEndElement(writer_));
+}
+
+void XMLWriteHandlerBase::ReleaseNode(NodePtr node, NodePool* pool, size_t limit) {
+    if (!node)
+        return;
+    for (NodePtr& child : node->children)
+        ReleaseNode(std::move(child), pool, limit);
+    node->children.clear();
+    if (!pool || pool->size() >= limit)
+        return;
+    node->key = 0;
+    node->text.reset();
+    node->attributes.clear();
+    pool->push_back(std::move(node));
+}
+
+void XMLWriteHandlerBase::ClearPool(NodePool& pool) { pool.clear(); }
+
+bool XMLWriteHandlerBase::StartAsyncWrite() {
+    if (!writer_ || async_ || failed_)
+        return false;
+    JobThreadManager* pool = JobThreadManager::Get();
+    if (!pool)
+        return false;
+    {
+        MutexLock lock(mutex_);
+        jobRunning_ = true;
+    }
+    XMLWriteHandlerBase* self = this;
+    // No kind bits: a paused or cancelled writer job would leave Finish waiting forever.
+    if (pool->QueueJobWith(&WriterJob, self, 0) == InvalidJobId) {
+        MutexLock lock(mutex_);
+        jobRunning_ = false;
+        return false;
+    }
+    async_ = true;
+    return true;
+}
+
+bool XMLWriteHandlerBase::Post(Command command, NodePtr& node, std::string text) {
+    MutexLock lock(mutex_);
+    if (!jobRunning_ || failed_)
+        return false;
+    commands_.push_back(CommandEntry{command, std::move(node), std::move(text), false});
+    posted_.Signal();
+    return true;
+}
+
+XMLWriteHandlerBase::NodePtr XMLWriteHandlerBase::TakeSpareNode() {
+    NodePtr node;
+    {
+        MutexLock lock(mutex_);
+        node = std::move(spare_);
+    }
+    return node ? std::move(node) : std::make_unique<XMLNode>();
+}
+
+void XMLWriteHandlerBase::WriterJob(void* data, void*) {
+    XMLWriteHandlerBase* self;
+    std::memcpy(&self, data, sizeof(self));
+    self->RunWriterJob();
+}
+
+void XMLWriteHandlerBase::RunWriterJob() {
+    XMLManager::PrepareThread();
+    for (;;) {
+        CommandEntry entry;
+        {
+            MutexLock lock(mutex_);
+            while (commands_.empty())
+                posted_.Wait(mutex_);
+            entry = std::move(commands_.front());
+            commands_.pop_front();
+        }
+        if (entry.finish)
+            break;
+        if (!failed_)
+            Execute(entry);
+        if (entry.node) {
+            entry.node->Clear();
+            MutexLock lock(mutex_);
+            if (!spare_)
+                spare_ = std::move(entry.node);
+        }
+    }
+    MutexLock lock(mutex_);
+    // Commands behind the finish (none in normal use) are dropped with their nodes.
+    commands_.clear();
+    jobRunning_ = false;
+    finished_.Broadcast();
+}
+
+bool XMLWriteHandlerBase::Execute(CommandEntry& entry) {
+    static const std::string noSchema;
+    switch (entry.command) {
+        case CommandWriteNode:
+            return entry.node && WriteNode(*entry.node, noSchema);
+        case CommandWriteNodeWithSchema:
+            return entry.node && WriteNode(*entry.node, entry.text);
+        case CommandStartElement:
+            return StartElement(entry.text.c_str());
+        case CommandEndElement:
+            return EndElement();
+    }
+    return false;
+}
+
+bool XMLWriteHandlerBase::Finish() {
+    MutexLock lock(mutex_);
+    if (async_) {
+        if (jobRunning_) {
+            commands_.push_back(CommandEntry{CommandEndElement, nullptr, std::string(), true});
+            posted_.Signal();
+        }
+        while (jobRunning_)
+            finished_.Wait(mutex_);
+        async_ = false;
+    }
+    if (writer_) {
+        if (!failed_)
+            Check(xmlTextWriterEndDocument(writer_));
+        xmlFreeTextWriter(writer_);
+        writer_ = nullptr;
+    }
+    open_ = false;
+    return !failed_;
+}
+
+bool XMLWriteHandlerBase::NeedsEscape(std::string_view value) {
+    for (const char c : value)
+        if (c >= 1 && c <= 31)
+            return true;
+    return value.find(kEscapeMarker) != std::string_view::npos;
+}
+
+std::string XMLWriteHandlerBase::EscapeAttributeValue(std::string_view value) {
+    // First pass: literal groups that reading would decode get one more "0" after the marker.
+    const std::string text(value);
+    std::string guarded;
+    guarded.reserve(text.size() + 8);
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(kEscapeMarker, from);
+        const size_t close = at == std::string::npos ? at : text.find(']', at + kEscapeMarker.size());
+        if (close == std::string::npos) {
+            guarded.append(text, from, std::string::npos);
+            break;
+        }
+        const size_t digits = at + kEscapeMarker.size();
+        guarded.append(text, from, digits - from);
+        if (ReadingWouldDecode(text, at, close))
+            guarded.push_back('0');
+        guarded.append(text, digits, close + 1 - digits);
+        from = close + 1;
+    }
+    // Second pass: control characters become "[\0" + octal + "]".
+    std::string escaped;
+    escaped.reserve(guarded.size() + 16);
+    for (const char c : guarded) {
+        if (c >= 1 && c <= 31) {
+            escaped.append(kEscapeMarker);
+            if (c >= 8)
+                escaped.push_back(char('0' + (c >> 3)));
+            escaped.push_back(char('0' + (c & 7)));
+            escaped.push_back(']');
+        } else {
+            escaped.push_back(c);
+        }
+    }
+    return escaped;
+}
+
+}  // namespace ZynLib
