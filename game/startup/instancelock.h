@@ -1,0 +1,31 @@
+// startup/instancelock.h
+#pragma once
+#include <string>
+
+namespace Vesk {
+
+// The lock file that keeps a second game process from starting beside a running one.
+inline constexpr const char* InstanceLockPath = "/tmp/VORLUND_VESK.lock";
+
+// Holds the single-instance lock: an exclusive lock on the lock file, kept until Release.
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock() { Release(); }
+
+    // Opens the file (created with mode 0666 when missing, never through a symbolic link)
+    // and locks it without waiting. False when another process holds the lock, or when the
+    // file cannot be opened (logged); the other process's file is left as it is.
+    bool Acquire(const char* path);
+    // Deletes the file and closes it, which gives the lock up. Nothing when not held.
+    void Release();
+    bool IsHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace Vesk
