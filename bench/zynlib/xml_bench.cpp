@@ -1,5 +1,6 @@
 // Loading a 20 MB library into its typed node tree beside a bare libxml2 text-reader loop
-// that only walks the same file: the typed reader's cost over parsing itself.
+// that only walks the same file: the typed reader's cost over parsing itself. The target is
+// at least 0.8 of the bare loop's bytes per second.
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "zynlib/jobthreadmanager.h"
 #include "zynlib/xmldocbase.h"
 #include "zynlib/xmlnode.h"
 
@@ -112,8 +114,14 @@ void BM_BareTextReaderWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTextReaderWalk)->Unit(benchmark::kMillisecond);
 
+// The whole library into its tree: the loader's streamed read. With read-ahead (argument 1)
+// a job on the job pool parses and builds the nodes while this thread links them.
 void BM_TypedTreeLoad(benchmark::State& state) {
     const Library& library = TheLibrary();
+    const bool readAhead = state.range(0) != 0;
+    const bool ownPool = readAhead && !ZynLib::JobThreadManager::Get();
+    if (ownPool)
+        ZynLib::JobThreadManager::Create();
     size_t nodes = 0;
     for (auto _ : state) {
         xmlTextReaderPtr reader = xmlReaderForFile(library.Path().c_str(), nullptr, kParseOptions);
@@ -123,6 +131,8 @@ void BM_TypedTreeLoad(benchmark::State& state) {
             state.SkipWithError("the library did not read");
             break;
         }
+        if (readAhead)
+            handler.StartAsyncRead();
         handler.ReadTree(*root);
         if (root->HasFailed()) {
             state.SkipWithError("the library did not read");
@@ -135,10 +145,35 @@ void BM_TypedTreeLoad(benchmark::State& state) {
         root.reset();
         state.ResumeTiming();
     }
+    if (ownPool)
+        ZynLib::JobThreadManager::Destroy();
     state.counters["nodes"] = double(nodes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(library.Size()));
 }
-BENCHMARK(BM_TypedTreeLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedTreeLoad)->Arg(0)->Arg(1)->ArgName("readahead")->Unit(benchmark::kMillisecond);
+
+// The same file parsed whole by libxml2 and turned into the tree: the loader's road for
+// patched or validated documents.
+void BM_TypedTreeFromParsedDocument(benchmark::State& state) {
+    const Library& library = TheLibrary();
+    XMLDocBase<WareFormat> doc;
+    for (auto _ : state) {
+        xmlDocPtr parsed = xmlReadFile(library.Path().c_str(), nullptr, kParseOptions);
+        if (!parsed) {
+            state.SkipWithError("the library did not parse");
+            break;
+        }
+        XMLNode root;
+        WareFormat::BuildFromDocument(root, doc, xmlDocGetRootElement(parsed));
+        xmlFreeDoc(parsed);
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        root.Clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(library.Size()));
+}
+BENCHMARK(BM_TypedTreeFromParsedDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

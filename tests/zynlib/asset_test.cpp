@@ -213,6 +213,44 @@ TEST_F(AssetManagerTest, NamesAreNormalisedAndGiveOneIdEach) {
     EXPECT_EQ(LoadHere(personal)->Text(), "mine");
 }
 
+TEST_F(AssetManagerTest, RacingRequestsForTheSameNamesShareTheirSlots) {
+    constexpr int kNames = 300;
+    constexpr int kThreads = 8;
+    std::vector<std::vector<AssetID>> seen(kThreads, std::vector<AssetID>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread walks the names from its own starting point.
+            for (int i = 0; i < kNames; ++i) {
+                const int n = (i + t * 37) % kNames;
+                seen[t][n] = Note("notes/race_" + std::to_string(n));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int n = 0; n < kNames; ++n)
+        for (int t = 1; t < kThreads; ++t)
+            ASSERT_EQ(seen[t][n], seen[0][n]) << n;
+    EXPECT_EQ(manager->GetSlotsInUse(NoteAsset::kAssetType), uint32_t(kNames));
+    for (int n = 0; n < kNames; ++n)
+        EXPECT_EQ(manager->GetSlot(seen[0][n])->name, "notes\\race_" + std::to_string(n));
+}
+
+using AssetManagerDeathTest = AssetManagerTest;
+
+TEST_F(AssetManagerDeathTest, AFullSlotTableEndsTheProcess) {
+    // Shaders have the smallest table: 500 names fit, the 501st does not.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_NE(Note("shaders/s" + std::to_string(i), 0, ZynLib::AssetType::Shader), ZynLib::kNoAssetID);
+    EXPECT_EQ(Note("shaders/s0", 0, ZynLib::AssetType::Shader), ZynLib::MakeAssetID(1, 0));  // known names still resolve
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            Note("shaders/one_too_many", 0, ZynLib::AssetType::Shader);
+        },
+        testing::ExitedWithCode(1121 & 0xFF), "Out of Handles! for type '1'");
+}
+
 TEST_F(AssetManagerTest, WaitingRequestsLoadOnTheThreadTheyAskFor) {
     manager->StartThreads();
     struct Case {

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fileiotree.h"
 #include "logcapture.h"
+#include "zynlib/cryptomanager.h"
 #include "zynlib/fileloader.h"
 
 namespace {
@@ -61,9 +63,38 @@ TEST(FileIOInit, PersonalFolderComesFromXdgElseHomeAndIsCreatedOwnerOnly) {
         EXPECT_EQ(fileIO->GetPersonalRoot(), tree.root + "/" + c.personal);
         EXPECT_EQ(fileIO->GetGameRoot(), "./");
         EXPECT_TRUE(fileIO->IsInitialised());
-        EXPECT_TRUE(fileIO->IsSignatureCheckingOn());
         for (const char* folder : c.created)
             EXPECT_EQ(ModeOf(tree.root + "/" + folder), 0700u) << folder;
+    }
+}
+
+TEST(FileIOInit, TheDataSigningKeyDecidesWhetherSignaturesAreChecked) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> key;   // the file's text; none: no file
+        bool checking, ready;
+        const char* message;
+    } cases[] = {
+        {"unsigned installation", std::nullopt, false, false, "File I/O: No data signing key './keys/fileio-public.pem'"},
+        {"signed installation", TestFiles::TestKey::Get().PublicPem(), true, true, nullptr},
+        {"broken key", "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n", true, false,
+         "FileIO::Init(): Failed to decode the data signing key './keys/fileio-public.pem'"},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        if (c.key)
+            WriteFile(tree.game + FileIO::kDefaultPublicKeyFile, *c.key);
+        TestLog::Capture capture;
+        const bool watched = Debug::IsEnabled(Debug::Cat::FileIO);
+        Debug::GetLogger()->SetCategoryEnabled(Debug::Cat::FileIO, true);
+        FileIO* fileIO = tree.Start();
+        Debug::GetLogger()->SetCategoryEnabled(Debug::Cat::FileIO, watched);
+        EXPECT_EQ(fileIO->IsSignatureCheckingOn(), c.checking) << c.what;
+        ASSERT_NE(fileIO->GetCryptoManager(), nullptr) << c.what;
+        EXPECT_EQ(fileIO->GetCryptoManager()->IsReady(), c.ready) << c.what;
+        if (c.message) {
+            EXPECT_TRUE(capture.Heard(c.message)) << c.what;
+        }
     }
 }
 
@@ -462,6 +493,7 @@ TEST(FileIORequestInfo, BuildersSetTheFlagsTheirNamesAndPlacesNeed) {
         EXPECT_EQ(info.SetSignatureMode(c.mode).flags, c.withoutChecking | FileIO::Gzip) << c.mode;
     }
     Tree tree;
+    WriteFile(tree.game + FileIO::kDefaultPublicKeyFile, TestFiles::TestKey::Get().PublicPem());
     tree.Start();
     for (const ModeCase& c : modes) {
         FileIO::RequestInfo info;

@@ -4,6 +4,8 @@
 // restored and removed afterwards.
 #pragma once
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -163,5 +165,42 @@ inline void Load(ZynLib::FileIO::RequestInfo info, Loaded& out) {
     ZynLib::FileIO::LoadFile(handle, info);
     out.result = ZynLib::FileIO::WaitForResult(handle, &out.data);
 }
+
+// A test-only RSA key pair, made once per process: data-file signatures and the public key
+// the file layer reads from "keys/fileio-public.pem".
+class TestKey {
+public:
+    static TestKey& Get() {
+        static TestKey key;
+        return key;
+    }
+    std::string PublicPem() const {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, key_);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(bio, &data);
+        std::string pem(data, size_t(length));
+        BIO_free(bio);
+        return pem;
+    }
+    std::string Sign(const std::string& data) const {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        size_t length = 0;
+        EVP_DigestSignInit(context, nullptr, EVP_sha512(), nullptr, key_);
+        EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        std::string signature(length, '\0');
+        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        EVP_MD_CTX_free(context);
+        signature.resize(length);
+        return signature;
+    }
+
+private:
+    // A small key keeps the test quick; the check does not depend on the size.
+    TestKey() : key_(EVP_RSA_gen(2048)) {}
+    ~TestKey() { EVP_PKEY_free(key_); }
+    EVP_PKEY* key_;
+};
 
 }  // namespace TestFiles

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using TestFiles::Load;
+using TestFiles::TestKey;
 using TestFiles::Loaded;
 using TestFiles::ReadFile;
 using TestFiles::Tree;
@@ -509,40 +510,6 @@ TEST(Gzip, CompressedFilesInflateOnLoadAndBrokenOnesAreErrors) {
 
 // --- signatures ---
 
-class TestKey {
-public:
-    static TestKey& Get() {
-        static TestKey key;
-        return key;
-    }
-    std::string PublicPem() const {
-        BIO* bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(bio, key_);
-        char* data = nullptr;
-        const long length = BIO_get_mem_data(bio, &data);
-        std::string pem(data, size_t(length));
-        BIO_free(bio);
-        return pem;
-    }
-    std::string Sign(const std::string& data) const {
-        EVP_MD_CTX* context = EVP_MD_CTX_new();
-        size_t length = 0;
-        EVP_DigestSignInit(context, nullptr, EVP_sha512(), nullptr, key_);
-        EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        std::string signature(length, '\0');
-        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        EVP_MD_CTX_free(context);
-        signature.resize(length);
-        return signature;
-    }
-
-private:
-    // A small key keeps the test quick; the check does not depend on the size.
-    TestKey() : key_(EVP_RSA_gen(2048)) {}
-    ~TestKey() { EVP_PKEY_free(key_); }
-    EVP_PKEY* key_;
-};
 
 class ModifiedGame : public ZynLib::FileIOClassCallback {
 public:

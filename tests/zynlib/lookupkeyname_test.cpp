@@ -126,6 +126,19 @@ TEST(LookupKeyName, TypeWithoutTableAnswersNeutrally) {
     EXPECT_TRUE(capture.Heard("LookupKeyName::FormatXMLName(): Lookup does not exist"));
 }
 
+TEST(LookupKeyName, TableGoneAtExitAnswersSilently) {
+    enum TestShortLivedXML : int32_t {};
+    using ShortLivedTable = LookupKeyName<TestShortLivedXML, 5>;
+    {
+        const ShortLivedTable table("TestShortLivedXML", 0, "", kIndexRows);
+        EXPECT_EQ(ShortLivedTable::LookupName("entry", "x.xml"), 2);
+    }
+    TestLog::Capture capture;
+    EXPECT_EQ(ShortLivedTable::Get(), nullptr);
+    EXPECT_EQ(ShortLivedTable::LookupName("entry", "x.xml"), 0);
+    EXPECT_TRUE(capture.Messages().empty());
+}
+
 TEST(LookupKeyNameDeathTest, SecondTableOfATypeTrapsAndTheFirstStays) {
     EXPECT_EQ(IndexTable::Get(), &kIndexTable);
     EXPECT_EXIT({ const IndexTable second("TestIndexXML", 0, "", kIndexRows); }, testing::KilledBySignal(SIGTRAP), "");

@@ -5,6 +5,7 @@
 #include <libxml/xmlreader.h>
 #include <libxml/xmlwriter.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,14 +215,56 @@ TEST(XMLNode, ListsSpillFromInlinePlacesToAlignedStorageInOrder) {
     EXPECT_EQ(moved.flags, LibFormat::FormatFlags);
 }
 
+TEST(XMLNode, InsertingMovesEntriesAroundTheGapInlineAndOnTheHeap) {
+    ZynLib::SmallVector<ZynLib::XMLAttribute, 4> list;
+    const std::string longValue(40, 'v');   // heap text: moving must take it over intact
+    for (int32_t key : {1, 2, 4})
+        list.emplace_back(key, key == 2 ? longValue : std::to_string(key));
+    list.emplace(2, 3, "3");   // inline, into the middle
+    EXPECT_TRUE(list.IsInline());
+    list.emplace(0, 0, "0");   // full: grows to twice the capacity around the gap
+    EXPECT_EQ(list.capacity(), 8u);
+    list.emplace(5, 5, "5");   // an append through the same road
+    ASSERT_EQ(list.size(), 6u);
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(list[size_t(i)].key, i);
+        EXPECT_EQ(list[size_t(i)].value, i == 2 ? longValue : std::to_string(i));
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list.data()) % 64, 0u);
+    list.reserve(3);
+    EXPECT_EQ(list.capacity(), 8u) << "reserving less never shrinks";
+}
+
+TEST(XMLNode, TakenOverValuesAndTextsLeaveTheirSourceEmpty) {
+    XMLNode node;
+    std::string value(30, 'a');
+    node.SetAttribute(Id, std::move(value));
+    EXPECT_TRUE(value.empty());
+    std::string second = "b";
+    node.SetAttribute(Id, std::move(second));
+    EXPECT_TRUE(second.empty());
+    ASSERT_EQ(node.attributes.size(), 1u);
+    EXPECT_EQ(node.attributes[0].value, "b");
+
+    EXPECT_FALSE(node.text);
+    node.text = "";
+    EXPECT_TRUE(node.text.has_value());
+    std::string text(30, 't');
+    node.text = std::move(text);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(*node.text, std::string(30, 't'));
+    node.text = std::nullopt;
+    EXPECT_FALSE(node.text);
+}
+
 TEST(XMLNode, ReleaseNodeKeepsNodesUpToThePoolLimit) {
     for (size_t limit : {size_t(0), size_t(2), size_t(10)}) {
         auto tree = std::make_unique<XMLNode>(PayloadFormat::FormatFlags | Flag::Empty, Ware);
         tree->text = "x";
         tree->SetAttribute(Id, "e");
         tree->AddChild(Price).AddChild(Min);
-        ZynLib::XMLWriteHandlerBase::NodePool pool;
-        ZynLib::XMLWriteHandlerBase::ReleaseNode(std::move(tree), &pool, limit);
+        XMLNode::Pool pool;
+        XMLNode::Release(std::move(tree), &pool, limit);
         ASSERT_EQ(pool.size(), std::min<size_t>(limit, 3)) << limit;
         for (const XMLNode::Ptr& node : pool) {
             EXPECT_EQ(node->key, 0);
@@ -314,6 +357,35 @@ TEST_P(XMLReadModes, BrokenDocumentsMarkTheNodesThatFailed) {
     }
 }
 
+// Entities in attribute values are expanded by the reader; nested definitions that would
+// blow a few hundred bytes up into gigabytes are refused, and the read ends without hanging.
+TEST_P(XMLReadModes, EntitiesInAttributesExpandWithinLimits) {
+    auto document = [](int levels, const char* use) {
+        std::string xml = "<!DOCTYPE wares [<!ENTITY e0 \"0123456789\">";
+        for (int level = 1; level <= levels; ++level) {
+            xml += "<!ENTITY e" + std::to_string(level) + " \"";
+            for (int i = 0; i < 10; ++i)
+                xml += "&e" + std::to_string(level - 1) + ";";
+            xml += "\">";
+        }
+        return xml + "]><wares><ware name=\"" + use + "\"/><ware id=\"after\"/></wares>";
+    };
+    {
+        TestLog::Capture capture;
+        const XMLNode::Ptr root = Read<LibFormat>(document(1, "&e1;"), false, GetParam());
+        ASSERT_TRUE(root);
+        std::string tenfold;
+        for (int i = 0; i < 10; ++i)
+            tenfold += "0123456789";
+        EXPECT_EQ(Dump(*root), "wares[ware(name=" + tenfold + ") ware(id=after)]");
+        EXPECT_TRUE(capture.Messages().empty());
+    }
+    TestLog::Capture capture;
+    const XMLNode::Ptr bomb = Read<LibFormat>(document(9, "&e9;"), false, GetParam());
+    EXPECT_TRUE(!bomb || bomb->HasFailed());
+    EXPECT_TRUE(capture.Heard("LIBXML2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(XMLRead, XMLReadModes, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "ReadAhead" : "Streamed"; });
 
@@ -382,10 +454,10 @@ TEST(XMLRead, WholeDocumentBuildsTheSameTreeAndTakesExtensionNumbers) {
         LibFormat::BuildFromDocument(node, doc, xmlDocGetRootElement(parsed.get()));
         EXPECT_EQ(Dump(node), keepComments ? "wares[ware(id=a)[price(min=1) <! c >] ware(id=b)]"
                                            : "wares[ware(id=a)[price(min=1)] ware(id=b)]");
-        EXPECT_EQ(node.sourceExtension, 0);
-        EXPECT_EQ(node.children[0]->sourceExtension, 2);
-        EXPECT_EQ(node.children[0]->children[0]->sourceExtension, 2);
-        EXPECT_EQ(node.children[1]->sourceExtension, 0);
+        EXPECT_EQ(node.origin, 0);
+        EXPECT_EQ(node.children[0]->origin, 2);
+        EXPECT_EQ(node.children[0]->children[0]->origin, 2);
+        EXPECT_EQ(node.children[1]->origin, 0);
     }
 }
 

@@ -75,9 +75,17 @@ void RaisePeak(std::atomic<uint32_t>& peak, uint32_t value) {
 }  // namespace
 
 AssetManager::AssetManager() {
-    for (uint32_t type = 0; type < ZynLib::kAssetTypeCount; ++type)
-        if (const uint32_t capacity = ZynLib::kAssetTypeCapacity[type])
-            slots_[type] = std::make_unique<AssetSlot[]>(capacity);
+    for (uint32_t type = 0; type < ZynLib::kAssetTypeCount; ++type) {
+        const uint32_t capacity = ZynLib::kAssetTypeCapacity[type];
+        if (!capacity)
+            continue;
+        slots_[type] = std::make_unique<AssetSlot[]>(capacity);
+        uint32_t size = 1;
+        while (size < 2 * capacity)
+            size *= 2;
+        nameIndex_[type] = std::make_unique<std::atomic<uint32_t>[]>(size);
+        nameIndexMask_[type] = size - 1;
+    }
 }
 
 AssetManager::~AssetManager() { Shutdown(); }
@@ -146,12 +154,24 @@ std::string AssetManager::NormaliseName(std::string_view name, bool personal) {
     return normal;
 }
 
-AssetID AssetManager::FindNamedSlot(uint32_t type, uint32_t count, uint64_t key, const std::string& name) const {
-    const AssetSlot* table = slots_[type].get();
-    for (uint32_t index = 0; index < count; ++index)
-        if (table[index].nameKey == key && table[index].name == name)
-            return ZynLib::MakeAssetID(type, index);
-    return ZynLib::kNoAssetID;
+namespace {
+
+uint32_t NameIndexStart(uint64_t key, uint32_t mask) { return uint32_t(key ^ (key >> 32)) & mask; }
+
+}  // namespace
+
+AssetID AssetManager::FindNamedSlot(uint32_t type, uint64_t key, const std::string& name) const {
+    const std::atomic<uint32_t>* index = nameIndex_[type].get();
+    const uint32_t mask = nameIndexMask_[type];
+    // Ends at an empty entry: the index is never more than half full.
+    for (uint32_t at = NameIndexStart(key, mask);; at = (at + 1) & mask) {
+        const uint32_t entry = index[at].load(std::memory_order_acquire);
+        if (entry == 0)
+            return ZynLib::kNoAssetID;
+        const AssetSlot& slot = slots_[type][entry - 1];
+        if (slot.nameKey == key && slot.name == name)
+            return ZynLib::MakeAssetID(type, entry - 1);
+    }
 }
 
 AssetID AssetManager::RequestAssetID(uint32_t type, std::string_view name, bool personal, Factory factory,
@@ -176,12 +196,12 @@ AssetID AssetManager::RequestAssetID(uint32_t type, std::string_view name, bool 
 
     // Known names are the common case: found without the lock, then again under it, since
     // another thread may have added the name meanwhile.
-    AssetID id = FindNamedSlot(type, slotsInUse_[type].load(std::memory_order_acquire), key, normal);
+    AssetID id = FindNamedSlot(type, key, normal);
     if (id != ZynLib::kNoAssetID)
         return id;
     MutexLock lock(typeLocks_[type]);
     const uint32_t used = slotsInUse_[type].load(std::memory_order_acquire);
-    id = FindNamedSlot(type, used, key, normal);
+    id = FindNamedSlot(type, key, normal);
     if (id != ZynLib::kNoAssetID)
         return id;
     if (used >= ZynLib::kAssetTypeCapacity[type])
@@ -195,6 +215,12 @@ AssetID AssetManager::RequestAssetID(uint32_t type, std::string_view name, bool 
     slot.priority = priority;
     slot.factory = factory;
     slotsInUse_[type].store(used + 1, std::memory_order_release);
+    // Published last, so a reader that finds the entry sees the slot filled in.
+    const uint32_t mask = nameIndexMask_[type];
+    uint32_t at = NameIndexStart(key, mask);
+    while (nameIndex_[type][at].load(std::memory_order_relaxed) != 0)
+        at = (at + 1) & mask;
+    nameIndex_[type][at].store(used + 1, std::memory_order_release);
     return ZynLib::MakeAssetID(type, used);
 }
 

@@ -208,7 +208,7 @@ private:
     enum class LoaderState : uint8_t { NotStarted, Running, Stopped };
 
     bool IsLoadingThread() const;
-    ZynLib::AssetID FindNamedSlot(uint32_t type, uint32_t count, uint64_t key, const std::string& name) const;
+    ZynLib::AssetID FindNamedSlot(uint32_t type, uint64_t key, const std::string& name) const;
     void UnloadSlot(uint32_t type, AssetSlot& slot, ZynLib::Asset* asset);
 
     ZynLib::Mutex queueLock_;
@@ -222,6 +222,12 @@ private:
     // Raised with release once a new slot is filled in, so readers that see the count see the slot.
     std::array<std::atomic<uint32_t>, ZynLib::kAssetTypeCount> slotsInUse_{};
     std::array<ZynLib::Mutex, ZynLib::kAssetTypeCount> typeLocks_;  // guard the making of slots
+    // Per type, the slots by name key: open addressing, slot index + 1 per entry, 0 for
+    // empty, at most half full. Entries are only added (under the type's lock, after the
+    // slot is filled in) and never removed, so RequestAssetID probes without a lock and
+    // never scans the whole table.
+    std::array<std::unique_ptr<std::atomic<uint32_t>[]>, ZynLib::kAssetTypeCount> nameIndex_;
+    std::array<uint32_t, ZynLib::kAssetTypeCount> nameIndexMask_{};
     std::array<std::atomic<uint32_t>, ZynLib::kAssetTypeCount> loaded_{};
     std::array<std::atomic<uint32_t>, ZynLib::kAssetTypeCount> peakLoaded_{};
 

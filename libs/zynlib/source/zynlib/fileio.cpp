@@ -129,11 +129,26 @@ void FileIO::Destroy() {
 
 void FileIO::CreateCryptoManager() {
     cryptoManager_ = std::make_unique<CryptoManager>();
+    const std::string path = !publicKeyFile_.empty() && publicKeyFile_[0] == '/' ? publicKeyFile_
+                                                                                  : gameRoot_ + publicKeyFile_;
     std::string pem;
-    if (!ReadWholeFile(gameRoot_ + publicKeyFile_, pem))
+    if (!ReadWholeFile(path, pem)) {
+        // An installation that ships no key has no signed data either (the bundled content):
+        // checking it would only report every file as modified. Reads that always check
+        // (modes 1 and 2) still fail their check. Said only to those who watch the file
+        // layer, like the other signature messages.
+        signatureChecking_ = false;
+        if (Debug::IsEnabled(Debug::Cat::FileIO))
+            Debug::Print(Debug::Cat::FileIO, Debug::LevelWarning,
+                         "File I/O: No data signing key '%s' installed, data file signatures are not checked",
+                         path.c_str());
         return;
+    }
     const char* error = cryptoManager_->SetPublicKey(pem.data(), pem.size());
-    cryptoManager_->SetReady(error == nullptr || *error == '\0');
+    const bool ready = error == nullptr || *error == '\0';
+    if (!ready)
+        Debug::Error("FileIO::Init(): Failed to decode the data signing key '%s' - %s", path.c_str(), error);
+    cryptoManager_->SetReady(ready);
 }
 
 void FileIO::Init(const char* makerFolder, const char* productFolder, bool preferLooseFiles,

@@ -108,9 +108,12 @@ public:
     void Init(const char* makerFolder, const char* productFolder, bool preferLooseFiles,
               FileIOClassCallback* classCallback, uint32_t personalFolderId);
 
-    // The PEM file (below the game folder) of the public key that checks data-file
-    // signatures; an installation setting, read by Init. A key that is missing or does not
-    // decode leaves the crypto manager not ready, and every check then fails.
+    // The PEM file (below the game folder unless absolute) of the public key that checks
+    // data-file signatures; an installation setting, read by Init. Without the file the
+    // installation ships unsigned data: global signature checking is off (a warning in the
+    // FileIO category), so only reads that always check (modes 1 and 2) check, and fail. A
+    // key that does not decode is an error: the crypto manager stays not ready and every
+    // check fails.
     void SetPublicKeyFile(std::string_view path) { publicKeyFile_ = path; }
     static constexpr const char* kDefaultPublicKeyFile = "keys/fileio-public.pem";
 

@@ -66,18 +66,7 @@ public:
             ++count_;
             return *slot;
         }
-        const size_t newCapacity = GrownCapacity(count_ + 1);
-        T* block = AllocateBlock(newCapacity);
-        T* slot = block + count_;
-        try {
-            std::construct_at(slot, std::forward<Args>(args)...);
-        } catch (...) {
-            FreeBlock(block);
-            throw;
-        }
-        Relocate(block, newCapacity);
-        ++count_;
-        return *slot;
+        return *EmplaceGrown(count_, std::forward<Args>(args)...);
     }
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
@@ -95,12 +84,32 @@ public:
         pop_back();
     }
 
+    // Inserts at `index` (at most size()), moving the later elements up one place.
+    template <typename... Args>
+    T& emplace(size_t index, Args&&... args) {
+        if (count_ == capacity_)
+            return *EmplaceGrown(index, std::forward<Args>(args)...);
+        T* items = data();
+        if (index == count_) {
+            std::construct_at(items + count_, std::forward<Args>(args)...);
+        } else {
+            // Built first: the arguments may refer to an element about to move.
+            T value(std::forward<Args>(args)...);
+            std::construct_at(items + count_, std::move(items[count_ - 1]));
+            for (size_t i = count_ - 1; i > index; --i)
+                items[i] = std::move(items[i - 1]);
+            items[index] = std::move(value);
+        }
+        ++count_;
+        return items[index];
+    }
+
     // Room for at least `wanted` elements without a further move.
     void reserve(size_t wanted) {
         if (wanted <= capacity_)
             return;
-        T* block = AllocateBlock(wanted);
-        Relocate(block, wanted);
+        Buffer buffer = AllocateBuffer(wanted);
+        Relocate(buffer, count_, 0, 0);
     }
 
     // Destroys the elements; the storage stays for the next fill.
@@ -116,6 +125,35 @@ public:
             FreeBlock(heap_);
             capacity_ = N;
         }
+    }
+
+    // Heap storage for a growing vector: `capacity` elements, none constructed yet.
+    struct Buffer {
+        size_t capacity = 0;
+        T* storage = nullptr;
+    };
+    // Storage for `capacity` elements: a whole number of 64-byte blocks at 64-byte alignment.
+    static Buffer AllocateBuffer(size_t capacity) { return Buffer{capacity, AllocateBlock(capacity)}; }
+
+    // Moves the elements into `buffer` around a gap and adopts its storage: elements 0 to
+    // a - 1 keep their places, elements a to a + b - 1 move up by k; the caller has built
+    // the k elements of the gap already. The buffer is left empty and old heap storage is
+    // freed (inline places never are). The count is the caller's to set.
+    void Relocate(Buffer& buffer, size_t a, size_t k, size_t b) {
+        T* old = data();
+        for (size_t i = 0; i < a; ++i) {
+            std::construct_at(buffer.storage + i, std::move(old[i]));
+            std::destroy_at(old + i);
+        }
+        for (size_t i = a; i < a + b; ++i) {
+            std::construct_at(buffer.storage + i + k, std::move(old[i]));
+            std::destroy_at(old + i);
+        }
+        if (!IsInline())
+            FreeBlock(heap_);
+        heap_ = buffer.storage;
+        capacity_ = buffer.capacity;
+        buffer = Buffer{};
     }
 
 private:
@@ -138,17 +176,21 @@ private:
     }
     static void FreeBlock(T* block) { SMem::Free(block); }
 
-    // Moves the elements into `block` in order and adopts it; the old heap block is freed.
-    void Relocate(T* block, size_t newCapacity) {
-        T* old = data();
-        for (size_t i = 0; i < count_; ++i) {
-            std::construct_at(block + i, std::move(old[i]));
-            std::destroy_at(old + i);
+    // Grows a full vector and builds the new element at `index` of the new storage before
+    // the old elements move around it.
+    template <typename... Args>
+    T* EmplaceGrown(size_t index, Args&&... args) {
+        Buffer buffer = AllocateBuffer(GrownCapacity(count_ + 1));
+        T* slot = buffer.storage + index;
+        try {
+            std::construct_at(slot, std::forward<Args>(args)...);
+        } catch (...) {
+            FreeBlock(buffer.storage);
+            throw;
         }
-        if (!IsInline())
-            FreeBlock(heap_);
-        heap_ = block;
-        capacity_ = newCapacity;
+        Relocate(buffer, index, 1, count_ - index);
+        ++count_;
+        return slot;
     }
 
     void TakeFrom(SmallVector& other) {

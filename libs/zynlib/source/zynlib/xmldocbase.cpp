@@ -175,7 +175,7 @@ bool XMLDocCore::LoadFromMemory(const char* text, int32_t length) {
     XMLManager* manager = XMLManager::Get();
     XMLDocPtr document;
     if (manager && length >= 0)
-        document = manager->ParseMemory(text, size_t(length), "", nullptr, false);
+        document = manager->LoadDocumentFromMemory(text, size_t(length), "", nullptr, false);
     if (!document) {
         errorText_ = "Error loading ''. Check the log for further information.";
         return false;
@@ -294,7 +294,7 @@ bool XMLDocCore::FinishWriting() {
 }
 
 std::string XMLDocumentToString(const xmlDoc* document) {
-    XMLBufferPtr buffer = XMLManager::SaveToBuffer(document, true, false, "utf-8");
+    XMLBufferPtr buffer = XMLManager::SaveDocumentToBuffer(document, true, false, "utf-8");
     if (!buffer)
         return std::string();
     return std::string(AsText(xmlBufferContent(buffer.get())), size_t(xmlBufferLength(buffer.get())));

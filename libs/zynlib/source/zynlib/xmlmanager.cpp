@@ -25,6 +25,7 @@
 #include "zynlib/fileloader.h"
 #include "zynlib/numbertext.h"
 #include "zynlib/pathname.h"
+#include "zynlib/smem.h"
 #include "zynlib/stringutil.h"
 
 using ZynLib::FileIO;
@@ -91,8 +92,12 @@ bool Unescape(std::string_view text, std::string& out) {
     return true;
 }
 
+// Decimal or "0x" hexadecimal up to the first byte that is no digit; anything else,
+// a sign included (strtoull would wrap "-1" round to the largest size), is 0.
 uint64_t ParseMaxSize(const std::string& value) {
     const char* text = value.c_str();
+    if (!std::isdigit(static_cast<unsigned char>(text[0])))
+        return 0;
     const bool hex = value.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (hex && !std::isxdigit(static_cast<unsigned char>(text[2])))
         return 0;
@@ -114,6 +119,36 @@ void ErrorCallback(void*, xmlErrorPtr error) {
         if (extra)
             text += extra;
     Debug::Error("%s", text.c_str());
+}
+
+// --- libxml2's memory ---------------------------------------------------------------------
+
+constexpr uint32_t kXmlAlignment = 16;
+
+void* XmlAllocate(size_t size) { return SMem::Allocate(size, kXmlAlignment); }
+
+void* XmlReallocate(void* block, size_t size) {
+    return SMem::Reallocate(block, size, MemCategory(22), "XmlRealloc", 1, kXmlAlignment);
+}
+
+void XmlFree(void* block) {
+    if (block)
+        SMem::Free(block);
+}
+
+char* XmlDuplicate(const char* text) { return ZynLib::DuplicateText(nullptr, text); }
+
+// Once per process, before the first parser of the manager: a block must be freed by the
+// allocator that made it, so whatever libxml2 set up with the C allocator before (tools
+// and tests may parse without a manager) is cleaned up first, and the hooks then stay for
+// the rest of the process, also across a Destroy and a new Create.
+void RouteMemoryToEngine() {
+    static bool routed = false;
+    if (routed)
+        return;
+    routed = true;
+    xmlCleanupParser();
+    xmlMemSetup(XmlFree, XmlAllocate, XmlReallocate, XmlDuplicate);
 }
 
 // --- reading key files --------------------------------------------------------------------
@@ -599,9 +634,10 @@ std::string GetXMLProperty(const xmlNode* element, const char* name) {
 
 // --- the manager --------------------------------------------------------------------------
 
-XMLManager* XMLManager::Create() {
+XMLManager* XMLManager::Create(const KeySettings& keys, bool enableValidation) {
     if (g_manager)
         return g_manager.get();
+    RouteMemoryToEngine();
     g_manager = std::make_unique<XMLManager>(Token{});
     XMLManager& manager = *g_manager;
     xmlInitParser();
@@ -618,8 +654,15 @@ XMLManager* XMLManager::Create() {
         Debug::Error("XMLManager: failed to register output callbacks.");
     else
         manager.initialised_ = true;
+    manager.keySettings_ = keys;
+    if (manager.initialised_) {
+        manager.SetUpCryptoManager();
+        manager.validationEnabled_ = enableValidation;
+    }
     return &manager;
 }
+
+XMLManager* XMLManager::Create() { return Create(KeySettings(), false); }
 
 void XMLManager::Destroy() {
     if (!g_manager)
@@ -649,29 +692,40 @@ void XMLManager::SetUpCryptoManager() {
     cryptoManager_.reset();
     auto manager = std::make_unique<CryptoManager>();
 
-    SecretFile phraseFile;
-    size_t phraseLength = 0;
-    if (ReadKeyFile(keySettings_.passPhrase, phraseFile))
-        phraseLength = phraseFile.FirstLineLength();
-    else
+    SecretFile phraseFile, privateKey, publicKey;
+    const bool havePhrase = ReadKeyFile(keySettings_.passPhrase, phraseFile);
+    const bool havePrivate = ReadKeyFile(keySettings_.privateKey, privateKey);
+    const bool havePublic = ReadKeyFile(keySettings_.publicKey, publicKey);
+    if (!havePhrase && !havePrivate && !havePublic) {
+        // An installation without keys (the bundled content has none) is not broken: it
+        // only cannot sign, so one warning in the XML category says so rather than an
+        // error per file; a signed save then reports its own failure.
+        if (Debug::IsEnabled(Debug::Cat::XML))
+            Debug::Print(Debug::Cat::XML, Debug::LevelWarning,
+                         "XMLManager::SetUpCryptoManager(): No signing key installed ('%s'): signed files cannot be "
+                         "written and embedded signatures not checked",
+                         keySettings_.privateKey.c_str());
+        cryptoManager_ = std::move(manager);
+        return;
+    }
+
+    const size_t phraseLength = havePhrase ? phraseFile.FirstLineLength() : 0;
+    if (!havePhrase)
         Debug::Error("XMLManager::SetUpCryptoManager(): Failed to read the pass phrase file '%s'",
                      keySettings_.passPhrase.c_str());
     CryptoString phrase(std::max<size_t>(phraseLength, 17));
     if (phraseLength)
         phrase.AddString(phraseFile.Data(), phraseLength);
 
-    SecretFile privateKey;
-    if (!ReadKeyFile(keySettings_.privateKey, privateKey)) {
+    if (!havePrivate) {
         Debug::Error("XMLManager::SetUpCryptoManager(): Failed to read the signing key '%s'",
                      keySettings_.privateKey.c_str());
     } else if (!manager->SetPrivateKey(privateKey.Data(), privateKey.Size(), &phrase)) {
         Debug::Error("XMLManager::SetUpCryptoManager(): Failed to decode the signing key '%s' - %s",
                      keySettings_.privateKey.c_str(), OpenSSLErrorText());
     } else {
-        SecretFile publicKey;
-        const char* error = ReadKeyFile(keySettings_.publicKey, publicKey)
-                                ? manager->SetPublicKey(publicKey.Data(), publicKey.Size())
-                                : "the file could not be read";
+        const char* error =
+            havePublic ? manager->SetPublicKey(publicKey.Data(), publicKey.Size()) : "the file could not be read";
         if (error && *error)
             Debug::Error("XMLManager::SetUpCryptoManager(): Failed to decode the public key '%s' - %s",
                          keySettings_.publicKey.c_str(), error);
@@ -875,7 +929,7 @@ int XMLManager::InputReadCallback(void* context, char* buffer, int length) {
 
 int XMLManager::InputCloseCallback(void* context) {
     std::unique_ptr<InputContext> owned(static_cast<InputContext*>(context));
-    return 0;
+    return 1;
 }
 
 void* XMLManager::OutputOpenCallback(const char* name) {
@@ -925,17 +979,22 @@ int XMLManager::OutputCloseCallback(void* context) {
 
 // --- documents ----------------------------------------------------------------------------
 
-void XMLManager::FindFiles(PatchList& patches, const char* fileName, bool personal, bool, bool preferGz,
-                           bool mergeFiles, bool) {
-    if (!fileName || !mergeFiles || !FileIO::Get())
+void XMLManager::FindFiles(PatchList& patches, const char* fileName, bool personal, bool alwaysOnOnly, bool gzFirst,
+                           bool numbered, bool includeOnlineExtension) const {
+    if (!fileName || !FileIO::Get())
         return;
-    const char* extensions = GetExtensionList(!preferGz);
-    for (int number = 1;; ++number) {
-        const std::string name = std::string(fileName) + "_" + std::to_string(number);
+    const char* extensions = GetExtensionList(!gzFirst);
+    // The first missing number ends the parts: a later one is an orphan, not a part.
+    for (int number = 1; numbered; ++number) {
+        std::string name = std::string(fileName) + "_" + std::to_string(number);
         if (!FileIO::FindFile(name, extensions, 0, personal, true, true).found)
             break;
-        patches.push_back({name, personal, 0});
+        patches.push_back({std::move(name), personal, 0});
     }
+    // Files of the personal folder have no extension variants.
+    if (personal || !fileVariantFinder_)
+        return;
+    fileVariantFinder_(patches, fileName, extensions, alwaysOnOnly, includeOnlineExtension);
 }
 
 XMLDocPtr XMLManager::LoadDocument(const std::string& path, const char* ext, bool personal, int32_t verify,
@@ -1134,10 +1193,10 @@ XMLDocPtr XMLManager::LoadWithPatches(const char* fileName, const char* ext, boo
     return base;
 }
 
-XMLDocPtr XMLManager::ParseMemory(const char* text, size_t length, const char* name, const char* schema,
-                                  bool validate) {
+XMLDocPtr XMLManager::LoadDocumentFromMemory(const char* text, size_t length, const char* name, const char* schema,
+                                             bool validate) {
     if (!text || length > INT_MAX) {
-        Debug::Error("XMLManager::ParseMemory(): Invalid document '%s'.", name ? name : "");
+        Debug::Error("XMLManager::LoadDocumentFromMemory(): Invalid document '%s'.", name ? name : "");
         return nullptr;
     }
     XMLDocPtr doc(xmlReadMemory(text, static_cast<int>(length), name, nullptr, kParseOptions));
@@ -1153,7 +1212,7 @@ XMLDocPtr XMLManager::ParseMemory(const char* text, size_t length, const char* n
     return doc;
 }
 
-XMLBufferPtr XMLManager::SaveToBuffer(const xmlDoc* doc, bool format, bool indent, const char* encoding) {
+XMLBufferPtr XMLManager::SaveDocumentToBuffer(const xmlDoc* doc, bool format, bool indent, const char* encoding) {
     XMLBufferPtr buffer(xmlBufferCreate());
     if (!doc || !buffer)
         return buffer;

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -58,10 +59,15 @@ public:
         std::string passPhrase = "keys/xmlsign-passphrase";    // the pass phrase, first line of the file
     };
 
-    // Start-up, before any XML file is read: initialises libxml2, routes its errors to the
-    // log and replaces its file handlers (and catalogs) by the masked-name callbacks. A failed
-    // registration is logged; the manager then exists but opens no masked names. The keys
-    // come with SetUpCryptoManager. Returns the manager (the existing one when called twice).
+    // Start-up, before any XML file is read: routes libxml2's memory to the engine allocator
+    // (once per process), initialises libxml2, routes its errors to the log and replaces its
+    // file handlers (and catalogs) by the masked-name callbacks. A failed registration is
+    // logged; the manager then exists but opens no masked names and sets up no keys. Otherwise
+    // the signing keys are read from the files `keys` names (SetUpCryptoManager) and
+    // `enableValidation` (the option "enablexmlvalidation") makes every whole-document load
+    // validate. Returns the manager (the existing one, unchanged, when called twice).
+    static XMLManager* Create(const KeySettings& keys, bool enableValidation);
+    // Create with the default key files and validation off.
     static XMLManager* Create();
     // Shutdown: frees the schemas and the crypto manager and cleans libxml2 up.
     static void Destroy();
@@ -91,7 +97,11 @@ public:
     const KeySettings& GetKeySettings() const { return keySettings_; }
     // Replaces the crypto manager by one made from the key files. A key that is missing or
     // does not decode leaves a manager that is not ready: signing and verification then
-    // fail with their messages. The pass phrase exists in clear only while OpenSSL reads it.
+    // fail with their messages. An installation without any of the three files (the bundled
+    // content ships none) gets one warning (category XML) instead of an error per file. The
+    // pass phrase exists in clear only while OpenSSL reads it. Relative key paths look in the
+    // personal folder only once the file layer is initialised: a client that creates the
+    // manager first calls this again after FileIO::Init to use keys installed there.
     void SetUpCryptoManager();
     // The manager that signs written files and checks embedded signatures, or null.
     CryptoManager* GetCryptoManager() const { return cryptoManager_.get(); }
@@ -112,12 +122,38 @@ public:
     static bool UnmaskFilename(const char* masked, FileOptions& options);
     // "xml xml.gz", or "xml.gz xml" when the compressed form comes first.
     static const char* GetExtensionList(bool plainFirst) { return plainFirst ? "xml xml.gz" : "xml.gz xml"; }
+    // The same preference as a name pattern: ".(xml|xml.gz)" or ".(xml.gz|xml)".
+    static const char* GetExtensionPattern(bool plainFirst) { return plainFirst ? ".(xml|xml.gz)" : ".(xml.gz|xml)"; }
 
-    // Fills `patches` with the files that amend `fileName` (no extension): with mergeFiles
-    // the numbered part files "<name>_1", "<name>_2", ... up to the first missing number.
-    // The extensions' patch files join once the extension database exists.
-    void FindFiles(PatchList& patches, const char* fileName, bool personal, bool markedExtensionsOnly, bool preferGz,
-                   bool mergeFiles, bool withVentureExtension);
+    // Appends to `patches` the files that amend `fileName` (relative path, no extension), in
+    // the order they are to be applied. With `numbered`: the part files "<name>_1",
+    // "<name>_2", ... of the same folder (game or personal by `personal`), up to the first
+    // missing number. Then, unless `personal`, the extensions' files of the same relative
+    // path through the registered FileVariantFinder (nothing without one). Every file may
+    // exist as ".xml" or ".xml.gz" (the compressed one tried first with `gzFirst`); entries
+    // carry the name without extension.
+    void FindFiles(PatchList& patches, const char* fileName, bool personal, bool alwaysOnOnly, bool gzFirst,
+                   bool numbered, bool includeOnlineExtension) const;
+
+    // The extension half of FindFiles, supplied by the extension database once it exists:
+    // appends, in the extensions' load order, an entry ("extensions\" + folder + name, the
+    // extension's personal flag, its 1-based number) for every extension that has `name`
+    // with one of `extensions`. `alwaysOnOnly` keeps only extensions that are always on;
+    // `includeOnlineExtension` false leaves out the online mode's extension unless it lies
+    // below the personal folder. Called on the loading thread; must not touch libxml2.
+    using FileVariantFinder = void (*)(PatchList& patches, const char* name, const char* extensions,
+                                       bool alwaysOnOnly, bool includeOnlineExtension);
+    // Null unregisters. Set before loading starts and cleared before the finder goes away.
+    void SetFileVariantFinder(FileVariantFinder finder) { fileVariantFinder_ = finder; }
+
+    // Reads a whole document through its masked name (game or personal folder, first of the
+    // extensions found, signature mode `verify`). When `validate` or validation is enabled:
+    // its DTD when it has one, then `schema` when given (inline text or a schema name), else,
+    // for game-folder files, the schema its root names ("schemaLocation" or
+    // "noNamespaceSchemaLocation", resolved beside the file; "diff" is never checked). Null
+    // when the file cannot be read or parsed or a check fails; the reason is logged.
+    XMLDocPtr LoadDocument(const std::string& path, const char* ext, bool personal, int32_t verify, const char* schema,
+                           bool validate);
     // Loads a document through its masked name, validates it when asked (or when validation
     // is enabled) and applies the patch files in order: "diff" roots by their add, replace
     // and remove operations, roots of the base's name by merging. A patch file that fails
@@ -126,10 +162,20 @@ public:
                               int32_t verify, const char* schema, bool validate);
     // Parses a document from memory; `name` only names it in messages. Validates (DTD, then
     // the schema when given) when asked or when validation is enabled; null on failure.
-    XMLDocPtr ParseMemory(const char* text, size_t length, const char* name, const char* schema, bool validate);
+    XMLDocPtr LoadDocumentFromMemory(const char* text, size_t length, const char* name, const char* schema,
+                                     bool validate);
     // The document's text in a new buffer, empty (never null) when there is no document or
     // saving fails.
-    static XMLBufferPtr SaveToBuffer(const xmlDoc* doc, bool format, bool indent, const char* encoding);
+    static XMLBufferPtr SaveDocumentToBuffer(const xmlDoc* doc, bool format, bool indent, const char* encoding);
+    // Earlier names of LoadDocumentFromMemory and SaveDocumentToBuffer, kept for their callers.
+    XMLDocPtr ParseMemory(const char* text, size_t length, const char* name, const char* schema, bool validate) {
+        return LoadDocumentFromMemory(text, length, name, schema, validate);
+    }
+    static XMLBufferPtr SaveToBuffer(const xmlDoc* doc, bool format, bool indent, const char* encoding) {
+        return SaveDocumentToBuffer(doc, format, indent, encoding);
+    }
+    // Frees a document handed out as a raw pointer; null is ignored.
+    static void FreeDocument(xmlDoc* doc) { xmlFreeDoc(doc); }
 
     // Validation against the document's own DTD.
     bool ValidateAgainstDTD(xmlDoc* doc);
@@ -160,16 +206,15 @@ private:
         xmlDocPtr doc = nullptr;         // the schema's document, kept as long as the schema
     };
 
-    XMLDocPtr LoadDocument(const std::string& path, const char* ext, bool personal, int32_t verify, const char* schema,
-                           bool validate);
     bool ValidateLoaded(xmlDoc* doc, const std::string& path, bool personal, const char* schema, bool validate);
     bool ValidateAgainstAutoDetectedSchema(xmlDoc* doc, const std::string& path);
 
     bool initialised_ = false;
     bool validationEnabled_ = false;
-    bool validationFailed_ = false;
+    std::atomic<bool> validationFailed_{false};   // set by whichever thread loads
     KeySettings keySettings_;
     std::unique_ptr<CryptoManager> cryptoManager_;
+    FileVariantFinder fileVariantFinder_ = nullptr;
     ZynLib::Mutex schemaLock_;   // named schemas are parsed on first use, from any loading thread
     std::map<std::string, CachedSchema> schemaCache_;   // a schema that failed stays, empty
 };

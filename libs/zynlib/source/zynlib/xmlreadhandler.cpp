@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "zynlib/debuglog.h"
 #include "zynlib/jobthreadmanager.h"
 #include "zynlib/numbertext.h"
 #include "zynlib/stringutil.h"
@@ -17,20 +18,54 @@ constexpr const char kEscapeMarker[] = "[\\0";
 
 const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
+// Entity references in attribute values are expanded here, not by the parser; nested
+// definitions could otherwise blow a few bytes of file up into gigabytes ("billion laughs").
+constexpr size_t kMaxExpandedValue = size_t(1) << 20;
+constexpr int kMaxEntityNesting = 8;
+
+// Appends the text of an attribute value's nodes, expanding entity references. False when
+// the expansion goes deeper or longer than the limits; `out` then holds what fitted.
+bool AppendValueText(std::string& out, const xmlDoc* doc, const xmlNode* node, int nesting) {
+    for (; node; node = node->next) {
+        if (node->type == XML_TEXT_NODE) {
+            if (node->content)
+                out += AsText(node->content);
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntity* entity = xmlGetDocEntity(doc, node->name);
+            if (!entity) {
+                if (node->content)
+                    out += AsText(node->content);
+            } else if (nesting >= kMaxEntityNesting ||
+                       !AppendValueText(out, doc, entity->children, nesting + 1)) {
+                return false;
+            }
+        }
+        if (out.size() > kMaxExpandedValue) {
+            out.resize(kMaxExpandedValue);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Calls visit(attribute, value) for each attribute of a parsed element in document order.
-// A value made of several nodes (entity references) is joined for the call.
+// A value made of several nodes (entity references) is joined for the call; one that
+// expands beyond the limits is reported and cut.
 template <typename Visit>
-void ForEachAttribute(const xmlNode* element, Visit visit) {
+void ForEachAttribute(const xmlNode* element, const char* fileName, Visit visit) {
+    std::string joined;
     for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
         const xmlNode* value = attribute->children;
-        xmlChar* joined = nullptr;
-        const char* text = nullptr;
-        if (value && value->type == XML_TEXT_NODE && !value->next)
-            text = AsText(value->content);
-        else if (value)
-            text = AsText(joined = xmlNodeListGetString(element->doc, value, 1));
-        visit(attribute, text ? text : "");
-        xmlFree(joined);
+        if (!value || (value->type == XML_TEXT_NODE && !value->next)) {
+            visit(attribute, value && value->content ? AsText(value->content) : "");
+            continue;
+        }
+        joined.clear();
+        if (!AppendValueText(joined, element->doc, value, 0))
+            Debug::Error("XMLReadHandlerBase::CreateNode(): The value of attribute '%s' in '%s' line %ld expands "
+                         "beyond the entity limits and is cut",
+                         AsText(attribute->name), fileName ? fileName : "", xmlGetLineNo(element));
+        visit(attribute, joined.c_str());
     }
 }
 
@@ -85,6 +120,16 @@ XMLReadHandlerBase::~XMLReadHandlerBase() {
         Close();
 }
 
+void XMLReadHandlerBase::OnStreamingBuffer(size_t) {}
+
+size_t XMLReadHandlerBase::GetPoolTrimFloor() const { return 0; }
+
+size_t XMLReadHandlerBase::GetPoolHeadroom() const { return 0; }
+
+void XMLReadHandlerBase::DestroyNode(NodePtr node) { node.reset(); }
+
+void XMLReadHandlerBase::DestroyNodes(NodePool& nodes) { ClearPool(nodes); }
+
 bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, int depth) {
     NodePtr node = std::move(reuse);
     if (node)
@@ -100,7 +145,7 @@ bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, i
     if (nodeType == XML_READER_TYPE_ELEMENT && current) {
         node->key = LookupName(xmlTextReaderConstName(reader_));
         const bool escaped = formatFlags_ & XMLNodeFlag::FormatB2;
-        ForEachAttribute(current, [&](const xmlAttr* attribute, const char* value) {
+        ForEachAttribute(current, fileName_.c_str(), [&](const xmlAttr* attribute, const char* value) {
             // Namespace declarations are not attributes here; "xsi:" attributes are not data.
             if (!attribute->ns)
                 SetAttributeValue(*node, LookupName(attribute->name), value, escaped);
@@ -126,7 +171,7 @@ bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, i
     return true;
 }
 
-bool XMLReadHandlerBase::ReadNode(NodePtr& out, NodePtr reuse, std::optional<std::string>* text, int depth,
+bool XMLReadHandlerBase::ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth,
                                   int* outDepth, bool stopAfterText) {
     // The text reader belongs to the read-ahead job while it runs.
     if (async_)
@@ -174,7 +219,7 @@ bool XMLReadHandlerBase::ReadNode(NodePtr& out, NodePtr reuse, std::optional<std
     return true;
 }
 
-bool XMLReadHandlerBase::ReadQueuedNode(NodePtr& out, NodePtr reuse, std::optional<std::string>* text, int depth,
+bool XMLReadHandlerBase::ReadQueuedNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth,
                                         int* outDepth, bool stopAfterText) {
     if (!async_)
         return ReadNode(out, std::move(reuse), text, depth, outDepth, stopAfterText);
@@ -231,6 +276,43 @@ void XMLReadHandlerBase::ReadTree(XMLNode& node) {
     }
 }
 
+bool XMLReadHandlerBase::SkipElement(const XMLNode& node) {
+    if (node.IsEmptyElement() || node.IsComment())
+        return !failed_;
+    if (async_) {
+        for (;;) {
+            QueueEntry* entry = failed_ ? nullptr : Front();
+            if (!entry || entry->kind == QueueEntry::Error) {
+                failed_ = true;
+                StopReadAhead();
+                return false;
+            }
+            if (entry->kind == QueueEntry::End || entry->depth < node.depth)
+                return true;
+            ++drainPos_;
+            ReleaseNode(std::move(entry->node));
+            if (entry->kind == QueueEntry::EndTag && entry->depth == node.depth)
+                return true;
+        }
+    }
+    if (failed_)
+        return false;
+    if (!reader_)
+        return true;
+    for (;;) {
+        const int step = xmlTextReaderRead(reader_);
+        if (step < 0) {
+            failed_ = true;
+            return false;
+        }
+        if (step == 0)
+            return true;
+        const int depth = xmlTextReaderDepth(reader_);
+        if (depth <= node.depth)
+            return true;   // its end tag, consumed
+    }
+}
+
 void XMLReadHandlerBase::StartAsyncRead() {
     if (!reader_ || async_ || failed_)
         return;
@@ -243,6 +325,8 @@ void XMLReadHandlerBase::StartAsyncRead() {
     fill_.reserve(QueueCapacity);
     drain_.reserve(QueueCapacity);
     stop_ = false;
+    // From here released nodes are worth keeping: the job refills them instead of allocating.
+    poolLimit_ = QueueCapacity;
     {
         MutexLock lock(mutex_);
         jobRunning_ = true;
@@ -266,6 +350,8 @@ void XMLReadHandlerBase::ReadAheadJob(void* data, void*) {
 
 void XMLReadHandlerBase::RunReadAhead() {
     XMLManager::PrepareThread();
+    OnStreamingBuffer(QueueCapacity);
+    NodePtr spare;
     for (;;) {
         QueueEntry entry;
         const int step = xmlTextReaderRead(reader_);
@@ -279,7 +365,7 @@ void XMLReadHandlerBase::RunReadAhead() {
             entry.depth = int16_t(depth);
             if (type == XML_READER_TYPE_ELEMENT || (type == XML_READER_TYPE_COMMENT && keepComments_)) {
                 entry.kind = QueueEntry::Node;
-                CreateNode(entry.node, nullptr, type, depth);
+                CreateNode(entry.node, std::move(spare), type, depth);
             } else if (type == XML_READER_TYPE_TEXT) {
                 entry.kind = QueueEntry::Text;
                 if (const xmlChar* value = xmlTextReaderConstValue(reader_))
@@ -292,15 +378,17 @@ void XMLReadHandlerBase::RunReadAhead() {
             }
         }
         const bool last = entry.kind == QueueEntry::End || entry.kind == QueueEntry::Error;
-        if (!Push(std::move(entry)) || last)
+        if (!Push(std::move(entry), spare) || last)
             break;
     }
+    spare.reset();
+    OnStreamingBuffer(0);
     MutexLock lock(mutex_);
     jobRunning_ = false;
     filled_.Broadcast();
 }
 
-bool XMLReadHandlerBase::Push(QueueEntry&& entry) {
+bool XMLReadHandlerBase::Push(QueueEntry&& entry, NodePtr& spare) {
     MutexLock lock(mutex_);
     while (fill_.size() >= QueueCapacity && !stop_) {
         producerWaiting_ = true;
@@ -312,6 +400,10 @@ bool XMLReadHandlerBase::Push(QueueEntry&& entry) {
     fill_.push_back(std::move(entry));
     if (consumerWaiting_)
         filled_.Signal();
+    if (!spare && !jobPool_.empty()) {
+        spare = std::move(jobPool_.back());
+        jobPool_.pop_back();
+    }
     return true;
 }
 
@@ -327,6 +419,11 @@ XMLReadHandlerBase::QueueEntry* XMLReadHandlerBase::Front() {
         consumerWaiting_ = false;
     }
     fill_.swap(drain_);
+    // The nodes released since the last batch go to the job, which reads them full again.
+    while (!pool_.empty() && jobPool_.size() < QueueCapacity) {
+        jobPool_.push_back(std::move(pool_.back()));
+        pool_.pop_back();
+    }
     if (producerWaiting_)
         drained_.Signal();
     return drain_.empty() ? nullptr : &drain_[0];
@@ -354,6 +451,7 @@ void XMLReadHandlerBase::Reset() {
     fill_.clear();
     drain_.clear();
     drainPos_ = 0;
+    ClearPool(jobPool_);
 }
 
 XMLReadHandlerBase::NodePtr XMLReadHandlerBase::TakePooledNode() {
@@ -364,62 +462,62 @@ XMLReadHandlerBase::NodePtr XMLReadHandlerBase::TakePooledNode() {
     return node;
 }
 
-void XMLReadHandlerBase::ReleaseNode(NodePtr node) { ReleaseNode(std::move(node), &pool_, poolLimit_); }
+void XMLReadHandlerBase::ReleaseNode(NodePtr node) { XMLNode::Release(std::move(node), &pool_, poolLimit_); }
 
 void XMLReadHandlerBase::ReleaseNode(NodePtr node, NodePool* pool, size_t limit) {
-    if (!node)
-        return;
-    for (NodePtr& child : node->children)
-        ReleaseNode(std::move(child), pool, limit);
-    node->children.clear();
-    if (!pool || pool->size() >= limit)
-        return;
-    node->key = 0;
-    node->text.reset();
-    node->attributes.clear();
-    pool->push_back(std::move(node));
+    XMLNode::Release(std::move(node), pool, limit);
 }
 
-void XMLReadHandlerBase::DeleteNode(NodePtr node) { node.reset(); }
-
-void XMLReadHandlerBase::ClearPool(NodePool& pool) { pool.clear(); }
+void XMLReadHandlerBase::ClearPool(NodePool& pool) { XMLNode::DestroyAll(pool); }
 
 void XMLReadHandlerBase::BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup,
-                                           uint8_t formatFlags, bool keepComments, const char* origin) {
+                                           uint8_t formatFlags, bool keepComments, const char* fileName,
+                                           int32_t inheritedOrigin) {
     node.Clear();
     node.flags = formatFlags;
     node.depth = -1;
     node.line = 0xFFFFFFFF;
-    node.sourceExtension = 0;
+    node.origin = 0;
     if (!source)
         return;
     if (source->type == XML_ELEMENT_NODE) {
-        node.key = lookup(AsText(source->name), origin);
+        node.key = lookup(AsText(source->name), fileName);
+        size_t attributes = 0;
+        for (const xmlAttr* attribute = source->properties; attribute; attribute = attribute->next)
+            ++attributes;
+        node.attributes.reserve(attributes);
         const bool escaped = formatFlags & XMLNodeFlag::FormatB2;
-        ForEachAttribute(source, [&](const xmlAttr* attribute, const char* value) {
+        ForEachAttribute(source, fileName, [&](const xmlAttr* attribute, const char* value) {
             // The patching step marks what an extension added with its number.
             if (EqualsNoCase(AsText(attribute->name), "xxi"))
-                node.sourceExtension = ParseInt32(value, 10, ';');
+                node.origin = ParseInt32(value, 10, ';');
             else if (!attribute->ns)
-                SetAttributeValue(node, lookup(AsText(attribute->name), origin), value, escaped);
+                SetAttributeValue(node, lookup(AsText(attribute->name), fileName), value, escaped);
         });
+        // What a patch inserted stays its own down to the leaves, also below an element that
+        // names the base content (0) itself.
+        if (node.origin == 0)
+            node.origin = inheritedOrigin;
         size_t elements = 0;
         for (const xmlNode* child = source->children; child; child = child->next)
             elements += child->type == XML_ELEMENT_NODE;
-        node.children.reserve(node.children.size() + elements);
+        if (elements)
+            node.children.reserve((node.children.size() + elements + 1) & ~size_t(1));
         for (const xmlNode* child = source->children; child; child = child->next) {
-            if (child->type == XML_TEXT_NODE) {
-                node.text = child->content ? AsText(child->content) : "";
+            // Blank runs are white space to the streaming reader too, so both roads give one tree.
+            if (child->type == XML_TEXT_NODE && !xmlIsBlankNode(child)) {
+                if (child->content)
+                    node.text = AsText(child->content);
+                else
+                    node.text.reset();
                 node.flags &= uint8_t(~XMLNodeFlag::Comment);
             } else if (child->type == XML_COMMENT_NODE && keepComments && child->name && !child->ns) {
                 NodePtr comment = std::make_unique<XMLNode>();
-                BuildFromDocument(*comment, child, lookup, formatFlags, keepComments, origin);
+                BuildFromDocument(*comment, child, lookup, formatFlags, keepComments, fileName, node.origin);
                 node.children.push_back(std::move(comment));
             } else if (child->type == XML_ELEMENT_NODE && child->name && !child->ns) {
                 NodePtr element = std::make_unique<XMLNode>();
-                BuildFromDocument(*element, child, lookup, formatFlags, keepComments, origin);
-                if (element->sourceExtension == 0)
-                    element->sourceExtension = node.sourceExtension;
+                BuildFromDocument(*element, child, lookup, formatFlags, keepComments, fileName, node.origin);
                 node.children.push_back(std::move(element));
             }
         }

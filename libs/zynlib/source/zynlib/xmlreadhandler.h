@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 namespace ZynLib {
 
 class XMLNode;
+class XMLText;
 
 // Turns the nodes of a libxml2 text reader into typed XML nodes, either straight from
 // libxml2 or, for large documents, from a queue that a read-ahead job on the job pool fills
@@ -28,7 +28,8 @@ public:
     using NodePtr = std::unique_ptr<XMLNode>;
     using NodePool = std::vector<NodePtr>;
 
-    // Each of the two read-ahead queues holds this many entries.
+    // Each of the two read-ahead queues holds this many entries, and the pool of released
+    // nodes as many while a job reads ahead.
     static constexpr size_t QueueCapacity = 6144;
 
     // Takes ownership of `reader` (may be null: every read then ends at once). `fileName`
@@ -43,28 +44,46 @@ public:
     XMLReadHandlerBase(const XMLReadHandlerBase&) = delete;
     XMLReadHandlerBase& operator=(const XMLReadHandlerBase&) = delete;
 
+    // The read-ahead job calls it with the capacity of its batch when it starts and with 0
+    // when it ends. Nothing to do for the formats so far.
+    virtual void OnStreamingBuffer(size_t capacity);
     // Makes the typed node of the reader's current node: an element (node type 1) with its
     // key id and attributes, or a kept comment (8). `reuse` is filled instead of a new node
-    // when given. Always true; `out` is null when the node was discarded (read failure or
-    // another node type).
+    // when given (it keeps flag bits 0 and 1 only). Always true; `out` is null when the node
+    // was discarded (read failure or another node type).
     virtual bool CreateNode(NodePtr& out, NodePtr reuse, int nodeType, int depth);
+    // Gives a node and its subtree back into this reader's pool (see XMLNode::Release), up
+    // to the pool limit; the rest is destroyed.
+    virtual void ReleaseNode(NodePtr node);
+    // Destroys the node with its subtree; null is ignored.
+    virtual void DestroyNode(NodePtr node);
+    // Destroys every node of `nodes` (null entries skipped) and empties it, keeping its storage.
+    virtual void DestroyNodes(NodePool& nodes);
+    // The band in which the read-ahead job trims its spare nodes; both 0: never trimmed.
+    virtual size_t GetPoolTrimFloor() const;
+    virtual size_t GetPoolHeadroom() const;
 
     // The next element (or kept comment) at `depth` or below. True without a node when the
     // content at `depth` has ended (a node above `depth`, normally the parent's end tag) or
     // the document has ended. A text segment at `depth` replaces *text (when given) and,
     // with stopAfterText, ends the call. False on a parse error (libxml2 has logged it),
     // and from then on. While reading ahead it takes the node from the queue.
-    bool ReadNode(NodePtr& out, NodePtr reuse, std::optional<std::string>* text, int depth, int* outDepth = nullptr,
+    bool ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth, int* outDepth = nullptr,
                   bool stopAfterText = false);
     // ReadNode for a handler that reads ahead: the same answers, taken from the queue.
     // Waits while the job is behind. A failed read-ahead stops the job and answers false
     // from then on. On a handler that does not read ahead it is ReadNode.
-    bool ReadQueuedNode(NodePtr& out, NodePtr reuse, std::optional<std::string>* text, int depth,
+    bool ReadQueuedNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth,
                         int* outDepth = nullptr, bool stopAfterText = false);
     // Reads the whole content of `node` (created by CreateNode) into its children and text,
     // through ReadQueuedNode when reading ahead. A read failure sets flag bit 7 on the node
     // being filled; its ancestors read on.
     void ReadTree(XMLNode& node);
+
+    // Skips what is left of the element of `node` (made by CreateNode, its content not read)
+    // up to and including its end tag, building no nodes, so that the next read at its depth
+    // gives its next sibling. False on a parse error, as ReadNode.
+    bool SkipElement(const XMLNode& node);
 
     // From now on a job on the job pool reads ahead; nodes come from its queue. Does nothing
     // without a text reader or when already started; without a job pool the handler keeps
@@ -83,22 +102,24 @@ public:
     // The libxml2 reader; not to be touched while reading ahead.
     xmlTextReaderPtr GetTextReader() const { return reader_; }
 
-    // Nodes released into the pool are reused by ReadNode through ReadTree instead of
-    // allocated. A limit of 0 (the default) destroys every released node.
+    // Nodes released into the pool are refilled by the reads of ReadTree instead of
+    // allocated. The limit is 0 (every released node destroyed) until reading ahead starts,
+    // QueueCapacity from then on; the read-ahead job then fills the pooled nodes.
     void SetPoolLimit(size_t limit) { poolLimit_ = limit; }
+    size_t GetPoolLimit() const { return poolLimit_; }
     size_t GetPoolSize() const { return pool_.size(); }
-    // Releases the node's children first, then keeps the node (reset, flag bits 0 and 1
-    // kept) in the pool while it holds fewer than the limit, else destroys it.
-    void ReleaseNode(NodePtr node);
     static void ReleaseNode(NodePtr node, NodePool* pool, size_t limit);
-    static void DeleteNode(NodePtr node);
+    // The names the typed-tree reader first had for DestroyNode and DestroyNodes.
+    static void DeleteNode(NodePtr node) { node.reset(); }
     static void ClearPool(NodePool& pool);
 
     // Fills `node` and its subtree from an already parsed element (or comment), for
-    // documents read whole. The "xxi" attribute becomes the source extension; a child
-    // without one takes its parent's. `origin` names the file in unknown-name reports.
+    // documents read whole. The "xxi" attribute becomes the node's origin; an element
+    // without one (or with 0) takes `inheritedOrigin`, its parent's. `fileName` names the
+    // file in unknown-name reports. Room for all attributes and element children is made
+    // first, so each list grows at most once.
     static void BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup, uint8_t formatFlags,
-                                  bool keepComments, const char* origin);
+                                  bool keepComments, const char* fileName, int32_t inheritedOrigin = 0);
 
 private:
     // One libxml2 node that the read-ahead job passes on.
@@ -112,7 +133,7 @@ private:
 
     static void ReadAheadJob(void* data, void* scratch);
     void RunReadAhead();
-    bool Push(QueueEntry&& entry);
+    bool Push(QueueEntry&& entry, NodePtr& spare);
     QueueEntry* Front();
     void StopReadAhead();
     NodePtr TakePooledNode();
@@ -146,6 +167,7 @@ private:
     ConditionVariable drained_;  // fill_ has room again, or the job is asked to stop
     std::vector<QueueEntry> fill_;
     std::vector<QueueEntry> drain_;
+    NodePool jobPool_;   // released nodes handed to the job with each batch taken
     size_t drainPos_ = 0;
     uint32_t jobId_ = 0xFFFFFFFF;
     bool jobRunning_ = false;

@@ -78,13 +78,13 @@ bool XMLWriteHandlerBase::Check(int result) {
 }
 
 bool XMLWriteHandlerBase::WriteNode(const XMLNode& node, const std::string& schemaLocation) {
+    // A comment that is not written succeeds even on a writer that could not start.
+    if (node.IsComment() && (!writeComments_ || !node.text))
+        return true;
     if (!writer_ || failed_)
         return false;
-    if (node.IsComment()) {
-        if (!writeComments_ || !node.text)
-            return true;
+    if (node.IsComment())
         return Check(xmlTextWriterWriteComment(writer_, AsXml(node.text->c_str())));
-    }
     return StartElement(format_(node.key)) && WriteSchemaAttributes(schemaLocation) && WriteAttributes(node) &&
            WriteText(node) && WriteChildren(node) && EndElement();
 }
@@ -149,20 +149,16 @@ bool XMLWriteHandlerBase::EndElement() {
 }
 
 void XMLWriteHandlerBase::ReleaseNode(NodePtr node, NodePool* pool, size_t limit) {
-    if (!node)
-        return;
-    for (NodePtr& child : node->children)
-        ReleaseNode(std::move(child), pool, limit);
-    node->children.clear();
-    if (!pool || pool->size() >= limit)
-        return;
-    node->key = 0;
-    node->text.reset();
-    node->attributes.clear();
-    pool->push_back(std::move(node));
+    XMLNode::Release(std::move(node), pool, limit);
 }
 
-void XMLWriteHandlerBase::ClearPool(NodePool& pool) { pool.clear(); }
+void XMLWriteHandlerBase::DestroyNodes(NodePool& nodes) { ClearPool(nodes); }
+
+void XMLWriteHandlerBase::ClearPool(NodePool& pool) { XMLNode::DestroyAll(pool); }
+
+size_t XMLWriteHandlerBase::GetPoolTrimFloor() const { return 0; }
+
+size_t XMLWriteHandlerBase::GetPoolHeadroom() const { return 0; }
 
 bool XMLWriteHandlerBase::StartAsyncWrite() {
     if (!writer_ || async_ || failed_)

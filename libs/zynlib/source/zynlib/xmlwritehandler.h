@@ -62,8 +62,14 @@ public:
     virtual bool WriteChildren(const XMLNode& node);
     virtual bool EndElement();
     // Releases the children first, then keeps the node (reset) in the pool while it holds
-    // fewer than `limit` nodes, else destroys it. No pool destroys.
-    static void ReleaseNode(NodePtr node, NodePool* pool, size_t limit);
+    // fewer than `limit` nodes, else destroys it. No pool destroys (see XMLNode::Release).
+    virtual void ReleaseNode(NodePtr node, NodePool* pool, size_t limit);
+    // Destroys every node of `nodes` (null entries skipped) and empties it, keeping its storage.
+    virtual void DestroyNodes(NodePool& nodes);
+    // The trim band of a streaming writer's pool of spare nodes; both 0: never trimmed.
+    virtual size_t GetPoolTrimFloor() const;
+    virtual size_t GetPoolHeadroom() const;
+    // DestroyNodes under the name the typed-tree writer first had for it.
     static void ClearPool(NodePool& pool);
 
     // The format's name of a key id ("" with a report when it has none).
