@@ -10,6 +10,7 @@ configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=OFF
 
 cd "$ROOT/content"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a "$BUILD/game/vesk" "$@"
+    # The game tries Wayland, then X11; under Xvfb only X11 is there.
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/game/startup/vesk" "$@"
 fi
-exec "$BUILD/game/vesk" "$@"
+exec "$BUILD/game/startup/vesk" "$@"

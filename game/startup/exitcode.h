@@ -11,6 +11,11 @@ enum : int32_t {
     SDLInitFailed = 7,
     AlreadyRunning = 50,
     TimeBaseUnsupported = 52,
+    InputMapFailed = 53,
+    XMLInitFailed = 54,
+    GameDataVersion = 55,
+    MaterialLibraryFailed = 56,
+    MissingGameFiles = 57,
     CatalogsVerified = 59,       // a catalog-verification run in which every signature held
     CatalogSignatureFailed = 60,
     VentureSyncCancelled = 61,

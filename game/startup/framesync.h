@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "zynlib/semaphore.h"
 
@@ -11,17 +12,28 @@
 // renderer needs no link dependency on the start-up code that drives it.
 namespace Vesk {
 
+namespace Detail {
+// Built in static storage and never destroyed: the game thread may still wait on a frame
+// semaphore when a library ends the process with exit() (Xlib does on a lost display), and
+// destroying a semaphore with a waiter is fatal.
+template <int Id>
+ZynLib::Semaphore& MakeImmortalSemaphore(uint32_t count, uint32_t maximum) {
+    alignas(ZynLib::Semaphore) static unsigned char storage[sizeof(ZynLib::Semaphore)];
+    return *::new (static_cast<void*>(storage)) ZynLib::Semaphore(count, maximum);
+}
+}  // namespace Detail
+
 // Posted by the game thread when its frame is done. Count 1 at the start, so the main
 // loop's first wait succeeds at once; maximum 1, so at most one frame is ever in flight.
 inline ZynLib::Semaphore& GetFrameDoneSemaphore() {
-    static ZynLib::Semaphore semaphore(1, 1);
+    static ZynLib::Semaphore& semaphore = Detail::MakeImmortalSemaphore<0>(1, 1);
     return semaphore;
 }
 
 // Posted once per frame by the renderer's tick to release the game thread, and once by the
 // client's shutdown so that the waiting game thread can see it is to end.
 inline ZynLib::Semaphore& GetFrameGoSemaphore() {
-    static ZynLib::Semaphore semaphore(0, 1);
+    static ZynLib::Semaphore& semaphore = Detail::MakeImmortalSemaphore<1>(0, 1);
     return semaphore;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "startup/displayconnection.h"
 #include "startup/framesync.h"
 #include "startup/platformevents.h"
 #include "zyngfx/gamewindow.h"
@@ -34,6 +35,11 @@ void SetProcessExitCode(int32_t code) { g_processExitCode.store(code); }
 int32_t GetProcessExitCode() { return g_processExitCode.load(); }
 
 bool RunMainLoopPass() {
+    // Without a display every SDL call fails: end as after a quit event, touching nothing.
+    if (IsDisplayLost()) {
+        ZynGfx::DestroyGameWindow();
+        return true;
+    }
     SDL_Event event;
     bool haveEvent = false;
     bool mayIdle = true;

@@ -2,6 +2,8 @@
 #include "startup/moveworker.h"
 
 #include "startup/framesync.h"
+#include "startup/gameclient.h"
+#include "zynlib/assetmanager.h"
 #include "zynlib/clock.h"
 #include "zynlib/vbiregistry.h"
 
@@ -11,6 +13,7 @@ MoveWorker::MoveWorker() : thread_(ZynLib::Thread::Create()) {}
 
 void MoveWorker::Start() {
     running_.store(1, std::memory_order_release);
+    frames_.store(0, std::memory_order_release);
     if (thread_)
         thread_->Start(this);
 }
@@ -22,17 +25,38 @@ void MoveWorker::Stop() {
         thread_->Wait(0);
 }
 
+void MoveWorker::RunFrame() {
+    ZynLib::UpdateCurTime();
+    if (ZynLib::VbiRegistry* registry = ZynLib::VbiRegistry::Get())
+        registry->RunGameThread();
+
+    // Only game time that passed moves the asset clock: while the game is paused nothing
+    // ages and the clean-up thread is not woken. AdvanceClock caps the step.
+    const double now = ZynLib::CurTime;
+    if (now > assetClockTime_) {
+        if (AssetManager* assets = AssetManager::GetInstance())
+            assets->AdvanceClock(now - assetClockTime_);
+    }
+    assetClockTime_ = now;
+
+    frames_.fetch_add(1, std::memory_order_acq_rel);
+    Vesk::GetFrameDoneSemaphore().Post();
+}
+
 int32_t MoveWorker::Run() {
     ZynLib::SetThreadName("Movement worker");
+    // The game clock restarts at each module start; the asset clock follows game time from
+    // wherever the thread first finds it.
+    assetClockTime_ = ZynLib::GameClock::Instance().GetTime();
     while (running_.load(std::memory_order_acquire)) {
         Vesk::GetFrameGoSemaphore().Wait();
+        // Stop posts the go semaphore once: the thread ends without running the handlers.
         if (!running_.load(std::memory_order_acquire))
             break;
-        ZynLib::UpdateCurTime();
-        if (ZynLib::VbiRegistry* registry = ZynLib::VbiRegistry::Get())
-            registry->RunGameThread();
-        Vesk::GetFrameDoneSemaphore().Post();
+        RunFrame();
     }
+    if (Vesk::GameClient* client = Vesk::GameClient::GetInstance())
+        client->OnGameThreadEnd();
     return 0;
 }
 

@@ -1,0 +1,191 @@
+// Saving the largest save the game writes today (full logbook, message system and news
+// ticker, a long info section), signed and compressed or plain, beside writing the same
+// document bytes through plain zlib. Bytes per second count the uncompressed document.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "savegametable.h"
+#include "startup/logbook.h"
+#include "startup/savegame.h"
+#include "zynlib/cryptosession.h"
+#include "zynlib/fileio.h"
+#include "zynlib/jobthreadmanager.h"
+#include "zynlib/xmlmanager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pem(EVP_PKEY* key, bool isPrivate, const std::string& phrase) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (isPrivate)
+        PEM_write_bio_PrivateKey_traditional(bio, key, EVP_des_ede3_cbc(),
+                                             reinterpret_cast<const unsigned char*>(phrase.data()), int(phrase.size()),
+                                             nullptr, nullptr);
+    else
+        PEM_write_bio_PUBKEY(bio, key);
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    std::string pem(data, size_t(length));
+    BIO_free(bio);
+    return pem;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A throwaway game and personal folder with the file layer, the XML manager, bench-only
+// signing keys and the worker pool; the logs filled to their limits.
+class SaveWorld {
+public:
+    SaveWorld() {
+        SaveTestTable::SaveTable();
+        char pattern[] = "/tmp/vesk-savebench-XXXXXX";
+        root_ = mkdtemp(pattern);
+        fs::create_directories(root_ / "game");
+        fs::current_path(root_ / "game");
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        CryptoSession::Create();
+        ZynLib::FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
+        XMLManager* manager = XMLManager::Create();
+        // The game's keys are 8192 bits; the signature is made once per save, so the key
+        // size barely moves the figures, and 2048 bits keep the start quick.
+        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
+        const std::string phrase = "bench-only-phrase";
+        XMLManager::KeySettings keys{(root_ / "keys/public.pem").string(), (root_ / "keys/private.pem").string(),
+                                     (root_ / "keys/phrase").string()};
+        WriteText(keys.publicKey, Pem(key, false, ""));
+        WriteText(keys.privateKey, Pem(key, true, phrase));
+        WriteText(keys.passPhrase, phrase + "\n");
+        EVP_PKEY_free(key);
+        manager->SetKeySettings(keys);
+        manager->SetUpCryptoManager();
+        ZynLib::JobThreadManager::Create();
+        Fill();
+    }
+    ~SaveWorld() {
+        ZynLib::JobThreadManager::Destroy();
+        XMLManager::Destroy();
+        ZynLib::FileIO::Destroy();
+        CryptoSession::Destroy();
+        fs::current_path("/");
+        fs::remove_all(root_);
+    }
+
+    std::string Personal(const std::string& name) const {
+        return ZynLib::FileIO::Get()->GetPersonalRoot() + name;
+    }
+
+    SavegameInfo info;
+    SavegameSections sections;
+    U::Logbook logbook;
+    U::MessageSystem messages;
+    U::TickerCache ticker;
+
+private:
+    void Fill() {
+        info.displayName = "Largest save";
+        info.productId = SavegameFile::ProductId;
+        info.version = SavegameFile::Version;
+        info.build = SavegameFile::Build;
+        info.guid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+        info.playerName = "Ada Quell";
+        info.location = "Vesk Prime";
+        info.patches = SavegamePatchList{};
+        for (int i = 0; i < 64; ++i) {
+            const std::string id = "ext_" + std::to_string(i);
+            MergeSavegamePatch(*info.patches, {uint32_t(ZynLib::FNV1Hash32(id.c_str())), id, false, 100 + i, "",
+                                               "Extension " + std::to_string(i)});
+        }
+        info.patchHistory = info.patches;
+        info.versionHistory.emplace(200, SavegameVersionEntry{900, 611726, 10.0, ModifiedKind::NotModified});
+
+        // Every category at its limit, with the fields a typical entry carries.
+        auto fill = [](U::LogbookBase& log, size_t perCategory) {
+            for (uint32_t category = 0; category < log.GetCategoryCount(); ++category)
+                for (size_t i = 0; i < perCategory; ++i) {
+                    U::LogbookEntry entry;
+                    entry.category = category;
+                    entry.time = double(i) * 17.25 + category;
+                    entry.title = "Trade offer accepted at Hale Orbital " + std::to_string(i);
+                    entry.text = "Sold 1200 Energy Cells for 14,400 Cr to Vesk Union Trading Post in Vesk Prime.";
+                    entry.source = "Hale Orbital";
+                    entry.sourceObject = 0x10000 + i;
+                    entry.interaction = U::LogInteraction::ShowOnMap;
+                    entry.interactionComponent = 0x20000 + i;
+                    entry.faction = "vesk_union";
+                    entry.money = int64_t(i) * 1000;
+                    entry.read = (i % 3) != 0;
+                    log.AddEntry(std::move(entry));
+                }
+        };
+        fill(logbook, 8000);
+        fill(messages, 8000);
+        fill(ticker, 100);
+        sections.Set("log", [this](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return logbook.Export(doc); });
+        sections.Set("messages", [this](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return messages.Export(doc); });
+        sections.Set("tickercache", [this](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return ticker.Export(doc); });
+    }
+
+    fs::path root_;
+};
+
+SaveWorld& World() {
+    static SaveWorld world;
+    return world;
+}
+
+// The uncompressed document, written once.
+const std::string& DocumentBytes() {
+    static const std::string bytes = [] {
+        SaveSettings plain;
+        plain.compressed = false;
+        SavegameWriter::Write("reference", World().info, World().sections, plain);
+        std::ifstream in(World().Personal("save/reference.xml"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+void BM_SaveLargest(benchmark::State& state) {
+    SaveSettings settings;
+    settings.compressed = state.range(0) != 0;
+    const size_t bytes = DocumentBytes().size();
+    for (auto _ : state)
+        if (!SavegameWriter::Write("largest", World().info, World().sections, settings))
+            state.SkipWithError("the save failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["document_bytes"] = double(bytes);
+}
+BENCHMARK(BM_SaveLargest)->Arg(1)->Arg(0)->ArgName("compressed")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same document bytes through plain zlib to a temporary file that is renamed into place.
+void BM_PlainZlibSameBytes(benchmark::State& state) {
+    const std::string& bytes = DocumentBytes();
+    const std::string temp = World().Personal("save/zlib.xml.gz.tmp");
+    const std::string target = World().Personal("save/zlib.xml.gz");
+    for (auto _ : state) {
+        gzFile file = gzopen(temp.c_str(), "wb");
+        if (!file || gzwrite(file, bytes.data(), unsigned(bytes.size())) != int(bytes.size()) ||
+            gzclose(file) != Z_OK || std::rename(temp.c_str(), target.c_str()) != 0)
+            state.SkipWithError("zlib write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_PlainZlibSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+// A game folder and personal folder with the file layer and the XML manager up, for the
+// settings store and progress tracker tests; optionally with test-only signing keys.
+#pragma once
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fileiotree.h"
+#include "zynlib/cryptosession.h"
+#include "zynlib/xmlmanager.h"
+
+namespace TestSettings {
+
+// Test-only signing keys made at run time; 1024 bits keep the sanitizer build quick.
+struct Keys {
+    std::string publicPem;
+    std::string privatePem;
+    std::string passPhrase = "settings-test-phrase";
+};
+
+inline std::string WritePem(EVP_PKEY* key, bool isPrivate, const std::string& phrase) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (isPrivate)
+        PEM_write_bio_PrivateKey_traditional(bio, key, EVP_des_ede3_cbc(),
+                                             reinterpret_cast<const unsigned char*>(phrase.data()), int(phrase.size()),
+                                             nullptr, nullptr);
+    else
+        PEM_write_bio_PUBKEY(bio, key);
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    std::string pem(data, size_t(length));
+    BIO_free(bio);
+    return pem;
+}
+
+inline const Keys& GetKeys() {
+    static const Keys keys = [] {
+        Keys made;
+        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024));
+        made.publicPem = WritePem(key, false, "");
+        made.privatePem = WritePem(key, true, made.passPhrase);
+        EVP_PKEY_free(key);
+        return made;
+    }();
+    return keys;
+}
+
+class Fixture : public testing::Test {
+protected:
+    void SetUp() override {
+        CryptoSession::Create();
+        tree_.Start();
+        manager_ = XMLManager::Create();
+    }
+    void TearDown() override {
+        XMLManager::Destroy();
+        CryptoSession::Destroy();
+    }
+
+    // Keys in files outside both folders, named by the XML manager's key settings.
+    void InstallKeys() {
+        XMLManager::KeySettings settings;
+        settings.publicKey = tree_.root + "/keys/public.pem";
+        settings.privateKey = tree_.root + "/keys/private.pem";
+        settings.passPhrase = tree_.root + "/keys/phrase";
+        TestFiles::WriteFile(settings.publicKey, GetKeys().publicPem);
+        TestFiles::WriteFile(settings.privateKey, GetKeys().privatePem);
+        TestFiles::WriteFile(settings.passPhrase, GetKeys().passPhrase + "\n");
+        manager_->SetKeySettings(settings);
+        manager_->SetUpCryptoManager();
+    }
+
+    std::string Personal(const std::string& name) const { return tree_.Personal() + name; }
+    std::string Game(const std::string& name) const { return tree_.game + name; }
+    void WritePersonal(const std::string& name, std::string_view text) { TestFiles::WriteFile(Personal(name), text); }
+    void WriteGame(const std::string& name, std::string_view text) { TestFiles::WriteFile(Game(name), text); }
+    std::string ReadPersonal(const std::string& name) const { return TestFiles::ReadFile(Personal(name)); }
+    bool PersonalExists(const std::string& name) const { return std::filesystem::exists(Personal(name)); }
+
+    TestFiles::Tree tree_;
+    XMLManager* manager_ = nullptr;
+};
+
+}  // namespace TestSettings
