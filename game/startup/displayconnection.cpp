@@ -8,21 +8,32 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 
 namespace Vesk {
 namespace {
 
 std::atomic<bool> g_displayLost{false};
 
-// Xlib calls the error handler, then the exit handler; neither may end the process here.
+// Xlib calls the error handler, then the exit handler.
 int OnIOError(Display*) {
     if (!g_displayLost.exchange(true))
         Debug::Error("[Platform] The connection to the display was lost; the game ends");
     return 0;
 }
 
-void OnIOErrorExit(Display*, void*) { g_displayLost.store(true); }
+// Returning from here leaves SDL's event pump spinning on the dead connection for ever, and
+// Xlib's own exit() would run static destructors under the still running worker threads.
+// So the process ends at once: the log lines are flushed, and the single-instance lock is an
+// flock that the kernel drops with the process.
+[[noreturn]] void OnIOErrorExit(Display*, void*) {
+    g_displayLost.store(true);
+    std::fflush(nullptr);
+    _exit(1);
+}
 
 }  // namespace
 

@@ -266,6 +266,9 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         extensions->LoadExtensionList(GameVersion / 100, GameVersion % 100,
                                       commandLine_.noMods || commandLine_.verifyCatalogSignatures);
     }
+    // Documents are amended by their extension variants from here on; the finder asks the
+    // process's database each time, so it stays safe after the database is gone.
+    XMLManager::Get()->SetFileVariantFinder(&ExtensionDB::FindProcessFileVariants);
     SealModificationGuard();
     FinishOnlineExtensionCheck();
 
