@@ -15,6 +15,7 @@
 #include <string>
 
 #include "savegametable.h"
+#include "testkeys.h"
 #include "startup/logbook.h"
 #include "startup/savegame.h"
 #include "zynlib/cryptosession.h"
@@ -25,21 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Pem(EVP_PKEY* key, bool isPrivate, const std::string& phrase) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    if (isPrivate)
-        PEM_write_bio_PrivateKey_traditional(bio, key, EVP_des_ede3_cbc(),
-                                             reinterpret_cast<const unsigned char*>(phrase.data()), int(phrase.size()),
-                                             nullptr, nullptr);
-    else
-        PEM_write_bio_PUBKEY(bio, key);
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    std::string pem(data, size_t(length));
-    BIO_free(bio);
-    return pem;
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -66,8 +52,8 @@ public:
         const std::string phrase = "bench-only-phrase";
         XMLManager::KeySettings keys{(root_ / "keys/public.pem").string(), (root_ / "keys/private.pem").string(),
                                      (root_ / "keys/phrase").string()};
-        WriteText(keys.publicKey, Pem(key, false, ""));
-        WriteText(keys.privateKey, Pem(key, true, phrase));
+        WriteText(keys.publicKey, TestKeys::WritePem(key, false, ""));
+        WriteText(keys.privateKey, TestKeys::WritePem(key, true, phrase));
         WriteText(keys.passPhrase, phrase + "\n");
         EVP_PKEY_free(key);
         manager->SetKeySettings(keys);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "logcapture.h"
+#include "testkeys.h"
 #include "zynlib/cryptomanager.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
@@ -31,38 +32,20 @@ namespace {
 
 // Test-only key pair, made once per process. 1024 bits keep the sanitizer build quick;
 // nothing in the code depends on the game's 8192-bit size.
-struct TestKeys {
+struct SigningKeys {
     std::string publicPem;
     std::string privatePem;   // traditional PEM, DES-EDE3-CBC under passPhrase
     std::string otherPublicPem;
     std::string passPhrase = "test-only-phrase";
 };
 
-std::string WritePem(EVP_PKEY* key, bool isPrivate, const std::string& phrase) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    if (isPrivate)
-        PEM_write_bio_PrivateKey_traditional(bio, key, EVP_des_ede3_cbc(),
-                                             reinterpret_cast<const unsigned char*>(phrase.data()),
-                                             static_cast<int>(phrase.size()), nullptr, nullptr);
-    else
-        PEM_write_bio_PUBKEY(bio, key);
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    std::string pem(data, static_cast<size_t>(length));
-    BIO_free(bio);
-    return pem;
-}
-
-const TestKeys& Keys() {
-    static const TestKeys keys = [] {
-        TestKeys made;
-        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024));
-        EVP_PKEY* other = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024));
-        made.publicPem = WritePem(key, false, "");
-        made.privatePem = WritePem(key, true, made.passPhrase);
-        made.otherPublicPem = WritePem(other, false, "");
-        EVP_PKEY_free(key);
-        EVP_PKEY_free(other);
+const SigningKeys& Keys() {
+    static const SigningKeys keys = [] {
+        SigningKeys made;
+        ::TestKeys::PemPair pair = ::TestKeys::Generate(made.passPhrase);
+        made.publicPem = std::move(pair.publicPem);
+        made.privatePem = std::move(pair.privatePem);
+        made.otherPublicPem = ::TestKeys::Generate(made.passPhrase).publicPem;
         return made;
     }();
     return keys;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "logcapture.h"
+#include "testkeys.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
 #include "zynlib/jobthreadmanager.h"
@@ -80,34 +81,18 @@ std::string Dump(const XMLNode& node) {
 }
 
 // Test-only signing keys; 1024 bits keep the sanitizer build quick.
-struct TestKeys {
+struct SigningKeys {
     std::string publicPem;
     std::string privatePem;
     std::string passPhrase = "save-test-phrase";
 };
 
-std::string WritePem(EVP_PKEY* key, bool isPrivate, const std::string& phrase) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    if (isPrivate)
-        PEM_write_bio_PrivateKey_traditional(bio, key, EVP_des_ede3_cbc(),
-                                             reinterpret_cast<const unsigned char*>(phrase.data()), int(phrase.size()),
-                                             nullptr, nullptr);
-    else
-        PEM_write_bio_PUBKEY(bio, key);
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    std::string pem(data, size_t(length));
-    BIO_free(bio);
-    return pem;
-}
-
-const TestKeys& Keys() {
-    static const TestKeys keys = [] {
-        TestKeys made;
-        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024));
-        made.publicPem = WritePem(key, false, "");
-        made.privatePem = WritePem(key, true, made.passPhrase);
-        EVP_PKEY_free(key);
+const SigningKeys& Keys() {
+    static const SigningKeys keys = [] {
+        SigningKeys made;
+        ::TestKeys::PemPair pair = ::TestKeys::Generate(made.passPhrase);
+        made.publicPem = std::move(pair.publicPem);
+        made.privatePem = std::move(pair.privatePem);
         return made;
     }();
     return keys;
