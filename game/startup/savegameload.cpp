@@ -1,0 +1,325 @@
+// startup/savegameload.cpp
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "startup/gameclass.h"
+#include "zynlib/debuglog.h"
+#include "zynlib/xmlmanager.h"
+
+using ZynLib::XMLNode;
+
+namespace {
+
+constexpr const char* kSaveFolder = "save/";
+
+// Sections that only the second pass reads: their content refers to the objects of the first.
+bool SecondPassOnly(const SaveKeys& keys, int32_t key) {
+    return key == keys.log || key == keys.messages || key == keys.tickercache || key == keys.missions ||
+           key == keys.stats || key == keys.notifications || key == keys.ventures || key == keys.ui;
+}
+
+// "%dd %Hh %Mm" of a game time in seconds.
+std::string GameTimeText(double seconds) {
+    const int64_t total = seconds > 0.0 && std::isfinite(seconds) ? int64_t(seconds) : 0;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%" PRId64 "d %02dh %02dm", total / 86400, int((total / 3600) % 24),
+                  int((total / 60) % 60));
+    return text;
+}
+
+const char* ModifiedText(ModifiedKind kind) {
+    switch (kind) {
+        case ModifiedKind::NotModified: return "not modified";
+        case ModifiedKind::ModifiedGameFiles: return "modified game files";
+        case ModifiedKind::ModifiedEmulation: return "modified emulation";
+        case ModifiedKind::Unknown: return "unknown modification";
+        case ModifiedKind::UnverifiedSave: return "unverified savegame";
+        case ModifiedKind::CheatBuild: return "cheat build";
+        case ModifiedKind::CustomGameStart: return "custom game start";
+        case ModifiedKind::NotConsideredModified: return "not considered modified";
+        case ModifiedKind::ModdingExecutable: return "modding executable";
+        case ModifiedKind::PermittedModifications: return "permitted modifications";
+        case ModifiedKind::UnexpectedChange: return "unexpected change";
+    }
+    return "unknown";
+}
+
+void LogModified(ModifiedKind kind) {
+    if (kind != ModifiedKind::NotModified)
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "- %s (modified=%u)", ModifiedText(kind),
+                     uint32_t(kind));
+}
+
+}  // namespace
+
+bool SavegameReaders::Set(std::string_view section, SavegameSectionReader reader) {
+    for (size_t index = 1; index < std::size(U::SaveGameSections); ++index) {
+        if (section == U::SaveGameSections[index].name) {
+            readers_[index] = std::move(reader);
+            return true;
+        }
+    }
+    return false;
+}
+
+const SavegameSectionReader* SavegameReaders::Find(int32_t key) const {
+    for (size_t index = 1; index < std::size(U::SaveGameSections); ++index) {
+        if (U::SaveXMLTable::FindName(U::SaveGameSections[index].name) == key)
+            return readers_[index] ? &readers_[index] : nullptr;
+    }
+    return nullptr;
+}
+
+ModifiedKind GameClass::ModifiedFromSignature(ModifiedKind current, int signature, int32_t version) {
+    if (current == ModifiedKind::NotModified) {
+        if (signature > 0)
+            return current;
+        // Saves of these versions were written with an empty signature element.
+        if (version >= 200 && version <= 250 && signature == -3)
+            return ModifiedKind::NotConsideredModified;
+        if (version < 70)
+            Debug::Print(Debug::Cat::General, Debug::LevelWarning,
+                         "Loading a pre-release savegame taken before savegame compatibility was added. The "
+                         "savegame might load successfully, but the game will be tagged as modified.");
+        else if (version <= 89 && signature == -2)
+            Debug::Print(Debug::Cat::General, Debug::LevelWarning,
+                         "Loading a pre-0.90 based savegame. The savegame might be mis-flagged as modified.");
+        Debug::Error("Savegame signature verification failed!");
+        return ModifiedKind::UnverifiedSave;
+    }
+    if (version == 70 && current == ModifiedKind::Unknown)
+        Debug::Print(Debug::Cat::General, Debug::LevelWarning,
+                     "Loading a 0.70 based savegame with an ambiguous modification record. The savegame will "
+                     "load, but the game might be mis-flagged as modified.");
+    if (signature <= 0) {
+        Debug::Error("Savegame signature verification failed!");
+        return ModifiedKind::UnverifiedSave;
+    }
+    return current;
+}
+
+bool GameClass::Load(const std::string& saveName) {
+    const SaveKeys& keys = GetSaveKeys();
+    XMLManager* manager = XMLManager::Get();
+    if (!keys.complete || !manager) {
+        Debug::Error("GameClass::Load(): Cannot load '%s' before the XML manager and the savegame keys exist",
+                     saveName.c_str());
+        return false;
+    }
+    // A save name is a file name in the save folder, never a path out of it.
+    if (saveName.empty() || saveName.find_first_of("/\\") != std::string::npos || saveName == "." ||
+        saveName == "..") {
+        Debug::Error("GameClass::Load(): Invalid save name '%s'", saveName.c_str());
+        return false;
+    }
+    const std::string path = kSaveFolder + saveName;
+    const std::string fileName = path + XMLManager::GetExtensionPattern(!compressedSaves_);
+
+    // The whole document is read and checked before the running game is reset, so that a
+    // save that cannot be loaded costs the player nothing.
+    U::SaveXMLDoc doc;
+    doc.Load(path.c_str(), true, false, "", false, 0, false, false, compressedSaves_);
+    if (!doc.GetErrorText().empty()) {
+        Debug::Error("GameClass::Load(): %s", doc.GetErrorText().c_str());
+        return false;
+    }
+    const XMLNode* root = doc.GetRoot();
+    if (!root || root->key != keys.savegame) {
+        Debug::Error("GameClass::Load(): Invalid savegame. File \"%s\" is not a savegame.", fileName.c_str());
+        return false;
+    }
+    const XMLNode* info = nullptr;
+    for (const XMLNode::Ptr& child : root->children) {
+        if (child->key == keys.info && !info)
+            info = child.get();
+        if (child->key == keys.universe && !info) {
+            Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                         fileName.c_str());
+            return false;
+        }
+    }
+    if (info) {
+        SavegameInfo read;
+        read.ReadFromXML(*info);
+        // What a later version wrote may mean something else to this one.
+        if (read.version > SavegameFile::Version) {
+            Debug::Error("GameClass::Load(): Invalid savegame. \"%s\" was saved in version %s; this game is "
+                         "version %s.",
+                         fileName.c_str(), SavegameFile::VersionText(read.version).c_str(),
+                         SavegameFile::VersionText(SavegameFile::Version).c_str());
+            return false;
+        }
+    }
+
+    const GameStateFlagScope loading(stateFlags_, GameStateFlags::Loading);
+    Reset(false, true);
+    // Call points of the systems that take part in a load, in their order, once they exist:
+    // the game seed, the game libraries, the player's rules, the parameters library, the
+    // pathing manager's hold, the script reference registries and the region manager.
+    const int signature = manager->VerifyEmbeddedSignature(path.c_str(), compressedSaves_);
+
+    loadInfo_ = nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Loading saved game '%s', %s pass", saveName.c_str(),
+                     pass == 0 ? "first" : "second");
+        if (!ReadPass(*root, pass, saveName)) {
+            loadInfo_ = nullptr;
+            Reset(false, true);
+            return false;
+        }
+        // End of the first pass: the spawn libraries, mission quotas, AI scripts, statistics
+        // library and cutscene manager are set up here once they exist.
+    }
+    loadInfo_ = nullptr;
+    if (!hasUniverse_) {
+        Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
+        Reset(false, true);
+        return false;
+    }
+    stateFlags_ |= GameStateFlags::PreparingScripts;
+    stateFlags_ &= ~GameStateFlags::PreparingScripts;
+    modified_ = ModifiedFromSignature(modified_, signature, info_.version);
+    isNewGame_ = false;
+    return true;
+}
+
+bool GameClass::ReadPass(const XMLNode& root, int pass, const std::string& saveName) {
+    const SaveKeys& keys = GetSaveKeys();
+    for (const XMLNode::Ptr& child : root.children) {
+        const XMLNode& section = *child;
+        if (section.key == keys.info) {
+            if (pass == 0)
+                loadInfo_ = &section;
+            continue;
+        }
+        if (section.key == keys.modified) {
+            if (pass == 0) {
+                const ZynLib::XMLAttribute* value = section.FindAttribute(keys.modified);
+                const auto kind = ModifiedKind(value ? int32_t(SaveXMLRead::Int(section, keys.modified)) : 3);
+                if (kind != modified_) {
+                    SetModified(kind);
+                    LogModified(kind);
+                }
+            }
+            continue;
+        }
+        if (section.key == keys.universe && pass == 0 && !ReadInfoForUniverse(saveName))
+            return false;
+        if (pass == 0 && SecondPassOnly(keys, section.key))
+            continue;
+        const SavegameSectionReader* reader = readers_.Find(section.key);
+        if (reader && !(*reader)(section, pass)) {
+            if (section.key == keys.universe)
+                Debug::Error("GameClass::Load(): Invalid savegame. Failed to load the universe from \"%s\".",
+                             (kSaveFolder + saveName).c_str());
+            else
+                Debug::Error("GameClass::Load(): Failed to read the section '%s' of \"%s\".",
+                             U::SaveXMLTable::FormatXMLName(section.key), (kSaveFolder + saveName).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
+    if (!loadInfo_) {
+        Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                     (kSaveFolder + saveName).c_str());
+        return false;
+    }
+    SavegameInfo info;
+    info.fileName = saveName;
+    info.ReadFromXML(*loadInfo_);
+    if (info.online && saveName != SavegameFile::OnlineName) {
+        Debug::Error("GameClass::Load(): Invalid savegame. Trying to load an online savegame stored in an offline "
+                     "savegame slot '%s'.",
+                     saveName.c_str());
+        info.online = false;
+    }
+    if (info.venture)
+        Debug::Print(Debug::Cat::General, Debug::LevelWarning, "Loading %s - venture extension assets available",
+                     info.online      ? "online save"
+                     : info.wasOnline ? "former online save"
+                                      : "save with unlocked venture content");
+    if (info.modified != modified_)
+        SetModified(info.modified);
+    const std::string time = GameTimeText(info.gameTime);
+    if (info.originalBuild != 0)
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning,
+                     "- Saved in %u.%02u (%u), game time = %s, gamestart '%s' started in %u.%02u (%u)",
+                     uint32_t(info.version) / 100, uint32_t(info.version) % 100, uint32_t(info.build), time.c_str(),
+                     info.gameStartId.c_str(), uint32_t(info.originalVersion) / 100,
+                     uint32_t(info.originalVersion) % 100, uint32_t(info.originalBuild));
+    else
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning,
+                     "- Saved in %u.%02u (%u), game time = %s, gamestart '%s' started in %u.%02u",
+                     uint32_t(info.version) / 100, uint32_t(info.version) % 100, uint32_t(info.build), time.c_str(),
+                     info.gameStartId.c_str(), uint32_t(info.originalVersion) / 100,
+                     uint32_t(info.originalVersion) % 100);
+    LogModified(modified_);
+    info_ = std::move(info);
+    gameTime_ = info_.gameTime;
+    guid_ = info_.guid;
+    if (!CheckExtensions())
+        return false;
+
+    const ModifiedKind effective =
+        modified_ == ModifiedKind::ModifiedGameFiles ? ModifiedKind::ModifiedGameFiles : GetEffectiveModified();
+    versionHistory_ = info_.versionHistory.value_or(std::vector<SavegameVersionEntry>{});
+    if (info_.version < SavegameFile::Version || info_.modified != effective) {
+        const SavegameVersionEntry entry{SavegameFile::Version, SavegameFile::Build, info_.gameTime, effective};
+        versionHistory_.push_back(entry);
+        if (!info_.versionHistory)
+            info_.versionHistory.emplace();
+        info_.versionHistory->push_back(entry);
+    }
+    // The time base, the game thread's times and the object-code counter take the game time
+    // and code here; the universe object for the game start is created and the patch actions
+    // collected for the universe import.
+    hasUniverse_ = true;
+    return true;
+}
+
+bool GameClass::CheckExtensions() {
+    if (!info_.patches || !extensionResolver_)
+        return true;
+    std::string lines;
+    for (SavegamePatch& patch : *info_.patches) {
+        const int32_t installedVersion = extensionResolver_(patch);
+        const char* folder = patch.personal ? "personal" : "game";
+        char line[1024];
+        switch (patch.state) {
+            case 2:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but the "
+                              "extension is disabled.",
+                              patch.id.c_str(), patch.version, folder);
+                break;
+            case 3:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but no "
+                              "version is available.",
+                              patch.id.c_str(), patch.version, folder);
+                break;
+            case 4:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but only "
+                              "version %d is available.",
+                              patch.id.c_str(), patch.version, folder, installedVersion);
+                break;
+            case 5:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but the "
+                              "extension contains an error.",
+                              patch.id.c_str(), patch.version, folder);
+                break;
+            default: continue;
+        }
+        lines += line;
+    }
+    if (lines.empty())
+        return true;
+    Debug::Error("GameClass::Load():%s", lines.c_str());
+    return false;
+}

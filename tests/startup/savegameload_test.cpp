@@ -1,0 +1,259 @@
+// Loading saved games: a written save loads back in two passes; saves that cannot be
+// loaded are refused with their message and leave the running game as it was; the
+// modified kind that the signature check decides.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logcapture.h"
+#include "savegametable.h"
+#include "settingsfixture.h"
+#include "startup/gameclass.h"
+#include "startup/savegame.h"
+
+namespace {
+
+using SaveTestTable::Key;
+using SaveTestTable::SaveTable;
+using ZynLib::XMLNode;
+
+SavegameInfo Info(const std::string& displayName, int32_t version = SavegameFile::Version) {
+    SavegameInfo info;
+    info.displayName = displayName;
+    info.productId = SavegameFile::ProductId;
+    info.version = version;
+    info.build = SavegameFile::Build;
+    info.gameTime = 93784.0;
+    info.code = 5;
+    info.originalVersion = 800;
+    info.gameStartId = "start_a";
+    info.guid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    info.patches = SavegamePatchList{};
+    MergeSavegamePatch(*info.patches, {uint32_t(ZynLib::FNV1Hash32("ext_a")), "ext_a", true, 110, "", "Ext A"});
+    info.versionHistory = std::vector<SavegameVersionEntry>{{800, 500000, 0.0, ModifiedKind::NotModified}};
+    return info;
+}
+
+// A universe and a statistics section with one entry each; the other sections stay empty.
+SavegameSections Sections() {
+    SavegameSections sections;
+    sections.Set("universe", [](U::SaveXMLDoc& doc, XMLNode&) {
+        XMLNode piece(U::SaveXMLFormat::FormatFlags, Key("component"));
+        piece.SetAttribute(Key("id"), "[0x1f]");
+        return doc.WriteTree(piece);
+    });
+    sections.Set("stats", [](U::SaveXMLDoc&, XMLNode& node) {
+        node.AddChild(Key("stat")).SetAttribute(Key("value"), int32_t(7));
+        return true;
+    });
+    return sections;
+}
+
+class SavegameLoadTest : public TestSettings::Fixture {
+protected:
+    void SetUp() override {
+        SaveTable();
+        Fixture::SetUp();
+        ASSERT_TRUE(GetSaveKeys().complete);
+        InstallKeys();
+        // Each reader notes the section and pass it was given.
+        for (const char* name : {"universe", "stats", "md"}) {
+            game_.Readers().Set(name, [this, name](const XMLNode& section, int pass) {
+                calls_.push_back(std::string(name) + ":" + std::to_string(pass) + ":" +
+                                 std::to_string(section.children.size()));
+                return true;
+            });
+        }
+    }
+
+    void Save(const std::string& name, const SavegameInfo& info, bool compressed = true) {
+        SaveSettings settings;
+        settings.compressed = compressed;
+        ASSERT_TRUE(SavegameWriter::Write(name, info, Sections(), settings));
+    }
+
+    GameClass game_;
+    std::vector<std::string> calls_;
+};
+
+TEST_F(SavegameLoadTest, WrittenSaveLoadsBackInTwoPasses) {
+    for (const bool compressed : {true, false}) {
+        calls_.clear();
+        Save("slot", Info(compressed ? "packed" : "plain"), compressed);
+        TestLog::Capture capture;
+        ASSERT_TRUE(game_.Load("slot")) << compressed;
+        EXPECT_EQ(game_.GetInfo().displayName, compressed ? "packed" : "plain");
+        EXPECT_EQ(game_.GetInfo().fileName, "slot");
+        EXPECT_DOUBLE_EQ(game_.GetGameTime(), 93784.0);
+        EXPECT_EQ(game_.GetGuid(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
+        EXPECT_EQ(game_.GetModified(), ModifiedKind::NotModified);
+        EXPECT_FALSE(game_.IsNewGame());
+        EXPECT_TRUE(game_.HasUniverse());
+        EXPECT_EQ(game_.GetStateFlags() & GameStateFlags::Loading, 0u);
+        // The universe in both passes, statistics only in the second; md was empty.
+        EXPECT_EQ(calls_, (std::vector<std::string>{"universe:0:1", "md:0:0", "universe:1:1", "stats:1:1",
+                                                    "md:1:0"}));
+        // A save of this version whose kind matches adds no version entry.
+        EXPECT_EQ(game_.GetVersionHistory().size(), 1u);
+        EXPECT_TRUE(capture.Heard("Loading saved game 'slot', first pass"));
+        EXPECT_TRUE(capture.Heard("Loading saved game 'slot', second pass"));
+        EXPECT_TRUE(capture.Heard("- Saved in 9.00 (611726), game time = 1d 02h 03m, gamestart 'start_a' started "
+                                  "in 8.00"));
+        EXPECT_FALSE(capture.Heard("verification failed"));
+    }
+
+    // An older save gains the entry of this version.
+    Save("old", Info("old", 850));
+    ASSERT_TRUE(game_.Load("old"));
+    ASSERT_EQ(game_.GetVersionHistory().size(), 2u);
+    EXPECT_EQ(game_.GetVersionHistory().back(),
+              (SavegameVersionEntry{900, 611726, 93784.0, ModifiedKind::NotModified}));
+    EXPECT_EQ(game_.GetInfo().versionHistory, game_.GetVersionHistory());
+}
+
+TEST_F(SavegameLoadTest, UnloadableSavesAreRefusedAndTheGameStaysAsItWas) {
+    Save("good", Info("running"));
+    Save("plain", Info("plain"), false);
+    Save("packed", Info("packed"));
+    Save("newer", Info("newer", 901));
+    const std::string plain = ReadPersonal("save/plain.xml");
+    const std::string packed = ReadPersonal("save/packed.xml.gz");
+    std::string flipped = packed;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5a);
+
+    struct Case {
+        const char* what;
+        const char* file;       // written into the save folder; null: the save as written
+        std::string text;
+        const char* load;
+        const char* message;
+    } cases[] = {
+        {"truncated", "cut.xml", plain.substr(0, plain.size() / 2), "cut",
+         "GameClass::Load(): Error loading from XML file 'save/cut'"},
+        {"flipped byte in the compressed stream", "flip.xml.gz", flipped, "flip",
+         "GameClass::Load(): Error loading from XML file 'save/flip'"},
+        {"newer version", nullptr, "", "newer",
+         "GameClass::Load(): Invalid savegame. \"save/newer.(xml.gz|xml)\" was saved in version 9.01; this game "
+         "is version 9.00."},
+        {"other root", "other.xml", "<?xml version=\"1.0\"?><info/>", "other",
+         "GameClass::Load(): Invalid savegame. File \"save/other.(xml.gz|xml)\" is not a savegame."},
+        {"universe before info", "order.xml", "<?xml version=\"1.0\"?><savegame><universe/><info/></savegame>",
+         "order", "GameClass::Load(): Invalid savegame. Save information not found in \"save/order.(xml.gz|xml)\"."},
+        {"missing", nullptr, "", "nothing", "GameClass::Load(): Error loading from XML file 'save/nothing'"},
+        {"path", nullptr, "", "../good", "GameClass::Load(): Invalid save name '../good'"},
+    };
+    ASSERT_TRUE(game_.Load("good"));
+    for (const Case& c : cases) {
+        if (c.file)
+            WritePersonal(std::string("save/") + c.file, c.text);
+        calls_.clear();
+        TestLog::Capture capture;
+        EXPECT_FALSE(game_.Load(c.load)) << c.what;
+        EXPECT_TRUE(capture.Heard(c.message)) << c.what;
+        EXPECT_TRUE(calls_.empty()) << c.what;
+        EXPECT_EQ(game_.GetInfo().displayName, "running") << c.what;
+        EXPECT_FALSE(game_.IsNewGame()) << c.what;
+        EXPECT_TRUE(game_.HasUniverse()) << c.what;
+        EXPECT_EQ(game_.GetStateFlags(), 0u) << c.what;
+    }
+}
+
+TEST_F(SavegameLoadTest, ChangedPlainSaveLoadsAsUnverified) {
+    Save("plain", Info("Plain"), false);
+    std::string text = ReadPersonal("save/plain.xml");
+    const size_t at = text.find("Plain");
+    ASSERT_NE(at, std::string::npos);
+    text[at] = 'Q';
+    WritePersonal("save/plain.xml", text);
+    TestLog::Capture capture;
+    ASSERT_TRUE(game_.Load("plain"));
+    EXPECT_EQ(game_.GetInfo().displayName, "Qlain");
+    EXPECT_EQ(game_.GetModified(), ModifiedKind::UnverifiedSave);
+    EXPECT_TRUE(capture.Heard("Savegame signature verification failed!"));
+}
+
+TEST_F(SavegameLoadTest, MissingExtensionFailsAndLeavesTheGameReset) {
+    Save("good", Info("running"));
+    ASSERT_TRUE(game_.Load("good"));
+    game_.SetExtensionResolver([](SavegamePatch& patch) {
+        patch.state = 4;
+        return int32_t(100);
+    });
+    TestLog::Capture capture;
+    EXPECT_FALSE(game_.Load("good"));
+    EXPECT_TRUE(capture.Heard("GameClass::Load():\nSavegame requires extension 'ext_a' version 110 or greater in "
+                              "the personal folder but only version 100 is available."));
+    EXPECT_TRUE(game_.IsNewGame());
+    EXPECT_FALSE(game_.HasUniverse());
+    EXPECT_TRUE(game_.GetInfo().displayName.empty());
+}
+
+TEST_F(SavegameLoadTest, OnlineSaveOutsideTheOnlineSlotLoadsOffline) {
+    SavegameInfo info = Info("online");
+    info.online = true;
+    info.wasOnline = true;
+    info.modified = ModifiedKind::PermittedModifications;
+    Save("slot", info);
+    TestLog::Capture capture;
+    ASSERT_TRUE(game_.Load("slot"));
+    EXPECT_TRUE(capture.Heard("GameClass::Load(): Invalid savegame. Trying to load an online savegame stored in an "
+                              "offline savegame slot 'slot'."));
+    EXPECT_TRUE(capture.Heard("Loading former online save - venture extension assets available"));
+    EXPECT_FALSE(game_.GetInfo().online);
+    EXPECT_EQ(game_.GetModified(), ModifiedKind::PermittedModifications);
+}
+
+TEST(SavegameModifiedTest, SignatureDecidesTheModifiedKind) {
+    struct Case {
+        ModifiedKind current;
+        int signature;
+        int32_t version;
+        ModifiedKind expected;
+        const char* message;   // null: nothing logged
+    } cases[] = {
+        {ModifiedKind::NotModified, 1, 900, ModifiedKind::NotModified, nullptr},
+        {ModifiedKind::NotModified, -3, 230, ModifiedKind::NotConsideredModified, nullptr},
+        {ModifiedKind::NotModified, -3, 260, ModifiedKind::UnverifiedSave, "Savegame signature verification failed!"},
+        {ModifiedKind::NotModified, -2, 60, ModifiedKind::UnverifiedSave, "Loading a pre-release savegame"},
+        {ModifiedKind::NotModified, -2, 80, ModifiedKind::UnverifiedSave, "Loading a pre-0.90 based savegame"},
+        {ModifiedKind::Unknown, 1, 70, ModifiedKind::Unknown, "with an ambiguous modification record"},
+        {ModifiedKind::PermittedModifications, 0, 900, ModifiedKind::UnverifiedSave,
+         "Savegame signature verification failed!"},
+        {ModifiedKind::CheatBuild, 1, 900, ModifiedKind::CheatBuild, nullptr},
+    };
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        EXPECT_EQ(GameClass::ModifiedFromSignature(c.current, c.signature, c.version), c.expected) << c.version;
+        if (c.message)
+            EXPECT_TRUE(capture.Heard(c.message)) << c.version;
+        else
+            EXPECT_TRUE(capture.Messages().empty()) << c.version;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameResetTest, ResetRunsTheSystemsStepsAndKeepsTheKindOnlyWhenFinal) {
+    for (const bool final : {false, true}) {
+        GameClass game;
+        game.SetModified(ModifiedKind::CheatBuild);
+        std::vector<std::string> steps;
+        game.AddResetStep([&](bool isFinal) {
+            EXPECT_EQ(isFinal, final);
+            EXPECT_NE(game.GetStateFlags() & GameStateFlags::Resetting, 0u);
+            steps.push_back("a");
+        });
+        game.AddResetStep([&](bool) { steps.push_back("b"); });
+        game.Reset(final);
+        game.Reset(final);
+        EXPECT_EQ(steps, (std::vector<std::string>{"a", "b", "a", "b"}));
+        EXPECT_EQ(game.GetStateFlags(), 0u);
+        EXPECT_TRUE(game.IsNewGame());
+        EXPECT_EQ(game.GetModified(), final ? ModifiedKind::CheatBuild : ModifiedKind::NotModified);
+    }
+}
+
+}  // namespace
