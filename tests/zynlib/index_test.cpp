@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fileiotree.h"
 #include "logcapture.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
@@ -27,30 +29,17 @@ namespace {
 class IndexTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vesk-index-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "game");
-        oldDirectory_ = fs::current_path();
-        fs::current_path(root_ / "game");
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadConfig_ = old != nullptr;
-        oldConfig_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        tree_ = std::make_unique<TestFiles::Tree>();
+        root_ = tree_->root;
         CryptoSession::Create();
-        ZynLib::FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
+        tree_->Start();
         XMLManager::Create();
     }
     void TearDown() override {
         XMLManager::Destroy();
         ZynLib::FileIO::Destroy();
         CryptoSession::Destroy();
-        fs::current_path(oldDirectory_);
-        if (hadConfig_)
-            setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root_);
+        tree_.reset();
     }
 
     // Writes `text` as the data file `name` (without extension) of the game folder.
@@ -68,10 +57,8 @@ protected:
         return index;
     }
 
+    std::unique_ptr<TestFiles::Tree> tree_;   // game and personal folder, removed in TearDown
     fs::path root_;
-    fs::path oldDirectory_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
     int files_ = 0;
 };
 

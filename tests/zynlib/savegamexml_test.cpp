@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "logcapture.h"
+#include "scopedjobpool.h"
 #include "testkeys.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
@@ -97,25 +98,6 @@ const SigningKeys& Keys() {
     }();
     return keys;
 }
-
-// The job pool for one test: created when none exists and destroyed afterwards, since
-// workers that parsed keep libxml2's per-thread state until they end.
-class ScopedJobPool {
-public:
-    ScopedJobPool() : created_(!ZynLib::JobThreadManager::Get()) {
-        if (created_)
-            ZynLib::JobThreadManager::Create();
-    }
-    ~ScopedJobPool() {
-        if (created_)
-            ZynLib::JobThreadManager::Destroy();
-    }
-    ScopedJobPool(const ScopedJobPool&) = delete;
-    ScopedJobPool& operator=(const ScopedJobPool&) = delete;
-
-private:
-    bool created_;
-};
 
 // The sections of a small game, each section's pieces as the game session builds them.
 void FillSection(XMLNode& node, const char* section, int piece) {

@@ -9,9 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "fileiotree.h"
 #include "logcapture.h"
+#include "scopedjobpool.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
 #include "zynlib/jobthreadmanager.h"
@@ -49,25 +52,6 @@ std::string Dump(const XMLNode& node) {
     return out;
 }
 
-// The job pool for one test: created when none exists and destroyed afterwards, since
-// workers that parsed keep libxml2's per-thread state until they end.
-class ScopedJobPool {
-public:
-    ScopedJobPool() : created_(!ZynLib::JobThreadManager::Get()) {
-        if (created_)
-            ZynLib::JobThreadManager::Create();
-    }
-    ~ScopedJobPool() {
-        if (created_)
-            ZynLib::JobThreadManager::Destroy();
-    }
-    ScopedJobPool(const ScopedJobPool&) = delete;
-    ScopedJobPool& operator=(const ScopedJobPool&) = delete;
-
-private:
-    bool created_;
-};
-
 std::string LoadError(const char* name) {
     return std::string("Error loading from XML file '") + name + "'. Check the log for further information.";
 }
@@ -86,18 +70,10 @@ const char kThingsDump[] = "library[item id=a value=1;item id=b{text};]";
 class XMLDocBaseTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vesk-xmldoc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "game");
-        oldDirectory_ = fs::current_path();
-        fs::current_path(root_ / "game");
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadConfig_ = old != nullptr;
-        oldConfig_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        tree_ = std::make_unique<TestFiles::Tree>();
+        root_ = tree_->root;
         CryptoSession::Create();
-        ZynLib::FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
+        tree_->Start();
         personal_ = ZynLib::FileIO::Get()->GetPersonalRoot();
         manager_ = XMLManager::Create();
     }
@@ -105,12 +81,7 @@ protected:
         XMLManager::Destroy();
         ZynLib::FileIO::Destroy();
         CryptoSession::Destroy();
-        fs::current_path(oldDirectory_);
-        if (hadConfig_)
-            setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root_);
+        tree_.reset();
     }
 
     static void WriteFile(const fs::path& path, const std::string& text) {
@@ -127,10 +98,8 @@ protected:
         gzclose(file);
     }
 
+    std::unique_ptr<TestFiles::Tree> tree_;   // game and personal folder, removed in TearDown
     fs::path root_;
-    fs::path oldDirectory_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
     std::string personal_;
     XMLManager* manager_ = nullptr;
 };

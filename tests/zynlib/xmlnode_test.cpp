@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logcapture.h"
+#include "scopedjobpool.h"
 #include "zynlib/jobthreadmanager.h"
 #include "zynlib/xmldocbase.h"
 #include "zynlib/xmlmanager.h"
@@ -47,25 +48,6 @@ using LibFormat = ZynLib::XMLNodeBase<XMLNode, LookupKeyName<WareLibXML, KeyCoun
 using PayloadFormat = ZynLib::XMLNodeBase<XMLNode, LookupKeyName<WarePayloadXML, KeyCount>, true, true>;
 
 constexpr const char* kOrigin = "libraries/wares.xml";
-
-// The job pool for one test: created when none exists and destroyed afterwards, since
-// workers that parsed keep libxml2's per-thread state until they end.
-class ScopedJobPool {
-public:
-    ScopedJobPool() : created_(!ZynLib::JobThreadManager::Get()) {
-        if (created_)
-            ZynLib::JobThreadManager::Create();
-    }
-    ~ScopedJobPool() {
-        if (created_)
-            ZynLib::JobThreadManager::Destroy();
-    }
-    ScopedJobPool(const ScopedJobPool&) = delete;
-    ScopedJobPool& operator=(const ScopedJobPool&) = delete;
-
-private:
-    bool created_;
-};
 
 // The tree in one line: name(attributes){text}[children], comments as <!text>.
 std::string Dump(const XMLNode& node) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <memory>
 #include <string>
 
+#include "fileiotree.h"
 #include "logcapture.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
@@ -106,18 +108,10 @@ XMLNode::Ptr MakeLibrary(int factions) {
 class XMLTreeFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vesk-xmltree-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "game");
-        oldDirectory_ = fs::current_path();
-        fs::current_path(root_ / "game");
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadConfig_ = old != nullptr;
-        oldConfig_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        tree_ = std::make_unique<TestFiles::Tree>();
+        root_ = tree_->root;
         CryptoSession::Create();
-        ZynLib::FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
+        tree_->Start();
         personal_ = ZynLib::FileIO::Get()->GetPersonalRoot();
         XMLManager::Create();
     }
@@ -125,12 +119,7 @@ protected:
         XMLManager::Destroy();
         ZynLib::FileIO::Destroy();
         CryptoSession::Destroy();
-        fs::current_path(oldDirectory_);
-        if (hadConfig_)
-            setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root_);
+        tree_.reset();
     }
 
     // Writes a copy of `tree` to the personal file `name` (".xml" or ".xml.gz").
@@ -144,10 +133,8 @@ protected:
         return doc.WriteTree(*doc.GetRoot()) && doc.FinishWriting();
     }
 
+    std::unique_ptr<TestFiles::Tree> tree_;   // game and personal folder, removed in TearDown
     fs::path root_;
-    fs::path oldDirectory_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
     std::string personal_;
 };
 
