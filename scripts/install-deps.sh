@@ -10,6 +10,7 @@ PACKAGES=(
     libmimalloc-dev libsdl2-dev libfmt-dev
     # file layer, signatures and XML data
     zlib1g-dev libssl-dev libxml2-dev
+    uuid-dev  # game identifiers of new games
     libbullet-dev  # physics worlds (game/physics): collision filtering, broadphase, dynamics
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev

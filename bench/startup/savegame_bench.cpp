@@ -1,7 +1,9 @@
-// Saving the largest save the game writes today (full logbook, message system and news
-// ticker, a long info section), signed and compressed or plain, beside writing the same
-// document bytes through plain zlib. Bytes per second count the uncompressed document.
+// Saving and loading the largest save the game writes today (full logbook, message system
+// and news ticker, a long info section), signed and compressed or plain, beside writing the
+// same document bytes through plain zlib, and beside reading, inflating and parsing them
+// through plain zlib and libxml2. Bytes per second count the uncompressed document.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <stdlib.h>
@@ -14,8 +16,8 @@
 #include <iterator>
 #include <string>
 
-#include "savegametable.h"
 #include "testkeys.h"
+#include "startup/gameclass.h"
 #include "startup/logbook.h"
 #include "startup/savegame.h"
 #include "zynlib/cryptosession.h"
@@ -37,7 +39,6 @@ void WriteText(const fs::path& path, const std::string& text) {
 class SaveWorld {
 public:
     SaveWorld() {
-        SaveTestTable::SaveTable();
         char pattern[] = "/tmp/vesk-savebench-XXXXXX";
         root_ = mkdtemp(pattern);
         fs::create_directories(root_ / "game");
@@ -171,6 +172,62 @@ void BM_PlainZlibSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_PlainZlibSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest save as the game loads it: signature check, reading and both passes, the
+// three logs imported. Arg: compressed.
+void BM_LoadLargest(benchmark::State& state) {
+    const bool compressed = state.range(0) != 0;
+    const size_t bytes = DocumentBytes().size();
+    SaveSettings settings;
+    settings.compressed = compressed;
+    if (!SavegameWriter::Write("loadme", World().info, World().sections, settings)) {
+        state.SkipWithError("the save failed");
+        return;
+    }
+    GameClass game;
+    game.SetCompressedSaves(compressed);
+    for (auto _ : state)
+        if (!game.Load("loadme"))
+            state.SkipWithError("the load failed");
+    if (game.GetLogbook().GetEntries(0).empty())
+        state.SkipWithError("the logbook was not read");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["document_bytes"] = double(bytes);
+}
+BENCHMARK(BM_LoadLargest)->Arg(1)->Arg(0)->ArgName("compressed")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under a load: the same file read, inflated by plain zlib and parsed into a
+// libxml2 tree, with no signature check and nothing imported.
+void BM_PlainZlibLibxml2SameBytes(benchmark::State& state) {
+    const size_t bytes = DocumentBytes().size();
+    const std::string path = World().Personal("save/loadme.xml.gz");
+    SaveSettings settings;
+    if (!SavegameWriter::Write("loadme", World().info, World().sections, settings)) {
+        state.SkipWithError("the save failed");
+        return;
+    }
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        gzFile file = gzopen(path.c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("zlib open failed");
+            break;
+        }
+        gzbuffer(file, 1 << 17);
+        char chunk[1 << 16];
+        int got = 0;
+        while ((got = gzread(file, chunk, sizeof(chunk))) > 0)
+            text.append(chunk, size_t(got));
+        gzclose(file);
+        xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "loadme.xml", nullptr, XML_PARSE_NONET);
+        if (!doc)
+            state.SkipWithError("libxml2 parse failed");
+        xmlFreeDoc(doc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_PlainZlibLibxml2SameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

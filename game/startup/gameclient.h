@@ -12,7 +12,9 @@
 #include "online/contentsync.h"
 #include "startup/commandline.h"
 #include "startup/configstore.h"
+#include "startup/gameclass.h"
 #include "startup/module.h"
+#include "startup/progresstracker.h"
 #include "zynlib/debuglog.h"
 #include "zynlib/fileio.h"
 #include "zynlib/mutex.h"
@@ -250,6 +252,9 @@ public:
     int64_t GetSeed() const { return seed_; }
     Debug::FileDebugListener& GetLogFile() { return logFile_; }
     GameRender& GetGameRender() { return gameRender_; }
+    // The running game: what new games, saves and loads replace.
+    GameClass& GetGame() { return game_; }
+    ProgressTracker& GetProgressTracker() { return progress_; }
 
 private:
     // Start-up steps kept apart from Start for their size.
@@ -289,6 +294,8 @@ private:
     ConfigStore userDataSigned_{"userdata_signed", true};
     std::string crashReportContact_;
     Network::ContentSyncHolder contentSync_;
+    ProgressTracker progress_;
+    GameClass game_;
 
     ZynLib::Mutex clientMutex_;
     ZynLib::Mutex optionMutex_;

@@ -12,6 +12,11 @@
 #include "startup/gameclient.h"
 #include "startup/gameclientstartup.h"
 #include "startup/moveworker.h"
+#include "startup/startmenu.h"
+#include "data/gamedatabases.h"
+#include "data/gamestartdb.h"
+#include "universe/universeid.h"
+#include "zynlib/hashednamemap.h"
 #include "zyngfx/videobase.h"
 #include "zynlib/assetmanager.h"
 #include "zynlib/cataloglist.h"
@@ -221,6 +226,9 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         ZynLib::Ticker* ticker = ZynLib::Ticker::Create();
         registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::Ticker, ticker);
     }
+    if (!ZynLib::HashedNameMap::GetInstance())
+        ZynLib::HashedNameMap::Create();
+    U::UniverseIDMap::Create();
     if (commandLine_.personalFolderId == -1)
         commandLine_.personalFolderId = 0;
 
@@ -326,6 +334,23 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         SDL_JoystickEventState(SDL_ENABLE);
         SDL_GameControllerEventState(SDL_ENABLE);
     }
+
+    // Game start definitions, read once; the games refill the other databases.
+    if (!U::GameStartDB::GetInstance())
+        U::GameStartDB::Create()->Import();
+    U::CreateGameDatabases();
+
+    // The game, and the start menu that builds its background in it.
+    GameClientLink link;
+    if (seed_ != 0) {
+        link.seed = uint64_t(seed_);
+        link.seedText = seedText_;
+    }
+    link.currentModule = [this] { return currentModule_; };
+    link.progress = &progress_;
+    link.userData = &userData_;
+    game_.SetClientLink(std::move(link));
+    Modules::StartMenu::Create(game_);
 
     // The first module, taken up by the game thread's first frame.
     SetModule(startModuleName_, moduleOptions_);

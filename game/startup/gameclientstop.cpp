@@ -6,6 +6,11 @@
 #include "physics/physicsmanager.h"
 #include "startup/gameclient.h"
 #include "startup/moveworker.h"
+#include "startup/startmenu.h"
+#include "data/gamedatabases.h"
+#include "data/gamestartdb.h"
+#include "universe/universeid.h"
+#include "zynlib/hashednamemap.h"
 #include "zyngfx/videobase.h"
 #include "zynlib/assetmanager.h"
 #include "zynlib/cataloglist.h"
@@ -24,9 +29,13 @@ void GameClient::Stop() {
         moveWorker_->Stop();
         moveWorker_.reset();
     }
-    // The game thread's libraries, the worker threads of the universe, the game
-    // databases, the online service and the game's singletons go here, in that order, as
-    // their systems arrive.
+    // The game itself, then what it was built from: no component may outlive the macros
+    // and templates it points to. The worker threads of the universe and the online
+    // service join here as their systems arrive.
+    Modules::StartMenu::Destroy();
+    game_.Reset(true);
+    U::DestroyGameDatabases();
+    U::GameStartDB::Destroy();
 
     // Physics after the game thread, which steps the worlds, has ended.
     if (ZynPhys::PhysicsManager::GetInstance())
@@ -64,6 +73,8 @@ void GameClient::Stop() {
     AssetManager::Destroy();
     ZynLib::Ticker::Destroy();
     ZynLib::VbiRegistry::Destroy();
+    ZynLib::HashedNameMap::Destroy();
+    U::UniverseIDMap::Destroy();
     ZynLib::SetGameClientRunning(false);
 }
 

@@ -1,6 +1,36 @@
 // startup/gamereset.cpp
 #include "startup/gameclass.h"
 
+#include <utility>
+
+#include "data/parameterlist.h"
+#include "universe/universeclass.h"
+#include "zynlib/extensiondb.h"
+
+GameClass::GameClass() {
+    extensionResolver_ = [](SavegamePatch& patch) {
+        const ExtensionDB* db = ExtensionDB::Get();
+        return db ? ResolveSavegamePatch(*db, patch) : 0;
+    };
+    // The three logs: written streamed, read in the second pass, when the objects their
+    // entries name exist; old saves convert by the version and build they were written in.
+    const std::pair<const char*, U::LogbookBase*> logs[] = {
+        {"log", &logbook_}, {"messages", &messages_}, {"tickercache", &tickerCache_}};
+    for (const auto& [section, log] : logs) {
+        writers_.Set(section, [log](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return log->Export(doc); });
+        readers_.Set(section, [this, log](const ZynLib::XMLNode& node, int pass) {
+            if (pass == 1)
+                log->Import(node, info_.version, info_.build);
+            return true;
+        });
+    }
+}
+
+GameClass::~GameClass() {
+    if (universe_)
+        universe_->Shutdown();
+}
+
 void GameClass::Reset(bool final, bool loadLock) {
     static_cast<void>(loadLock);
     const GameStateFlagScope resetting(stateFlags_, GameStateFlags::Resetting);
@@ -9,6 +39,19 @@ void GameClass::Reset(bool final, bool loadLock) {
     // below is what they may still look at.
     for (const std::function<void(bool)>& step : resetSteps_)
         step(final);
+    tickerCache_.Clear();
+    messages_.Clear();
+    logbook_.Clear();
+    // The next game unlocks the online extension's content again if its save has any.
+    SetVentureContentAvailable(false);
+    storyStates_.clear();
+    if (ParameterList* parameters = ParameterList::GetInstance())
+        parameters->Reset();
+    // The universe goes last: the clear steps above may still look at its components.
+    if (universe_) {
+        universe_->Shutdown();
+        universe_.reset();
+    }
 
     isNewGame_ = true;
     if (!final && modified_ != ModifiedKind::NotModified)

@@ -20,7 +20,8 @@ class UModule {
 public:
     enum State : uint32_t { Running = 1, EndingNow = 2, EndingAfterFadeOut = 3 };
 
-    explicit UModule(std::string name) : name_(std::move(name)) {}
+    // `startMenu`: the module is the start menu, whose game is only the menu's background.
+    explicit UModule(std::string name, bool startMenu = false) : name_(std::move(name)), startMenu_(startMenu) {}
     virtual ~UModule() = default;
     UModule(const UModule&) = delete;
     UModule& operator=(const UModule&) = delete;
@@ -34,8 +35,12 @@ public:
     // 0 none; 3 and above a network client mode.
     virtual uint32_t GetNetworkMode() const { return 0; }
     virtual void PostFrame() {}
+    // The id of the game start the module plays (a new game records it); empty for modules
+    // that play none.
+    virtual std::string GetGameStartID() const { return {}; }
 
     const std::string& GetName() const { return name_; }
+    bool IsStartMenu() const { return startMenu_; }
     // The override record when its name is set, else the default one.
     const NextModule& GetNextModule() const { return overrideNext.name.empty() ? defaultNext : overrideNext; }
 
@@ -47,6 +52,7 @@ public:
 
 private:
     std::string name_;
+    bool startMenu_;
 };
 
 // The registered modules, found by exact (case-sensitive) name. Modules register on the

@@ -1,10 +1,12 @@
 // startup/savegameload.cpp
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
 #include "startup/gameclass.h"
 #include "zynlib/debuglog.h"
+#include "zynlib/extensiondb.h"
 #include "zynlib/xmlmanager.h"
 
 using ZynLib::XMLNode;
@@ -52,6 +54,36 @@ void LogModified(ModifiedKind kind) {
 }
 
 }  // namespace
+
+int32_t ResolveSavegamePatch(const ExtensionDB& db, SavegamePatch& patch) {
+    patch.index = -1;
+    if (patch.id.empty()) {
+        patch.state = 1;
+        return 0;
+    }
+    const uint64_t hash = ZynLib::FNV1Hash32(patch.id.c_str());
+    const uint32_t required = uint32_t(std::max(patch.version, 0));
+    uint32_t index = db.FindExtension(hash, patch.personal, required);
+    if (index == 0)
+        index = db.FindExtension(hash, !patch.personal, required);
+    if (index != 0) {
+        const ExtensionDB::Extension& record = db.GetExtension(index);
+        patch.index = int32_t(index);
+        patch.state = !record.enabled ? 2 : record.errorCode != ExtensionDB::ErrorNone ? 5 : 1;
+        return int32_t(record.version);
+    }
+    // Too old, or not there at all: the highest version installed in either folder tells which.
+    int32_t installed = -1;
+    for (int32_t candidate = 1; candidate <= db.GetCount(); ++candidate) {
+        const ExtensionDB::Extension& record = db.GetExtension(uint32_t(candidate));
+        if (record.id.GetHash() == hash && int32_t(record.version) > installed) {
+            installed = int32_t(record.version);
+            patch.index = candidate;
+        }
+    }
+    patch.state = installed < 0 ? 3 : 4;
+    return std::max(installed, 0);
+}
 
 bool SavegameReaders::Set(std::string_view section, SavegameSectionReader reader) {
     for (size_t index = 1; index < std::size(U::SaveGameSections); ++index) {
@@ -237,11 +269,13 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
                      saveName.c_str());
         info.online = false;
     }
-    if (info.venture)
+    if (info.venture) {
         Debug::Print(Debug::Cat::General, Debug::LevelWarning, "Loading %s - venture extension assets available",
                      info.online      ? "online save"
                      : info.wasOnline ? "former online save"
                                       : "save with unlocked venture content");
+        SetVentureContentAvailable(true);
+    }
     if (info.modified != modified_)
         SetModified(info.modified);
     const std::string time = GameTimeText(info.gameTime);

@@ -3,7 +3,10 @@
 
 #include "tables/collisiontables.h"
 #include "tables/componenttables.h"
+#include "tables/componentxmltable.h"
+#include "tables/gamestartxmltable.h"
 #include "tables/logtables.h"
+#include "tables/savexmltable.h"
 
 namespace ZynLib {
 
@@ -13,7 +16,10 @@ void MergedStaticInit() {
     static const bool done = [] {
         ZynPhys::InitCollisionTables();
         U::InitComponentTables();
+        U::InitComponentXMLTable();
+        U::InitGameStartTables();
         U::InitLogTables();
+        U::InitSaveXMLTable();
         return true;
     }();
     (void)done;

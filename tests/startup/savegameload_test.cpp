@@ -3,6 +3,7 @@
 // modified kind that the signature check decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "settingsfixture.h"
 #include "startup/gameclass.h"
 #include "startup/savegame.h"
+#include "zynlib/extensiondb.h"
 
 namespace {
 
@@ -202,6 +204,219 @@ TEST_F(SavegameLoadTest, OnlineSaveOutsideTheOnlineSlotLoadsOffline) {
     EXPECT_TRUE(capture.Heard("Loading former online save - venture extension assets available"));
     EXPECT_FALSE(game_.GetInfo().online);
     EXPECT_EQ(game_.GetModified(), ModifiedKind::PermittedModifications);
+}
+
+// A game saved with GameClass::Save: the running game's state goes into the document, and a
+// new GameClass reads back the same game.
+class GameSaveTest : public SavegameLoadTest {
+protected:
+    // A running game, loaded from a save of `version`.
+    void Start(GameClass& game, int32_t version) {
+        SavegameInfo info = Info("loaded", version);
+        info.seed = 18446744073709551557ull;
+        info.modified = ModifiedKind::PermittedModifications;
+        info.patchHistory = SavegamePatchList{};
+        MergeSavegamePatch(*info.patchHistory, Patch("ext_old", 90));
+        Save("start", info);
+        ASSERT_TRUE(game.Load("start"));
+    }
+    static SavegamePatch Patch(const char* id, int32_t version) {
+        return {uint32_t(ZynLib::FNV1Hash32(id)), id, false, version, SavegameFile::VersionText(version), id};
+    }
+};
+
+TEST_F(GameSaveTest, SavedGameLoadsBackIntoANewGame) {
+    GameClass game;
+    Start(game, 850);
+    U::LogbookEntry entry;
+    entry.title = "Docked at Hale Orbital";
+    entry.time = 93000.5;
+    ASSERT_TRUE(game.GetLogbook().AddEntry(entry));
+    game.SetExtensions({Patch("ext_a", 120), Patch(ExtensionDB::kVentureExtensionId, 100)},
+                       {Patch("ext_start", 100)});
+    game.RecordSaveRequest("save_002", "Second save", false);
+    ASSERT_TRUE(game.Save(false));
+    EXPECT_TRUE(PersonalExists("save/save_002.xml.gz"));
+    EXPECT_EQ(game.GetInfo().displayName, "Second save");
+
+    GameClass loaded;
+    ASSERT_TRUE(loaded.Load("save_002"));
+    const SavegameInfo& info = loaded.GetInfo();
+    EXPECT_EQ(info.displayName, "Second save");
+    EXPECT_EQ(info.fileName, "save_002");
+    EXPECT_EQ(info.seed, 18446744073709551557ull);
+    EXPECT_EQ(info.version, SavegameFile::Version);
+    EXPECT_EQ(info.build, SavegameFile::Build);
+    EXPECT_EQ(info.gameStartId, "start_a");
+    EXPECT_EQ(info.originalVersion, 800);
+    EXPECT_EQ(info.playerName, "Unknown");
+    EXPECT_FALSE(info.online || info.wasOnline || info.venture);
+    EXPECT_GT(info.date, 0);
+    EXPECT_EQ(loaded.GetGuid(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
+    EXPECT_DOUBLE_EQ(loaded.GetGameTime(), 93784.0);
+    EXPECT_EQ(loaded.GetModified(), ModifiedKind::PermittedModifications);
+    // The entry this version added on loading the 8.50 save is kept, and no second one comes.
+    const std::vector<SavegameVersionEntry> history{
+        {800, 500000, 0.0, ModifiedKind::NotModified},
+        {900, 611726, 93784.0, ModifiedKind::PermittedModifications}};
+    EXPECT_EQ(game.GetVersionHistory(), history);
+    EXPECT_EQ(loaded.GetVersionHistory(), history);
+    // Offline and without venture content, the online extension is in use but not recorded;
+    // the history keeps what the game used before and adds what it uses and started with.
+    ASSERT_TRUE(info.patches.has_value());
+    ASSERT_EQ(info.patches->size(), 1u);
+    EXPECT_EQ(info.patches->front().id, "ext_a");
+    std::vector<std::string> history_ids;
+    for (const SavegamePatch& patch : info.patchHistory.value_or(SavegamePatchList{}))
+        history_ids.push_back(patch.id);
+    std::sort(history_ids.begin(), history_ids.end());
+    EXPECT_EQ(history_ids, (std::vector<std::string>{"ext_a", "ext_old", "ext_start", "vrd_dlc_ventures"}));
+    ASSERT_EQ(loaded.GetLogbook().GetEntries(0).size(), 1u);
+    EXPECT_EQ(loaded.GetLogbook().GetEntries(0).front().title, "Docked at Hale Orbital");
+}
+
+TEST_F(GameSaveTest, ChangedModifiedKindAddsOneVersionEntryAndOnlineSavesRecordTheFlags) {
+    GameClass game;
+    Start(game, SavegameFile::Version);
+    EXPECT_EQ(game.GetVersionHistory().size(), 1u);
+    game.SetModified(ModifiedKind::ModifiedGameFiles);
+    game.RecordSaveRequest("slot", "", false);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(game.Save(false)) << round;
+        ASSERT_EQ(game.GetVersionHistory().size(), 2u) << round;
+        EXPECT_EQ(game.GetVersionHistory().back(),
+                  (SavegameVersionEntry{900, 611726, 93784.0, ModifiedKind::ModifiedGameFiles}));
+    }
+
+    game.RecordSaveRequest(SavegameFile::OnlineName, "Online", true);
+    TestLog::Capture capture;
+    ASSERT_TRUE(game.Save(true));
+    EXPECT_TRUE(capture.Heard("Starting online mode - venture extension assets available"));
+    GameClass loaded;
+    ASSERT_TRUE(loaded.Load(SavegameFile::OnlineName));
+    EXPECT_TRUE(loaded.GetInfo().online && loaded.GetInfo().wasOnline && loaded.GetInfo().venture);
+    EXPECT_EQ(loaded.GetModified(), ModifiedKind::ModifiedGameFiles);
+    // Saved offline afterwards, the game still was online once.
+    game.RecordSaveRequest("after", "", false);
+    ASSERT_TRUE(game.Save(false));
+    ASSERT_TRUE(loaded.Load("after"));
+    EXPECT_TRUE(!loaded.GetInfo().online && loaded.GetInfo().wasOnline);
+}
+
+TEST_F(GameSaveTest, FailedSaveKeepsTheGameAndTheOldSave) {
+    GameClass idle;
+    idle.RecordSaveRequest("slot", "nothing", false);
+    TestLog::Capture capture;
+    EXPECT_FALSE(idle.Save(false));
+    EXPECT_TRUE(capture.Heard("GameClass::Save(): No game is running; nothing to save as 'slot'"));
+
+    GameClass game;
+    Start(game, SavegameFile::Version);
+    game.RecordSaveRequest("start", "replaced", false);
+    game.Writers().Set("md", [](U::SaveXMLDoc&, XMLNode&) { return false; });
+    EXPECT_FALSE(game.Save(false));
+    EXPECT_EQ(game.GetInfo().displayName, "loaded");
+    game.RecordSaveRequest("../start", "outside", false);
+    EXPECT_FALSE(game.Save(false));
+    GameClass loaded;
+    ASSERT_TRUE(loaded.Load("start"));
+    EXPECT_EQ(loaded.GetInfo().displayName, "loaded");
+}
+
+// The installed extensions decide whether a save's requirements are met: one extension of
+// each kind in the game folder, one in the personal folder.
+class SaveExtensionTest : public SavegameLoadTest {
+protected:
+    void SetUp() override {
+        SavegameLoadTest::SetUp();
+        WriteGame("extensions/on/content.xml", R"(<content id="ext_on" name="On" version="200"/>)");
+        WriteGame("extensions/off/content.xml", R"(<content id="ext_off" version="200" enabled="0"/>)");
+        WriteGame("extensions/old/content.xml", R"(<content id="ext_old" version="100"/>)");
+        WriteGame("extensions/older/content.xml", R"(<content id="ext_old" version="90"/>)");
+        WriteGame("extensions/broken/content.xml", R"(<content id="ext_err" version="200" error="7"/>)");
+        WriteGame("extensions/nosave/content.xml", R"(<content id="ext_nosave" save="0"/>)");
+        WritePersonal("extensions/mine/content.xml", R"(<content id="ext_mine" version="300"/>)");
+        db_ = ExtensionDB::Create();
+        db_->LoadExtensionList(9, 0, false);
+    }
+    void TearDown() override {
+        ExtensionDB::Destroy();
+        SavegameLoadTest::TearDown();
+    }
+    ExtensionDB* db_ = nullptr;
+};
+
+TEST_F(SaveExtensionTest, RequirementsResolveAgainstTheInstalledExtensions) {
+    struct Case {
+        const char* id;
+        bool personal;
+        int32_t required;
+        int32_t state;
+        int32_t installed;
+    } cases[] = {
+        {"ext_on", false, 150, 1, 200},    {"ext_on", false, 200, 1, 200},
+        {"ext_on", true, 150, 1, 200},     // found in the other folder
+        {"ext_mine", false, 300, 1, 300},  {"ext_off", false, 100, 2, 200},
+        {"ext_none", true, 100, 3, 0},     {"ext_old", false, 150, 4, 100},
+        {"ext_on", false, 201, 4, 200},    {"ext_err", false, 100, 5, 200},
+        {"", false, 0, 1, 0},              // the base game
+    };
+    for (const Case& c : cases) {
+        SavegamePatch patch{uint32_t(ZynLib::FNV1Hash32(c.id)), c.id, c.personal, c.required, "", ""};
+        EXPECT_EQ(ResolveSavegamePatch(*db_, patch), c.installed) << c.id << " " << c.required;
+        EXPECT_EQ(patch.state, c.state) << c.id << " " << c.required;
+        if (c.state == 1 && *c.id) {
+            EXPECT_EQ(db_->GetExtension(uint32_t(patch.index)).id.GetText(), c.id);
+        }
+    }
+}
+
+TEST_F(SaveExtensionTest, LoadChecksTheSavesExtensionsWithTheExtensionDatabase) {
+    SavegameInfo info = Info("needs");
+    info.patches = SavegamePatchList{};
+    for (const char* id : {"ext_on", "ext_off", "ext_err"})
+        MergeSavegamePatch(*info.patches, {uint32_t(ZynLib::FNV1Hash32(id)), id, false, 150, "", ""});
+    Save("needs", info);
+    TestLog::Capture capture;
+    EXPECT_FALSE(game_.Load("needs"));
+    EXPECT_TRUE(capture.Heard("Savegame requires extension 'ext_off' version 150 or greater in the game folder but "
+                              "the extension is disabled."));
+    EXPECT_TRUE(capture.Heard("Savegame requires extension 'ext_err' version 150 or greater in the game folder but "
+                              "the extension contains an error."));
+    EXPECT_FALSE(capture.Heard("'ext_on'"));
+
+    // What the game uses is recorded from the database: one entry per id (the higher
+    // version), none for an index out of range or a manifest that keeps out of saves.
+    std::vector<uint32_t> indices{99};
+    for (int32_t index = 1; index <= db_->GetCount(); ++index)
+        indices.push_back(uint32_t(index));
+    const SavegamePatchList inUse = MakeSavegamePatches(*db_, indices);
+    std::vector<std::string> ids;
+    for (const SavegamePatch& patch : inUse) {
+        ids.push_back(patch.id);
+        if (patch.id == "ext_old") {
+            EXPECT_EQ(patch.version, 100);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"ext_err", "ext_mine", "ext_off", "ext_old", "ext_on"}));
+
+    info.patches = SavegamePatchList{};
+    MergeSavegamePatch(*info.patches, {uint32_t(ZynLib::FNV1Hash32("ext_on")), "ext_on", false, 150, "", ""});
+    Save("fine", info);
+    EXPECT_TRUE(game_.Load("fine"));
+}
+
+TEST_F(SaveExtensionTest, VentureContentIsUnlockedByItsSaveAndLockedByTheReset) {
+    SavegameInfo info = Info("venture");
+    info.venture = true;
+    info.patches.reset();
+    Save("venture", info);
+    ASSERT_FALSE(db_->IsVentureContentAvailable());
+    ASSERT_TRUE(game_.Load("venture"));
+    EXPECT_TRUE(db_->IsVentureContentAvailable());
+    game_.Reset();
+    EXPECT_FALSE(db_->IsVentureContentAvailable());
 }
 
 TEST(SavegameModifiedTest, SignatureDecidesTheModifiedKind) {

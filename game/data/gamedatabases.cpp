@@ -1,0 +1,43 @@
+// data/gamedatabases.cpp
+#include "data/gamedatabases.h"
+
+#include "data/parameterlist.h"
+
+namespace U {
+
+namespace {
+
+struct FolderPrefixes {
+    std::string libraryFolder;
+    std::string indexFolder;
+    std::string indexEntryPrefix;
+};
+
+FolderPrefixes& Prefixes() {
+    static FolderPrefixes prefixes;
+    return prefixes;
+}
+
+}  // namespace
+
+const std::string& GetLibraryFolder() { return Prefixes().libraryFolder; }
+const std::string& GetIndexFolder() { return Prefixes().indexFolder; }
+const std::string& GetIndexEntryPrefix() { return Prefixes().indexEntryPrefix; }
+
+void CreateGameDatabases() {
+    FolderPrefixes& prefixes = Prefixes();
+    prefixes.indexEntryPrefix.clear();
+    prefixes.libraryFolder = kLibraryFolder;
+    prefixes.indexFolder = kIndexFolder;
+
+    // The other databases join here in their fixed order as they are built; the parameter
+    // list is the twelfth of them.
+    ParameterList::Create();
+}
+
+void DestroyGameDatabases() {
+    // Reverse order of creation.
+    ParameterList::Destroy();
+}
+
+}  // namespace U

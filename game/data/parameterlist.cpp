@@ -1,0 +1,1216 @@
+// data/parameterlist.cpp
+#include "data/parameterlist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <set>
+
+#include "data/gamedatabases.h"
+#include "data/parameterlistxml.h"
+#include "zynlib/debuglog.h"
+#include "zynlib/fileio.h"
+#include "zynlib/numbertext.h"
+
+namespace Key = U::ParametersKey;
+namespace Read = U::ParameterRead;
+using Node = U::ParametersXMLNode;
+
+GlowColor::GlowColor(std::string_view id, const ZynLib::ColorMappingTable* colorMap) {
+    const uint64_t hash = ZynLib::FNV1Hash32(id);
+    if (!colorMap || hash == ZynLib::kEmptyNameHash)
+        return;
+    if (const ZynLib::ColorMappingEntry* entry = colorMap->Find(hash)) {
+        color = entry->color;
+        glow = entry->glow;
+        return;
+    }
+    const std::string text(id);
+    Debug::Error("ColorMap::GetGlowColor(): Color mapping with id '%s' does not exist.", text.c_str());
+}
+
+namespace U {
+
+const EconomyLogSetting& EconomyLogSettings::Get(LogType type) const {
+    static const EconomyLogSetting defaults;
+    const size_t index = static_cast<size_t>(type);
+    return index < entries.size() ? entries[index] : defaults;
+}
+
+namespace {
+
+using Tables::Row;
+using F = FormationShape;
+constexpr ZynLib::LookupKeySource kFormationShapeRows[] = {
+    Row("", F::None), Row("dummy", F::Dummy), Row("randomshape", F::RandomShape),
+    Row("rotatingcircle", F::RotatingCircle), Row("distance", F::Distance), Row("singlefile", F::SingleFile),
+    Row("circle", F::Circle), Row("halfcircle", F::HalfCircle), Row("invpointguard", F::InvPointGuard),
+    Row("pointguard", F::PointGuard), Row("vshape", F::VShape), Row("invvshape", F::InvVShape),
+    Row("cross", F::Cross), Row("crossback", F::CrossBack), Row("crossforward", F::CrossForward),
+    Row("xshape", F::XShape), Row("xshapeforward", F::XShapeForward), Row("xshapeback", F::XShapeBack),
+    Row("triangle", F::Triangle), Row("lineabreast", F::LineAbreast), Row("lineastern", F::LineAstern),
+    Row("wshape", F::WShape), Row("eagle", F::Eagle), Row("twin", F::Twin), Row("vulcan", F::Vulcan),
+    Row("dartvertical", F::DartVertical), Row("darthorizontal", F::DartHorizontal), Row("echelon", F::Echelon),
+    {"", int32_t(FormationShapeCount)},   // end record
+};
+
+}  // namespace
+
+const FormationShapeTable& GetFormationShapeTable() {
+    static const FormationShapeTable table("FormationShape", FormationShape::None, "", kFormationShapeRows);
+    return table;
+}
+
+}  // namespace U
+
+namespace {
+
+constexpr uint32_t kMaxSkillLevel = 5;
+constexpr uint32_t kMaxSkillValue = 15;   // NPC skills run from 0 to 15
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+Math::Vector3 ReadVector(const Node& node, int32_t x, int32_t y, int32_t z) {
+    return {Read::Float(node, x, 0.0f), Read::Float(node, y, 0.0f), Read::Float(node, z, 0.0f)};
+}
+
+// "minvel" and "maxvel": a linear and an angular part, each with an older spelling.
+void ReadVelocities(const Node* node, Math::Vector3& linear, Math::Vector3& angular) {
+    if (!node)
+        return;
+    if (const Node* part = Read::Child(node, Key::Linear))
+        linear = ReadVector(*part, Key::AxisX, Key::AxisY, Key::AxisZ);
+    else if (const Node* position = Read::Child(node, Key::Position))
+        linear = ReadVector(*position, Key::AxisX, Key::AxisY, Key::AxisZ);
+    if (const Node* part = Read::Child(node, Key::Angular)) {
+        const Math::Vector3 degrees = ReadVector(*part, Key::Rx, Key::Ry, Key::Rz);
+        angular = {degrees.x * kRadiansPerDegree, degrees.y * kRadiansPerDegree, degrees.z * kRadiansPerDegree};
+    } else if (const Node* rotation = Read::Child(node, Key::Rotation)) {
+        const Math::Vector3 degrees = ReadVector(*rotation, Key::Yaw, Key::Pitch, Key::Roll);
+        angular = {-degrees.y * kRadiansPerDegree, degrees.x * kRadiansPerDegree, -degrees.z * kRadiansPerDegree};
+    }
+}
+
+void ReadPlayerHelmet(PlayerHelmetParameters& block, const Node& section) {
+    if (const Node* flight = Read::Child(&section, Key::Flight))
+        block.flight.Read(*flight);
+    if (const Node* firstPerson = Read::Child(&section, Key::Firstperson))
+        block.firstPerson.Read(*firstPerson);
+}
+
+void ReadPlayerFlight(PlayerFlightParameters& block, const Node& section) {
+    // The curves go with any "playerflight" element; a file without them wants none.
+    block.controllerCurve.Clear();
+    block.mouseCurve.Clear();
+    if (const Node* input = Read::Child(&section, Key::Input)) {
+        if (const Node* controller = Read::Child(input, Key::Controller)) {
+            if (const Node* curve = Read::Child(controller, Key::Curve))
+                Read::Curve(*curve, block.controllerCurve);
+            block.controllerExponent = Read::Unsigned(*controller, Key::Exponent, 0);
+        }
+        if (const Node* curve = Read::Child(Read::Child(input, Key::Mouse), Key::Curve))
+            Read::Curve(*curve, block.mouseCurve);
+        if (const Node* throttle = Read::Child(input, Key::Throttle)) {
+            block.throttleButtonStep = Read::Float(*throttle, Key::Button, 0.0f);
+            block.throttleMouseWheelStep = Read::Float(*throttle, Key::Mousewheel, 0.0f);
+            block.throttleJoystickMouseFactor = Read::Float(*throttle, Key::Jpmfactor, 0.0f);
+            if (const Node* sticky = Read::Child(throttle, Key::Sticky)) {
+                block.stickyThrottleTime = Read::Double(*sticky, Key::Time, 0.0);
+                block.stickyThrottleThreshold = Read::Float(*sticky, Key::Threshold, 0.0f);
+            }
+            if (const Node* scale = Read::Child(throttle, Key::Scale)) {
+                block.throttleScaleMin = Read::Float(*scale, Key::Min, 0.0f);
+                block.throttleScaleMax = Read::Float(*scale, Key::Max, 0.0f);
+            }
+        }
+        if (const Node* yawIntoRoll = Read::Child(input, Key::Yawintoroll)) {
+            if (const Node* initial = Read::Child(yawIntoRoll, Key::Initial)) {
+                block.yawIntoRollInitialStart = Read::Double(*initial, Key::Start, 0.0);
+                block.yawIntoRollInitialEnd = Read::Double(*initial, Key::End, 0.0);
+            }
+            if (const Node* low = Read::Child(yawIntoRoll, Key::Low)) {
+                block.yawIntoRollLowStart = Read::Float(*low, Key::Start, 0.0f);
+                block.yawIntoRollLowEnd = Read::Float(*low, Key::End, 0.0f);
+            }
+        }
+    }
+    if (const Node* sound = Read::Child(&section, Key::Sound)) {
+        block.fullForwardSound = Read::Key(*sound, Key::Fullforward);
+        block.fullStopSound = Read::Key(*sound, Key::Fullstop);
+        block.fullReverseSound = Read::Key(*sound, Key::Fullreverse);
+        block.cannotBoostSound = Read::Key(*sound, Key::Cannotboost);
+        block.flightAssistDisabledSound = Read::Key(*sound, Key::Flightassistdisabled);
+        block.flightAssistEnabledSound = Read::Key(*sound, Key::Flightassistenabled);
+        if (const Node* wall = Read::Child(sound, Key::Wall)) {
+            block.wallSoundFadeIn = Read::Float(*wall, Key::Fadein, block.wallSoundFadeIn);
+            block.wallSoundFadeOut = Read::Float(*wall, Key::Fadeout, block.wallSoundFadeOut);
+        }
+    }
+    if (const Node* aimAssist = Read::Child(&section, Key::Aimassist))
+        block.aimAssistCone = std::cos(Read::Float(*aimAssist, Key::Angle, 15.0f) * kRadiansPerDegree);
+    if (const Node* reference = Read::Child(&section, Key::Refobject))
+        block.referenceObjectMinSize = Read::Float(*reference, Key::Minsize, block.referenceObjectMinSize);
+}
+
+constexpr float kDegreesPerRadian = 57.295776f;
+constexpr size_t kAIFlightSkillLevels = 6;
+
+void ReadFactorRange(const Node* node, FactorRange& range) {
+    if (!node)
+        return;
+    range.factor = Read::Float(*node, Key::Factor, range.factor);
+    range.min = Read::Float(*node, Key::Min, range.min);
+    range.max = Read::Float(*node, Key::Max, range.max);
+}
+
+// A missing name, or one that is no shape, gives 0.
+U::FormationShape ReadFormationShape(const Node& formation) {
+    return U::GetFormationShapeTable().FindValue(Read::Token(formation, Key::Shape));
+}
+
+void ReadAngle(const Node& node, int32_t key, AngleCosine& angle) {
+    angle.radians = Read::Float(node, key, angle.radians * kDegreesPerRadian) * kRadiansPerDegree;
+    angle.cosine = std::cos(angle.radians);
+}
+
+void ReadAIFlight(AIFlightParameters& block, const Node& section) {
+    // Never carries entries over from an earlier load.
+    block.skills.assign(kAIFlightSkillLevels, AIFlightSkillEntry{});
+    if (const Node* skills = Read::Child(&section, Key::Skills)) {
+        for (const Node& skill : skills->FindChildren(Key::Skill)) {
+            const uint32_t level = Read::Unsigned(skill, Key::Level, 0);
+            if (level >= kAIFlightSkillLevels) {
+                Debug::Error("Too high entity skill level referenced in ai flight parameters: %u, maximum is %u", level,
+                             uint32_t(kAIFlightSkillLevels - 1));
+                continue;
+            }
+            AIFlightSkillEntry& entry = block.skills[level];
+            entry.reactionTime = Read::Float(skill, Key::Reactiontime, entry.reactionTime);
+            ReadFactorRange(Read::Child(&skill, Key::Strafespeed), entry.strafeSpeed);
+            ReadFactorRange(Read::Child(&skill, Key::Strafeacc), entry.strafeAcceleration);
+            ReadFactorRange(Read::Child(&skill, Key::Steeringspeed), entry.steeringSpeed);
+            ReadFactorRange(Read::Child(&skill, Key::Steeringacc), entry.steeringAcceleration);
+            if (const Node* formations = Read::Child(&skill, Key::Formations)) {
+                // A shape a pilot may fly stays allowed for every better pilot.
+                for (const Node& formation : formations->FindChildren(Key::Formation)) {
+                    const U::FormationShape shape = ReadFormationShape(formation);
+                    for (size_t higher = level; higher < kAIFlightSkillLevels; ++higher)
+                        block.skills[higher].formationShapes.push_back(shape);
+                }
+            }
+        }
+    }
+    if (const Node* steering = Read::Child(&section, Key::Steering)) {
+        if (const Node* linear = Read::Child(steering, Key::Linear)) {
+            block.steeringLinearStart = Read::Float(*linear, Key::Start, block.steeringLinearStart);
+            block.steeringLinearEnd = Read::Float(*linear, Key::End, block.steeringLinearEnd);
+        }
+        if (const Node* angular = Read::Child(steering, Key::Angular)) {
+            block.steeringAngularStartCosine = std::cos(Read::Float(*angular, Key::Start, 0.0f) * kRadiansPerDegree);
+            block.steeringAngularEndCosine = std::cos(Read::Float(*angular, Key::End, 0.0f) * kRadiansPerDegree);
+        }
+    }
+    if (const Node* spline = Read::Child(&section, Key::Spline)) {
+        if (const Node* lookahead = Read::Child(spline, Key::Lookahead)) {
+            block.splineLookaheadFactor = Read::Float(*lookahead, Key::Factor, block.splineLookaheadFactor);
+            block.splineLookaheadMin = Read::Float(*lookahead, Key::Min, block.splineLookaheadMin);
+            block.splineLookaheadMax = Read::Float(*lookahead, Key::Max, block.splineLookaheadMax);
+        }
+        block.splineTurnRadius = Read::Float(*spline, Key::Turnradius, block.splineTurnRadius);
+        block.splineMaxTurnRadius = Read::Float(*spline, Key::Maxturnradius, block.splineMaxTurnRadius);
+        block.splineRotationAccelerationFactor =
+            Read::Float(*spline, Key::Rotaccfactor, block.splineRotationAccelerationFactor);
+        if (const Node* collision = Read::Child(spline, Key::Collision))
+            block.splineCollisionTumble = Read::Double(*collision, Key::Tumble, block.splineCollisionTumble);
+    }
+    if (const Node* avoidance = Read::Child(&section, Key::Collisionavoidance)) {
+        if (const Node* separation = Read::Child(avoidance, Key::Separation)) {
+            block.separationMaxDistanceFactor =
+                Read::Float(*separation, Key::Maxdistancefactor, block.separationMaxDistanceFactor);
+            block.separationDecayFactor = Read::Float(*separation, Key::Decayfactor, block.separationDecayFactor);
+        }
+        if (const Node* objects = Read::Child(avoidance, Key::Objectavoidance)) {
+            block.objectAvoidanceRadiusFactor =
+                Read::Float(*objects, Key::Radiusfactor, block.objectAvoidanceRadiusFactor);
+            block.objectAvoidanceDistanceFactor =
+                Read::Float(*objects, Key::Distancefactor, block.objectAvoidanceDistanceFactor);
+            block.objectAvoidanceThrustFactor =
+                Read::Float(*objects, Key::Thrustfactor, block.objectAvoidanceThrustFactor);
+        }
+    }
+    if (const Node* mobile = Read::Child(Read::Child(&section, Key::Linear), Key::Mobiletarget)) {
+        block.mobileTargetInterval = Read::Float(*mobile, Key::Interval, block.mobileTargetInterval);
+        block.mobileTargetTurnRadius = Read::Float(*mobile, Key::Turnradius, block.mobileTargetTurnRadius);
+    }
+    if (const Node* highway = Read::Child(&section, Key::Highway))
+        block.highwayExitTime = Read::Float(*highway, Key::Exittime, block.highwayExitTime);
+    if (const Node* traffic = Read::Child(&section, Key::Masstraffic)) {
+        block.massTrafficReturnTime = Read::Float(*traffic, Key::Returntime, block.massTrafficReturnTime);
+        if (std::fabs(block.massTrafficReturnTime) < 0.0001f) {
+            Debug::Error("Mass traffic return time defined in ai flight parameters must never be 0! Setting to a "
+                         "nonzero fallback value");
+            block.massTrafficReturnTime = 1.0f;
+        }
+    }
+    if (const Node* angles = Read::Child(&section, Key::Angles)) {
+        ReadAngle(*angles, Key::Startboost, block.startBoost);
+        ReadAngle(*angles, Key::Stopboost, block.stopBoost);
+        ReadAngle(*angles, Key::Starttravel, block.startTravel);
+        ReadAngle(*angles, Key::Stoptravel, block.stopTravel);
+    }
+}
+
+void ReadAICombat(AICombatParameters& block, const Node& section) {
+    if (const Node* skills = Read::Child(&section, Key::Skills)) {
+        for (const Node& skill : skills->FindChildren(Key::Skill)) {
+            uint32_t level = 0;
+            if (Read::Text(skill, Key::Level)) {
+                level = Read::Unsigned(skill, Key::Level, 0);
+                if (level > kMaxSkillLevel)
+                    Debug::Error("Too high entity skill level referenced in ai combat parameters: %u, maximum is %u",
+                                 level, kMaxSkillLevel);
+                // Stored all the same, but only as far as a skill value could ever reach: a
+                // mistyped level of billions must not make the lists grow without end.
+                if (level > kMaxSkillValue)
+                    continue;
+                if (block.reactionTimes.size() <= level)
+                    block.reactionTimes.resize(size_t(level) + 1, 1.0f);
+                if (block.skillFactors.size() <= level)
+                    block.skillFactors.resize(size_t(level) + 1, 1.0f);
+            } else {
+                if (block.reactionTimes.empty())
+                    block.reactionTimes.assign(1, 1.0f);
+                if (block.skillFactors.empty())
+                    block.skillFactors.assign(1, 1.0f);
+            }
+            block.reactionTimes[level] = Read::Float(skill, Key::Reactiontime, 0.0f);
+        }
+    }
+    if (const Node* run = Read::Child(&section, Key::Attackrun)) {
+        block.attackRunDistance = Read::Float(*run, Key::Distance, block.attackRunDistance);
+        block.attackRunMaxSpeed = Read::Float(*run, Key::Maxspeed, block.attackRunMaxSpeed);
+        block.attackRunSpeedFactor = Read::Float(*run, Key::Speedfactor, block.attackRunSpeedFactor);
+    }
+    if (const Node* weapon = Read::Child(&section, Key::Weapon)) {
+        block.maxAimRangeFactor = Read::Float(*weapon, Key::Maxaimrangefactor, block.maxAimRangeFactor);
+        block.fastCharge = Read::Double(*weapon, Key::Fastcharge, block.fastCharge);
+        block.maxShotRangeFactor = Read::Float(*weapon, Key::Maxshotrangefactor, block.maxShotRangeFactor);
+        block.maxExtraShotRange = Read::Float(*weapon, Key::Maxextrashotrange, block.maxExtraShotRange);
+    }
+    if (const Node* mad = Read::Child(&section, Key::Madscore)) {
+        block.madScoreDecayRate = std::max(0.0f, Read::Float(*mad, Key::Decayrate, block.madScoreDecayRate));
+        block.madScoreDecayDelay = std::max(0.0, Read::Double(*mad, Key::Decaydelay, block.madScoreDecayDelay));
+    }
+    if (const Node* missile = Read::Child(&section, Key::Missile))
+        block.missileOverkillHitFactor =
+            std::max(0.01f, Read::Float(*missile, Key::Overkillhitfactor, block.missileOverkillHitFactor));
+}
+
+void ReadCombat(CombatParameters& block, const Node& section) {
+    if (const Node* heat = Read::Child(&section, Key::Heat))
+        block.heatCoolingPenalty = Read::Float(*heat, Key::Coolingpenalty, block.heatCoolingPenalty);
+    if (const Node* player = Read::Child(&section, Key::Player)) {
+        if (const Node* autoAim = Read::Child(player, Key::Autoaim))
+            block.autoAimMinDistance = Read::Float(*autoAim, Key::Mindistance, block.autoAimMinDistance);
+        if (const Node* attacker = Read::Child(player, Key::Attacker))
+            block.attackerRelevanceDuration =
+                Read::Double(*attacker, Key::Relevanceduration, block.attackerRelevanceDuration);
+    }
+    if (const Node* beam = Read::Child(&section, Key::Beam)) {
+        // Appended, not replaced: the reset of phase 0 empties the list.
+        const float period = Read::Float(*beam, Key::Period, 0.0f);
+        for (const Node& oscillation : beam->FindChildren(Key::Oscillation))
+            block.beamOscillations.push_back({Read::Float(oscillation, Key::Pitch, 0.0f) * period,
+                                              Read::Float(oscillation, Key::Yaw, 0.0f) * period});
+    }
+    if (const Node* stability = Read::Child(&section, Key::Traveldrivestability)) {
+        block.travelDriveStabilityResetTime = Read::Double(*stability, Key::Resettime, 0.0);
+        block.travelDriveStabilityInterruptTime = Read::Double(*stability, Key::Interrupttime, 0.0);
+    }
+    if (const Node* tags = Read::Child(Read::Child(&section, Key::Missile), Key::Tags)) {
+        // Added to, not replaced: the reset of phase 0 empties the sets.
+        const std::pair<int32_t, ZynLib::NameIdList*> kinds[] = {{Key::Dumbfire, &block.dumbfireMissileTags},
+                                                                 {Key::Guided, &block.guidedMissileTags},
+                                                                 {Key::Torpedo, &block.torpedoTags}};
+        for (const auto& [key, set] : kinds)
+            if (const Node* kind = Read::Child(tags, key))
+                for (const Node& tag : kind->FindChildren(Key::Tag))
+                    ZynLib::HashedNameMap::Create()->ParseIdList(*set, Read::String(tag, Key::Id, std::string()));
+    }
+    if (const Node* trigger = Read::Child(&section, Key::Proximitytrigger)) {
+        block.proximityTriggerMinDistance = Read::Float(*trigger, Key::Mindistance, 0.0f);
+        block.proximityTriggerMaxDistance = Read::Float(*trigger, Key::Maxdistance, 0.0f);
+        block.proximityTriggerRadiusFactor = Read::Float(*trigger, Key::Radiusfactor, 0.0f);
+        block.proximityTriggerSizeFactor = Read::Float(*trigger, Key::Sizefactor, 0.0f);
+    }
+}
+
+void ReadSpaceFlight(SpaceFlightParameters& block, const Node& section) {
+    if (const Node* local = Read::Child(&section, Key::Localhighway)) {
+        // Defaults to the maximum speed as it stands before this file's value is read.
+        block.localHighwayMinSpeed = Read::Float(*local, Key::Minspeed, block.maxSpeed);
+        block.localHighwayMaxSpeed = Read::Float(*local, Key::Maxspeed, block.localHighwayMaxSpeed);
+        block.localHighwayHoverDistance = Read::Float(*local, Key::Hoverdistance, block.localHighwayHoverDistance);
+        block.localHighwayDecelerationScale =
+            Read::Float(*local, Key::Decelerationscale, block.localHighwayDecelerationScale);
+        block.localHighwayMaxDecelerationDuration =
+            Read::Double(*local, Key::Maxdecelduration, block.localHighwayMaxDecelerationDuration);
+    }
+    if (const Node* super = Read::Child(&section, Key::Superhighway))
+        block.superHighwayExitSpeed = Read::Float(*super, Key::Exitspeed, block.superHighwayExitSpeed);
+    if (const Node* unpowered = Read::Child(&section, Key::Unpowered)) {
+        block.unpoweredAcceleration = Read::Float(*unpowered, Key::Acceleration, block.unpoweredAcceleration);
+        block.unpoweredMaxSpeedFactor = Read::Float(*unpowered, Key::Maxspeedfactor, block.unpoweredMaxSpeedFactor);
+        block.unpoweredDecelerationScale =
+            Read::Float(*unpowered, Key::Decelerationscale, block.unpoweredDecelerationScale);
+    }
+    if (const Node* mod = Read::Child(&section, Key::Equipmentmod))
+        block.equipmentModFactor = Read::Float(*mod, Key::Factor, block.equipmentModFactor);
+    if (const Node* steering = Read::Child(&section, Key::Steeringcurve))
+        block.steeringFlightAssistDisabled = std::clamp(
+            Read::Float(*steering, Key::Flightassistdisabled, block.steeringFlightAssistDisabled), 0.0f, 1.0f);
+    block.maxSpeed = Read::Float(section, Key::Maxspeed, block.maxSpeed);
+    block.strafeSpeedLimit = Read::Float(section, Key::Strafespeedlimit, block.strafeSpeedLimit);
+    block.strafeAccelerationLimit = Read::Float(section, Key::Strafeacclimit, block.strafeAccelerationLimit);
+}
+
+void ReadPhysics(PhysicsParameters& block, const Node& section) {
+    if (const Node* planet = Read::Child(&section, Key::Planetcollision)) {
+        block.planetCollisionWarning = Read::Float(*planet, Key::Warning, 0.0f);
+        block.planetCollisionKill = Read::Float(*planet, Key::Kill, 0.0f);
+    }
+    if (const Node* damage = Read::Child(&section, Key::Collisiondamage)) {
+        block.collisionMinImpulse = Read::Float(*damage, Key::Minimpulse, block.collisionMinImpulse);
+        if (const Node* curve = Read::Child(damage, Key::Hull))
+            Read::Curve(*curve, block.collisionDamageHull);
+        if (const Node* curve = Read::Child(damage, Key::Shield))
+            Read::Curve(*curve, block.collisionDamageShield);
+        if (const Node* curve = Read::Child(damage, Key::Hullshield))
+            Read::Curve(*curve, block.collisionDamageHullShield);
+        if (const Node* curve = Read::Child(damage, Key::Hullnoshield))
+            Read::Curve(*curve, block.collisionDamageHullNoShield);
+    }
+    if (const Node* density = Read::Child(&section, Key::Density)) {
+        block.defaultDensity = Read::Float(*density, Key::Default, block.defaultDensity);
+        block.cargoDensity = Read::Float(*density, Key::Cargo, block.cargoDensity);
+    }
+    if (const Node* octree = Read::Child(&section, Key::Octreeobject))
+        block.octreeObjectMinSize = Read::Float(*octree, Key::Minsize, block.octreeObjectMinSize);
+    if (const Node* small = Read::Child(&section, Key::Smallobject))
+        block.smallObjectMaxSize = Read::Float(*small, Key::Maxsize, block.smallObjectMaxSize);
+    if (const Node* strength = Read::Child(&section, Key::Collisionstrength)) {
+        block.lightCollisionStrength = Read::Float(*strength, Key::Light, block.lightCollisionStrength);
+        block.mediumCollisionStrength = Read::Float(*strength, Key::Medium, block.mediumCollisionStrength);
+    }
+    if (const Node* speed = Read::Child(&section, Key::Maxspeed)) {
+        block.maxLinearSpeed = Read::Float(*speed, Key::Linear, block.maxLinearSpeed);
+        block.maxAngularSpeed =
+            Read::Float(*speed, Key::Angular, block.maxAngularSpeed / kRadiansPerDegree) * kRadiansPerDegree;
+        block.spinningSpeed = Read::Float(*speed, Key::Spinning, block.spinningSpeed);
+        block.despinSpeed = Read::Float(*speed, Key::Despin, block.despinSpeed);
+    }
+    if (const Node* mass = Read::Child(&section, Key::Additionalmass))
+        block.additionalMassMax = Read::Float(*mass, Key::Max, block.additionalMassMax);
+    block.friction = Read::Float(section, Key::Friction, block.friction);
+    block.restitution = Read::Float(section, Key::Restitution, block.restitution);
+    block.inertia = Read::Float(section, Key::Inertia, block.inertia);
+}
+
+void ReadEngine(EngineParameters& block, const Node& section) {
+    if (const Node* acceleration = Read::Child(&section, Key::Acceleration))
+        block.accelerationTime = Read::Float(*acceleration, Key::Time, 0.0f);
+    if (const Node* align = Read::Child(&section, Key::Align)) {
+        block.alignMinSpeed = Read::Float(*align, Key::Minspeed, 0.0f);
+        block.alignMinAccelerationTime = Read::Float(*align, Key::Minacctime, 0.0f);
+        block.alignMinThrustDifference = Read::Float(*align, Key::Minthrustdiff, 0.0f);
+    }
+    if (const Node* glow = Read::Child(&section, Key::Glow)) {
+        block.glowAcceleration = Read::Float(*glow, Key::Acceleration, 0.0f);
+        block.glowVelocity = Read::Float(*glow, Key::Velocity, 0.0f);
+        block.glowScale = Read::Float(*glow, Key::Scale, 0.0f);
+        block.glowMax = Read::Float(*glow, Key::Max, 0.0f);
+    }
+    if (const Node* jet = Read::Child(&section, Key::Jet)) {
+        block.jetAcceleration = Read::Float(*jet, Key::Acceleration, 0.0f);
+        block.jetVelocity = Read::Float(*jet, Key::Velocity, 0.0f);
+        block.jetScale = Read::Float(*jet, Key::Scale, 0.0f);
+        block.jetMax = Read::Float(*jet, Key::Max, 0.0f);
+    }
+    if (const Node* vortex = Read::Child(&section, Key::Vortex)) {
+        if (const Node* rotation = Read::Child(vortex, Key::Rotation)) {
+            block.vortexRotationMin = Read::Float(*rotation, Key::Min, 0.0f) * kRadiansPerDegree;
+            block.vortexRotationMax = Read::Float(*rotation, Key::Max, 0.0f) * kRadiansPerDegree;
+        }
+        if (const Node* speed = Read::Child(vortex, Key::Speed)) {
+            block.vortexSpeedMin = Read::Float(*speed, Key::Min, 0.0f);
+            block.vortexSpeedMax = Read::Float(*speed, Key::Max, 0.0f);
+        }
+    }
+}
+
+// Absent attributes give the built-in setting, never an earlier value.
+LootMagnetSetting ReadLootMagnetSetting(const Node& node) {
+    const LootMagnetSetting defaults;
+    const float range = Read::Float(node, Key::Range, 100.0f);
+    return {range * range, Read::Float(node, Key::Force, defaults.force),
+            Read::Float(node, Key::Maxspeed, defaults.maxSpeed)};
+}
+
+void ReadLootMagnet(LootMagnetParameters& block, const Node& section) {
+    block.defaultSetting = ReadLootMagnetSetting(section);
+    const U::ComponentClassTable& classTable = U::GetComponentClassTable();
+    for (const Node& size : section.FindChildren(Key::Size)) {
+        std::set<U::ComponentClassID> classes;
+        const char* names = Read::Text(size, Key::Classes);
+        ZynLib::StringTokenizer tokens(names ? names : "", ' ', true);
+        for (std::string_view name; tokens.Next(name);) {
+            const U::ComponentClassID id = classTable.FindValue(name);
+            if (id != classTable.GetInvalidValue())
+                classes.insert(id);
+        }
+        const LootMagnetSetting setting = ReadLootMagnetSetting(size);
+        for (const U::ComponentClassID id : classes)
+            block.byClass[id] = setting;
+    }
+    block.sound = Read::Key(section, Key::Sound);
+}
+
+constexpr bool IsUnset(float value) { return value > -1.0001f && value < -0.9999f; }
+
+void ReadLoadout(LoadoutParameters& block, const Node& section) {
+    block.level = Read::Float(section, Key::Level, -1.0f);
+    block.variation = Read::Float(section, Key::Variation, -1.0f);
+    if (const Node* quantity = Read::Child(&section, Key::Quantity)) {
+        block.quantityLevel = Read::Float(*quantity, Key::Level, -1.0f);
+        block.quantityVariation = Read::Float(*quantity, Key::Variation, -1.0f);
+    }
+    if (const Node* quality = Read::Child(&section, Key::Quality)) {
+        block.qualityLevel = Read::Float(*quality, Key::Level, -1.0f);
+        block.qualityVariation = Read::Float(*quality, Key::Variation, -1.0f);
+    }
+    for (float* level : {&block.quantityLevel, &block.qualityLevel})
+        if (IsUnset(*level))
+            *level = block.level;
+    for (float* variation : {&block.quantityVariation, &block.qualityVariation})
+        if (IsUnset(*variation))
+            *variation = block.variation;
+    if (const Node* ammo = Read::Child(&section, Key::Ammo)) {
+        block.ammoChance = Read::Float(*ammo, Key::Chance, block.ammoChance);
+        block.ammoMin = Read::Float(*ammo, Key::Min, block.ammoMin);
+        block.ammoMax = Read::Float(*ammo, Key::Max, block.ammoMax);
+    }
+    block.software = Read::Float(section, Key::Software, block.software);
+    if (const Node* units = Read::Child(&section, Key::Units)) {
+        block.unitsMin = Read::Float(*units, Key::Min, block.unitsMin);
+        block.unitsMax = Read::Float(*units, Key::Max, block.unitsMax);
+        if (const Node* defence = Read::Child(units, Key::Defence)) {
+            block.defenceUnitsMin = Read::Float(*defence, Key::Min, block.defenceUnitsMin);
+            block.defenceUnitsMax = Read::Float(*defence, Key::Max, block.defenceUnitsMax);
+        }
+    }
+    if (const Node* group = Read::Child(&section, Key::Group)) {
+        block.groupThreshold = Read::Float(*group, Key::Threshold, block.groupThreshold);
+        block.groupChance = Read::Float(*group, Key::Chance, block.groupChance);
+    }
+}
+
+void ReadWorkforce(WorkforceParameters& block, const Node& section) {
+    if (const Node* sustain = Read::Child(&section, Key::Sustain)) {
+        block.sustainMin = Read::Unsigned(*sustain, Key::Min, block.sustainMin);
+        block.sustainRange = Read::Unsigned(*sustain, Key::Range, block.sustainRange);
+    }
+    if (const Node* update = Read::Child(&section, Key::Update)) {
+        block.updateInterval = Read::Double(*update, Key::Interval, block.updateInterval);
+        block.updateVariation = Read::Double(*update, Key::Variation, block.updateVariation);
+    }
+    if (const Node* bonus = Read::Child(&section, Key::Bonus))
+        block.bonusDuration = Read::Double(*bonus, Key::Duration, block.bonusDuration);
+    const Node* growth = Read::Child(&section, Key::Growth);
+    if (!growth)
+        return;
+    block.growthInterval = Read::Double(*growth, Key::Interval, block.growthInterval);
+    block.growthRate = Read::Float(*growth, Key::Rate, block.growthRate);
+    // Each check runs on the value after reading, so an element without the attribute checks
+    // the value it keeps.
+    if (const Node* population = Read::Child(growth, Key::Population)) {
+        block.populationMax = Read::Float(*population, Key::Max, block.populationMax);
+        if (block.populationMax < 0.0f) {
+            Debug::Error("Workforce parameter population > max must not be a negative value, defaulting to 0%%");
+            block.populationMax = 0.0f;
+        }
+        block.populationStep = Read::LargeUnsigned(*population, Key::Step, block.populationStep);
+        if (block.populationStep == 0) {
+            Debug::Error("Workforce parameter population > step must be a positive value, defaulting to 1");
+            block.populationStep = 1;
+        }
+        const uint64_t limit = Read::LargeUnsigned(*population, Key::Limit, 10000000000ull);
+        if (limit == 0) {
+            Debug::Error("Workforce parameter population > limit must be a positive value, defaulting to population "
+                         "> step = %lld",
+                         static_cast<long long>(block.populationStep));
+            block.populationLimitSteps = 1;
+        } else {
+            block.populationLimitSteps = limit / block.populationStep;
+        }
+    }
+    if (const Node* capacity = Read::Child(growth, Key::Capacity)) {
+        block.capacityMax = Read::Float(*capacity, Key::Max, block.capacityMax);
+        if (block.capacityMax < 0.0f) {
+            Debug::Error("Workforce parameter capacity > max must not be a negative value, defaulting to 0%%");
+            block.capacityMax = 0.0f;
+        }
+        block.capacityMin = Read::Int(*capacity, Key::Min, block.capacityMin);
+        if (block.capacityMin < 0) {
+            Debug::Error("Workforce parameter capacity > min must not be a negative value, defaulting to 0");
+            block.capacityMin = 0;
+        }
+        block.capacityLimit = Read::Int(*capacity, Key::Limit, block.capacityLimit);
+        if (block.capacityLimit < 1) {
+            Debug::Error("Workforce parameter capacity > limit must be a positive value, defaulting to 1");
+            block.capacityLimit = 1;
+        }
+    }
+}
+
+void ReadProductionCheck(ProductionCheckParameters& block, const Node& section) {
+    if (const Node* time = Read::Child(&section, Key::Time)) {
+        if (const Node* production = Read::Child(time, Key::Production))
+            block.productionMin = Read::Double(*production, Key::Min, block.productionMin);
+        if (const Node* low = Read::Child(Read::Child(time, Key::Warning), Key::Low)) {
+            block.warningLowResource = Read::Double(*low, Key::Resource, block.warningLowResource);
+            block.warningLowProduct = Read::Double(*low, Key::Product, block.warningLowProduct);
+        }
+        if (const Node* trigger = Read::Child(time, Key::Trigger)) {
+            if (const Node* transport = Read::Child(trigger, Key::Transport)) {
+                block.triggerTransportGeneral = Read::Double(*transport, Key::General, block.triggerTransportGeneral);
+                block.triggerTransportSpecial = Read::Double(*transport, Key::Special, block.triggerTransportSpecial);
+            }
+            if (const Node* flag = Read::Child(trigger, Key::Flag))
+                block.triggerFlagNonviable = Read::Double(*flag, Key::Nonviable, block.triggerFlagNonviable);
+        }
+        if (const Node* shortage = Read::Child(time, Key::Buildshortage)) {
+            block.buildShortageMin = Read::Double(*shortage, Key::Min, block.buildShortageMin);
+            block.buildShortageFactor = Read::Float(*shortage, Key::Factor, block.buildShortageFactor);
+            block.buildShortageShortageFactor =
+                Read::Float(*shortage, Key::Shortagefactor, block.buildShortageShortageFactor);
+            block.buildShortageAllocationFactor =
+                Read::Float(*shortage, Key::Allocationfactor, block.buildShortageAllocationFactor);
+        }
+    }
+    if (const Node* threshold = Read::Child(&section, Key::Threshold)) {
+        block.thresholdResource = Read::Float(*threshold, Key::Resource, block.thresholdResource);
+        block.thresholdProduct = Read::Float(*threshold, Key::Product, block.thresholdProduct);
+    }
+    block.reportIntermediates = Read::Bool(section, Key::Reportintermediates, block.reportIntermediates);
+}
+
+void ReadLowAttentionCombat(LowAttentionCombatParameters& block, const Node& section) {
+    struct FloatField {
+        int32_t key;
+        float LowAttentionCombatParameters::*member;
+    };
+    using B = LowAttentionCombatParameters;
+    static constexpr FloatField kAttack[] = {
+        {Key::Hitchance, &B::hitChance},
+        {Key::Missmultiplier, &B::missMultiplier},
+        {Key::Firingarea, &B::firingArea},
+        {Key::Laserweaponfactor, &B::laserWeaponFactor},
+        {Key::Missileweaponfactor, &B::missileWeaponFactor},
+        {Key::Turretfactor, &B::turretFactor},
+        {Key::Moduleturretchance, &B::moduleTurretChance},
+        {Key::Dronebulletfactor, &B::droneBulletFactor},
+        {Key::Dronemissilefactor, &B::droneMissileFactor},
+        {Key::Minspeed, &B::minSpeed},
+        {Key::Surfaceelementchance, &B::surfaceElementChance},
+        {Key::Surfaceelementexplosivechance, &B::surfaceElementExplosiveChance},
+        {Key::Surfaceelementfactor, &B::surfaceElementFactor},
+        {Key::Shieldgeneratorchance, &B::shieldGeneratorChance},
+        {Key::Missilefirethreshold, &B::missileFireThreshold},
+        {Key::Missilehitfactor, &B::missileHitFactor},
+        {Key::Guidedmissilehitfactor, &B::guidedMissileHitFactor},
+        {Key::Bullethitfactor, &B::bulletHitFactor},
+        {Key::Beamhitfactor, &B::beamHitFactor},
+        {Key::Flakhitfactor, &B::flakHitFactor},
+        {Key::Turretfirechance, &B::turretFireChance},
+    };
+    static constexpr FloatField kDefence[] = {
+        {Key::Countermeasurefactor, &B::countermeasureFactor},
+        {Key::Maxsize, &B::maxSize},
+        {Key::Sizefactor, &B::sizeFactor},
+        {Key::Maxspeed, &B::maxSpeed},
+        {Key::Minspeedfactor, &B::minSpeedFactor},
+        {Key::Maxspeedfactor, &B::maxSpeedFactor},
+        {Key::Capshipfactor, &B::capitalShipFactor},
+        {Key::Dronedistractionfactor, &B::droneDistractionFactor},
+        {Key::Dronedamageamount, &B::droneDamageAmount},
+    };
+    if (const Node* attack = Read::Child(&section, Key::Attack))
+        for (const FloatField& field : kAttack)
+            block.*field.member = Read::Float(*attack, field.key, block.*field.member);
+    if (const Node* defence = Read::Child(&section, Key::Defence)) {
+        for (const FloatField& field : kDefence)
+            block.*field.member = Read::Float(*defence, field.key, block.*field.member);
+        block.dodgeDelay = Read::Double(*defence, Key::Dodgedelay, block.dodgeDelay);
+        block.lastAttackDodgeThreshold =
+            Read::Double(*defence, Key::Lastattackdodgethreshold, block.lastAttackDodgeThreshold);
+    }
+}
+
+void ReadScanLevel(ScanLevelParameters& block, const Node& section) {
+    if (const Node* legal = Read::Child(&section, Key::Legal))
+        block.legalMax = Read::Int(*legal, Key::Max, 0);
+}
+
+void ReadDamageState(DamageStateParameters& block, const Node& section) {
+    if (const Node* high = Read::Child(&section, Key::High))
+        block.highDefaultPercent = Read::Int(*high, Key::Defaultpercent, 10);
+    if (const Node* medium = Read::Child(&section, Key::Medium))
+        block.mediumFraction = Read::Float(*medium, Key::Fraction, 0.3f);
+    if (const Node* low = Read::Child(&section, Key::Low))
+        block.lowFraction = Read::Float(*low, Key::Fraction, 0.6f);
+}
+
+void ReadHazardWarning(HazardWarningParameters& block, const Node& section) {
+    block.distance = Read::Float(section, Key::Distance, 0.0f);
+    if (const Node* sound = Read::Child(&section, Key::Sound)) {
+        block.sound = Read::Key(*sound, Key::Ref);
+        block.soundMinDelay = Read::Double(*sound, Key::Mindelay, 0.5);
+        block.soundMaxDelay = Read::Double(*sound, Key::Maxdelay, 5.0);
+    }
+}
+
+void ReadNavigation(NavigationParameters& block, const Node& section) {
+    if (const Node* speed = Read::Child(&section, Key::Travelspeed)) {
+        block.travelSpeedSpace = std::max(0.1f, Read::Float(*speed, Key::Space, block.travelSpeedSpace));
+        block.travelSpeedHighway = std::max(0.1f, Read::Float(*speed, Key::Highway, block.travelSpeedHighway));
+    }
+    if (const Node* cost = Read::Child(&section, Key::Travelcost))
+        block.travelCostGate = Read::Float(*cost, Key::Gate, block.travelCostGate);
+    if (const Node* reservation = Read::Child(&section, Key::Spacereservation))
+        block.spaceReservationMaxDuration =
+            Read::Double(*reservation, Key::Maxduration, block.spaceReservationMaxDuration);
+}
+
+void ReadRender(RenderParameters& block, const Node& section) {
+    if (const Node* glow = Read::Child(&section, Key::Weaponglow))
+        block.weaponGlowMax = Read::Float(*glow, Key::Max, 0.0f);
+}
+
+void ReadJobs(JobsParameters& block, const Node& section) {
+    if (const Node* factor = Read::Child(&section, Key::Factor)) {
+        block.factorGalaxy = Read::Float(*factor, Key::Galaxy, block.factorGalaxy);
+        block.factorMaxGalaxy = Read::Float(*factor, Key::Maxgalaxy, block.factorMaxGalaxy);
+        block.factorCluster = Read::Float(*factor, Key::Cluster, block.factorCluster);
+        block.factorSector = Read::Float(*factor, Key::Sector, block.factorSector);
+        block.factorZone = Read::Float(*factor, Key::Zone, block.factorZone);
+        block.factorStation = Read::Float(*factor, Key::Station, block.factorStation);
+    }
+    if (const Node* cleanup = Read::Child(&section, Key::Cleanup)) {
+        block.cleanupMaxFactor = Read::Float(*cleanup, Key::Maxfactor, block.cleanupMaxFactor);
+        block.cleanupMinAge = Read::Double(*cleanup, Key::Minage, block.cleanupMinAge);
+    }
+}
+
+void ReadStorage(StorageParameters& block, const Node& section) {
+    block.base = Read::Double(section, Key::Base, block.base);
+}
+
+void ReadGod(GodParameters& block, const Node& section) {
+    if (const Node* factor = Read::Child(&section, Key::Factor)) {
+        block.factorObject = Read::Float(*factor, Key::Object, block.factorObject);
+        block.factorProduction = Read::Float(*factor, Key::Production, block.factorProduction);
+        block.factorStation = Read::Float(*factor, Key::Station, block.factorStation);
+        block.factorShip = Read::Float(*factor, Key::Ship, block.factorShip);
+    }
+}
+
+void ReadInput(InputParameters& block, const Node& section) {
+    // The analog curve goes with any "input" element; the digital one only when the file
+    // gives it anew.
+    block.controllerMouseAnalogSpeed.Clear();
+    const Node* acceleration = Read::Child(Read::Child(&section, Key::Controllermouse), Key::Acceleration);
+    if (!acceleration)
+        return;
+    block.controllerMouseThreshold = Read::Float(*acceleration, Key::Threshold, block.controllerMouseThreshold);
+    if (const Node* curves = Read::Child(acceleration, Key::Speedcurve)) {
+        if (const Node* digital = Read::Child(curves, Key::Digital))
+            Read::Curve(*digital, block.controllerMouseDigitalSpeed);
+        if (const Node* analog = Read::Child(curves, Key::Analog))
+            Read::Curve(*analog, block.controllerMouseAnalogSpeed);
+    }
+}
+
+void ReadEquipmentMod(EquipmentModParameters& block, const Node& section) {
+    block.chance = Read::Float(section, Key::Chance, block.chance);
+    block.additional = Read::Float(section, Key::Additional, block.additional);
+    block.quality = Read::Float(section, Key::Quality, block.quality);
+    block.drop = Read::Float(section, Key::Drop, block.drop);
+    block.recovery = Read::Float(section, Key::Recovery, block.recovery);
+}
+
+void ReadVoice(VoiceParameters& block, const Node& section) {
+    if (const Node* nearby = Read::Child(&section, Key::Nearby))
+        block.nearbyRange = Read::Float(*nearby, Key::Range, block.nearbyRange);
+    if (const Node* comm = Read::Child(&section, Key::Comm))
+        block.commDelay = Read::Double(*comm, Key::Delay, block.commDelay);
+    if (const Node* background = Read::Child(&section, Key::Backgroundcomm)) {
+        block.backgroundCommRange = Read::Float(*background, Key::Range, block.backgroundCommRange);
+        if (const Node* minVolume = Read::Child(background, Key::Minvolume)) {
+            block.backgroundCommMinVolumeFactor =
+                Read::Float(*minVolume, Key::Factor, block.backgroundCommMinVolumeFactor);
+            block.backgroundCommMinVolumeDistance =
+                Read::Float(*minVolume, Key::Distance, block.backgroundCommMinVolumeDistance);
+        }
+    }
+}
+
+void ReadEnemyWarning(EnemyWarningParameters& block, const Node& section) {
+    if (const Node* nearby = Read::Child(&section, Key::Nearby))
+        block.nearbyDefault = Read::String(*nearby, Key::Default, std::string());
+    if (const Node* attack = Read::Child(&section, Key::Attack))
+        block.attackDefault = Read::String(*attack, Key::Default, std::string());
+}
+
+void ReadShieldImpact(ShieldImpactParameters& block, const Node& section) {
+    block.maxDistance = Read::Float(section, Key::Maxdistance, block.maxDistance);
+    block.relativeDistance = Read::Float(section, Key::Relativedistance, block.relativeDistance);
+    block.minPercentage = Read::Float(section, Key::Minpercentage, block.minPercentage);
+}
+
+void ReadMissions(MissionsParameters& block, const Node& section) {
+    block.limit = Read::Unsigned(section, Key::Limit, block.limit);
+    block.limitEnabled = Read::Bool(section, Key::Limitenabled, block.limitEnabled);
+}
+
+constexpr uint64_t kMaxOrderFailures = 100;
+
+void ReadOrders(OrdersParameters& block, const Node& section) {
+    if (const Node* skill = Read::Child(Read::Child(&section, Key::Loop), Key::Skill))
+        block.loopSkillLimit = Read::Unsigned(*skill, Key::Limit, block.loopSkillLimit);
+    if (const Node* failures = Read::Child(&section, Key::Failures)) {
+        block.failuresPlayerOnly = Read::Bool(*failures, Key::Playeronly, block.failuresPlayerOnly);
+        block.failuresQueueMax =
+            std::min(kMaxOrderFailures, Read::LargeUnsigned(*failures, Key::Queuemax, block.failuresQueueMax));
+    }
+}
+
+void ReadTug(TugParameters& block, const Node& section) {
+    block.speedScale = Read::Float(section, Key::Speedscale, block.speedScale);
+    block.highwaySpeedScale = Read::Float(section, Key::Highwayspeedscale, block.highwaySpeedScale);
+    block.accelerationScale = Read::Float(section, Key::Accelerationscale, block.accelerationScale);
+    block.decelerationScale = Read::Float(section, Key::Decelerationscale, block.decelerationScale);
+    block.distance = Read::Float(section, Key::Distance, block.distance);
+    const float width = Read::Float(section, Key::Maxwidth, block.maxSize[0]);
+    block.maxSize[0] = width;
+    block.maxSize[1] = width;
+    block.maxSize[2] = Read::Float(section, Key::Maxlength, block.maxSize[2]);
+}
+
+void ReadPresentation(PresentationParameters& block, const Node& section) {
+    block.npcShip = Read::String(section, Key::Npcship, block.npcShip);
+    block.npcConnection = Read::String(section, Key::Npcconnection, block.npcConnection);
+}
+
+void ReadCutsceneScenes(CutsceneSceneParameters& block, const Node& section) {
+    const Node* scenes = Read::Child(Read::Child(&section, Key::Default), Key::Scenes);
+    if (!scenes)
+        return;
+    block.npcFace = Read::String(*scenes, Key::Npcface, block.npcFace);
+    block.npcDummy = Read::String(*scenes, Key::Npcdummy, block.npcDummy);
+    block.hqTank = Read::String(*scenes, Key::Hqtank, block.hqTank);
+    block.darkTank = Read::String(*scenes, Key::Darktank, block.darkTank);
+    block.black = Read::String(*scenes, Key::Black, block.black);
+}
+
+void ReadHud(HudParameters& block, const Node& section) {
+    const Node* repeat = Read::Child(Read::Child(&section, Key::Target), Key::Repeat);
+    if (!repeat)
+        return;
+    block.targetRepeatSound = Read::Key(*repeat, Key::Sound);
+    block.targetRepeatTimeout = Read::Double(*repeat, Key::Timeout, block.targetRepeatTimeout);
+}
+
+void ReadFirstPersonGeometry(FirstPersonGeometryParameters& block, const Node& section) {
+    // The body part comes from a component template and the placement from the offset
+    // reader; both arrive with the component model. The scale needs neither.
+    if (const Node* direction = Read::Child(&section, Key::Direction))
+        block.scale = Read::Float(*direction, Key::Scale, 0.0f);
+}
+
+// Credits in the file, hundredths in the game: an absent attribute keeps the current
+// amount cut to whole credits.
+int64_t ReadCredits(const Node& node, int32_t key, int64_t current) {
+    // Saturated: an amount beyond what hundredths can hold must not wrap into a negative price.
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 100;
+    return std::clamp(Read::LargeInt(node, key, current / 100), -kLimit, kLimit) * 100;
+}
+
+void ReadEconomy(EconomyParameters& block, const Node& section) {
+    if (const Node* prices = Read::Child(&section, Key::Prices)) {
+        if (const Node* rounding = Read::Child(prices, Key::Rounding))
+            block.roundPricesUp = Read::Bool(*rounding, Key::Up, false);
+        if (const Node* build = Read::Child(prices, Key::Build)) {
+            block.buildPriceMin = Read::Double(*build, Key::Min, block.buildPriceMin);
+            block.shipSaleFactor = Read::Float(*build, Key::Shipsalefactor, block.shipSaleFactor);
+        }
+        if (const Node* resource = Read::Child(prices, Key::Resource)) {
+            block.resourcePriceMin = Read::Double(*resource, Key::Min, block.resourcePriceMin);
+            block.resourcePriceMax = Read::Double(*resource, Key::Max, block.resourcePriceMax);
+            block.resourcePriceInsufficient =
+                Read::Double(*resource, Key::Insufficient, block.resourcePriceInsufficient);
+        }
+        if (const Node* product = Read::Child(prices, Key::Product))
+            block.productPriceFactor = ReadCredits(*product, Key::Factor, block.productPriceFactor);
+        if (const Node* builder = Read::Child(prices, Key::Builder))
+            block.builderFee = ReadCredits(*builder, Key::Fee, block.builderFee);
+    }
+    // The ware entries of "storage", "illegalwares" and "scrap" need the ware library and
+    // are read once it exists.
+    if (const Node* storage = Read::Child(&section, Key::Storage)) {
+        block.storageMax = Read::Double(*storage, Key::Max, block.storageMax);
+        block.storageWorkforce = Read::Double(*storage, Key::Workforce, block.storageWorkforce);
+        block.storageNormalize = Read::Double(*storage, Key::Normalize, block.storageNormalize);
+        block.storageFactor = Read::Float(*storage, Key::Factor, block.storageFactor);
+    }
+    if (const Node* build = Read::Child(&section, Key::Buildstorage)) {
+        block.buildStorageInterval = Read::Double(*build, Key::Interval, block.buildStorageInterval);
+        block.buildStorageMinVolume = Read::Int(*build, Key::Minvolume, block.buildStorageMinVolume);
+        block.buildStorageStart = Read::Int(*build, Key::Start, block.buildStorageStart);
+        block.buildStoragePercentage = Read::Int(*build, Key::Percentage, block.buildStoragePercentage);
+    }
+    if (const Node* reservation = Read::Child(&section, Key::Reservation)) {
+        block.reservationPlayer = Read::Double(*reservation, Key::Player, block.reservationPlayer);
+        block.reservationTrade = Read::Double(*reservation, Key::Trade, block.reservationTrade);
+    }
+    if (const Node* subscriptions = Read::Child(&section, Key::Subscriptiondurations)) {
+        block.subscriptionBaseDuration = Read::Double(*subscriptions, Key::Base, block.subscriptionBaseDuration);
+        block.subscriptionTradeCompletedDuration =
+            Read::Double(*subscriptions, Key::Tradecompleted, block.subscriptionTradeCompletedDuration);
+    }
+    if (const Node* illegal = Read::Child(&section, Key::Illegalwares)) {
+        block.illegalWarePriceModifier = Read::Float(*illegal, Key::Pricemodifier, block.illegalWarePriceModifier);
+        block.illegalWareWorkforceInfluence =
+            Read::Float(*illegal, Key::Workforceinfluence, block.illegalWareWorkforceInfluence);
+    }
+    if (const Node* critical = Read::Child(&section, Key::Criticalwarelog))
+        block.criticalWareLogAbortedBuildDrain =
+            std::max(0.0, Read::Double(*critical, Key::Abortedbuilddrain, block.criticalWareLogAbortedBuildDrain));
+
+    // Every load of the section starts the logs from their defaults, "logging" or not.
+    U::EconomyLogSettings& logs = block.logSettings;
+    logs.entries.assign(U::LogTypeTable::Count, U::EconomyLogSetting{});
+    if (const Node* logging = Read::Child(&section, Key::Logging)) {
+        logs.checkInterval = std::max(60.0, Read::Double(*logging, Key::Checkinterval, logs.checkInterval));
+        for (const Node& category : logging->FindChildren(Key::Category)) {
+            const char* typeName = Read::Text(category, Key::Type);
+            const U::LogType type = typeName ? U::GetLogTypeTable().FindValue(typeName) : U::LogType::Invalid;
+            if (type == U::LogType::Invalid)
+                continue;
+            U::EconomyLogSetting& log = logs.entries[size_t(type)];
+            log.enabled = Read::Bool(category, Key::Enabled, log.enabled);
+            log.updateRange = std::max(0.0, Read::Double(category, Key::Updaterange, log.updateRange));
+            log.maxAge = std::max(0.0, Read::Double(category, Key::Max, log.maxAge));
+            if (const Node* condense = Read::Child(&category, Key::Condense)) {
+                // The flag comes from the category's own "enabled", as the file format has it.
+                log.condense = Read::Bool(category, Key::Enabled, log.condense);
+                log.condenseStart = std::max(0.0, Read::Double(*condense, Key::Start, log.condenseStart));
+                log.condenseStep = std::max(300.0, Read::Double(*condense, Key::Step, log.condenseStep));
+            }
+        }
+    }
+    if (const Node* limits = Read::Child(&section, Key::Modulelimits)) {
+        static constexpr int32_t kModuleKinds[] = {Key::Production, Key::Build,   Key::Storage,    Key::Habitation,
+                                                   Key::Defence,    Key::Comm,    Key::Dock,       Key::Pier,
+                                                   Key::Other,      Key::Venture, Key::Welfare,    Key::Processing,
+                                                   Key::Radar};
+        static_assert(std::size(kModuleKinds) == std::tuple_size_v<decltype(block.moduleLimits)>);
+        for (size_t i = 0; i < std::size(kModuleKinds); ++i)
+            block.moduleLimits[i] = Read::Int(*limits, kModuleKinds[i], block.moduleLimits[i]);
+    }
+    if (const Node* scrap = Read::Child(&section, Key::Scrap))
+        block.scrapBuffer = Read::Int(*scrap, Key::Buffer, block.scrapBuffer);
+}
+
+// One row of the section table: the phase that reads it, its element, its block and its
+// reader (null while the section's values are still to come: its flag is set all the same).
+struct SectionRow {
+    int phase;
+    int32_t key;
+    SectionBlock& (*block)(ParameterList&);
+    void (*read)(ParameterList&, const Node&);
+};
+
+template <auto Member>
+SectionBlock& BlockOf(ParameterList& list) {
+    return list.*Member;
+}
+
+template <auto Member, auto Reader>
+void ReadInto(ParameterList& list, const Node& section) {
+    Reader(list.*Member, section);
+}
+
+#define VESK_SECTION(phase, key, member) {phase, Key::key, &BlockOf<&ParameterList::member>, nullptr}
+#define VESK_SECTION_READ(phase, key, member, reader) \
+    {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadInto<&ParameterList::member, &reader>}
+
+// In the order the phases apply them.
+const SectionRow kSections[] = {
+    VESK_SECTION_READ(0, Playerflight, playerFlight, ReadPlayerFlight),
+    VESK_SECTION_READ(0, Aiflight, aiFlight, ReadAIFlight),
+    VESK_SECTION_READ(0, Aicombat, aiCombat, ReadAICombat),
+    VESK_SECTION_READ(0, Combat, combat, ReadCombat),
+    VESK_SECTION_READ(0, Spaceflight, spaceFlight, ReadSpaceFlight),
+    VESK_SECTION(0, Playerfirstpersonguidance, playerFirstPersonGuidance),
+    VESK_SECTION_READ(0, Playerhelmet, playerHelmet, ReadPlayerHelmet),
+    VESK_SECTION(0, Environmentobject, environmentObject),
+    VESK_SECTION(0, Highlight, highlight),
+    VESK_SECTION_READ(0, Scanlevel, scanLevel, ReadScanLevel),
+    VESK_SECTION(0, Longrangescan, longRangeScan),
+    VESK_SECTION(0, Signalleak, signalLeak),
+    VESK_SECTION(0, Drop, drop),
+    VESK_SECTION(0, Hintpositions, hintPositions),
+    VESK_SECTION_READ(0, Physics, physics, ReadPhysics),
+    VESK_SECTION(0, Bonuscontent, bonusContent),
+    VESK_SECTION_READ(0, Damagestate, damageState, ReadDamageState),
+    VESK_SECTION_READ(0, Engine, engine, ReadEngine),
+    VESK_SECTION_READ(0, Hazardwarning, hazardWarning, ReadHazardWarning),
+    VESK_SECTION(0, Masstraffic, massTraffic),
+    VESK_SECTION_READ(0, Lowattentioncombat, lowAttentionCombat, ReadLowAttentionCombat),
+    VESK_SECTION_READ(0, Lootmagnet, lootMagnet, ReadLootMagnet),
+    VESK_SECTION(0, Building, building),
+    VESK_SECTION(0, Platformnavigation, platformNavigation),
+    VESK_SECTION_READ(0, Navigation, navigation, ReadNavigation),
+    VESK_SECTION(0, Waypoint, waypoint),
+    VESK_SECTION_READ(0, Render, render, ReadRender),
+    VESK_SECTION(0, Sound, sound),
+    VESK_SECTION_READ(0, Jobs, jobs, ReadJobs),
+    VESK_SECTION_READ(0, Workforce, workforce, ReadWorkforce),
+    VESK_SECTION(0, Upgraderesources, upgradeResources),
+    VESK_SECTION(0, Shipyardupgraderesources, shipyardUpgradeResources),
+    VESK_SECTION(0, Wharfupgraderesources, wharfUpgradeResources),
+    VESK_SECTION(0, Equipmentdockupgraderesources, equipmentDockUpgradeResources),
+    VESK_SECTION(0, Shipupgraderesources, shipUpgradeResources),
+    VESK_SECTION_READ(0, Productioncheck, productionCheck, ReadProductionCheck),
+    VESK_SECTION(0, Exclusionzones, exclusionZones),
+    VESK_SECTION(0, Dronemodes, droneModes),
+    VESK_SECTION(0, Weaponmodes, weaponModes),
+    VESK_SECTION(0, Weaponpointer, weaponPointer),
+    VESK_SECTION_READ(0, Storage, storage, ReadStorage),
+    VESK_SECTION_READ(0, God, god, ReadGod),
+    VESK_SECTION_READ(0, Input, input, ReadInput),
+    VESK_SECTION_READ(0, Loadout, loadout, ReadLoadout),
+    VESK_SECTION_READ(0, Equipmentmod, equipmentMod, ReadEquipmentMod),
+    VESK_SECTION_READ(0, Voice, voice, ReadVoice),
+    VESK_SECTION(0, Fightmusic, fightMusic),
+    VESK_SECTION_READ(0, Enemywarning, enemyWarning, ReadEnemyWarning),
+    VESK_SECTION(0, Playeralert, playerAlert),
+    VESK_SECTION_READ(0, Shieldimpact, shieldImpact, ReadShieldImpact),
+    VESK_SECTION_READ(0, Missions, missions, ReadMissions),
+    VESK_SECTION_READ(0, Orders, orders, ReadOrders),
+    VESK_SECTION(0, Furnace, furnace),
+    VESK_SECTION_READ(0, Tug, tug, ReadTug),
+    VESK_SECTION_READ(0, Presentation, presentation, ReadPresentation),
+    VESK_SECTION_READ(0, Cutscenes, cutsceneScenes, ReadCutsceneScenes),
+    VESK_SECTION(0, Cutscenes, cutscenes),
+    VESK_SECTION_READ(0, Hud, hud, ReadHud),
+    VESK_SECTION(0, Prestige, prestige),
+    // Sections that refer to the game libraries.
+    VESK_SECTION(1, Scriptparams, scriptParams),
+    VESK_SECTION(1, Docking, docking),
+    VESK_SECTION_READ(1, Economy, economy, ReadEconomy),
+    VESK_SECTION(1, Mining, mining),
+    VESK_SECTION(1, Stationicon, stationIcon),
+    VESK_SECTION(1, Playerfirstperson, playerFirstPerson),
+    // Sections that refer to the universe.
+    VESK_SECTION(2, Holomap, holomap),
+    VESK_SECTION(2, Playercamera, playerCamera),
+    VESK_SECTION(2, Controlpanel, controlPanel),
+    VESK_SECTION_READ(2, Playerfirstpersongeometry, playerFirstPersonGeometry, ReadFirstPersonGeometry),
+};
+
+#undef VESK_SECTION
+#undef VESK_SECTION_READ
+
+}  // namespace
+
+void HelmetMotionParameters::Read(const ZynLib::XMLNode& element) {
+    if (const Node* input = Read::Child(&element, Key::Input)) {
+        if (const Node* linear = Read::Child(input, Key::Linear)) {
+            linearGain = ReadVector(*linear, Key::AxisX, Key::AxisY, Key::AxisZ);
+            if (const Node* roll = Read::Child(linear, Key::Roll))
+                linearRollGain = ReadVector(*roll, Key::AxisX, Key::AxisY, Key::AxisZ);
+        }
+        if (const Node* angular = Read::Child(input, Key::Angular)) {
+            angularGain = ReadVector(*angular, Key::AxisX, Key::AxisY, Key::AxisZ);
+            if (const Node* roll = Read::Child(angular, Key::Roll))
+                angularRollGain = ReadVector(*roll, Key::AxisX, Key::AxisY, Key::AxisZ);
+        }
+    }
+    if (const Node* maxPos = Read::Child(&element, Key::Maxpos))
+        maxOffset = ReadVector(*maxPos, Key::AxisX, Key::AxisY, Key::AxisZ);
+    if (const Node* angles = Read::Child(&element, Key::Maxangles))
+        maxAngles = ReadVector(*angles, Key::AxisX, Key::AxisY, Key::AxisZ);
+    ReadVelocities(Read::Child(&element, Key::Minvel), minLinearSpeed, minAngularSpeed);
+    ReadVelocities(Read::Child(&element, Key::Maxvel), linearResponse, angularResponse);
+}
+
+ParameterList::ParameterList() { ResetBlocks(true); }
+
+void ParameterList::Reset() { ResetBlocks(false); }
+
+int32_t ParameterList::GetFormationSkillLevel(int32_t shape) const {
+    const std::vector<AIFlightSkillEntry>& skills = aiFlight.skills;
+    for (size_t level = 0; level < skills.size(); ++level) {
+        const std::vector<U::FormationShape>& shapes = skills[level].formationShapes;
+        if (std::find(shapes.begin(), shapes.end(), static_cast<U::FormationShape>(shape)) != shapes.end())
+            return static_cast<int32_t>(level);
+    }
+    return 0;
+}
+
+void ParameterList::ResetBlocks(bool all) {
+    const ZynLib::ColorMappingTable* colorMap = GetColorMap();
+
+    playerFlight = {};
+    aiFlight = {};
+    aiCombat = {};
+    combat = {};
+    spaceFlight = {};
+    // The guidance block keeps what the last load gave it across game resets.
+    if (all) {
+        playerFirstPersonGuidance = {};
+        playerFirstPersonGuidance.color = GlowColor("guidance_firstperson", colorMap);
+    }
+    playerHelmet = {};
+    environmentObject = {};
+    highlight = {};
+    highlight.targetOutline = GlowColor("highlight_target_outline", colorMap);
+    highlight.targetFill = GlowColor("highlight_target_outline", colorMap);
+    highlight.environmentObjectOutline = GlowColor("highlight_target_outline", colorMap);
+    highlight.environmentObjectFill = GlowColor("highlight_target_outline", colorMap);
+    scanLevel = {};
+    longRangeScan = {};
+    longRangeScan.goodColor = GlowColor("longrangescan_good", colorMap);
+    longRangeScan.badColor = GlowColor("longrangescan_bad", colorMap);
+    signalLeak = {};
+    signalLeak.base.color = GlowColor("signalleak_base", colorMap);
+    signalLeak.base.backgroundColor = GlowColor("signalleak_background", colorMap);
+    signalLeak.scanMode.color = GlowColor("signalleak_base", colorMap);
+    signalLeak.scanMode.backgroundColor = GlowColor("signalleak_background", colorMap);
+    drop = {};
+    hintPositions = {};
+    physics = {};
+    bonusContent = {};
+    damageState = {};
+    engine = {};
+    hazardWarning = {};
+    massTraffic = {};
+    massTraffic.highwayTrailSafe = GlowColor("trail_highway_safe", colorMap);
+    massTraffic.highwayTrailDanger = GlowColor("trail_highway_danger", colorMap);
+    lowAttentionCombat = {};
+    lootMagnet = {};
+    building = {};
+    platformNavigation = {};
+    navigation = {};
+    waypoint = {};
+    render = {};
+    sound = {};
+    jobs = {};
+    workforce = {};
+    upgradeResources = {};
+    shipyardUpgradeResources = {};
+    wharfUpgradeResources = {};
+    equipmentDockUpgradeResources = {};
+    shipUpgradeResources = {};
+    productionCheck = {};
+    exclusionZones = {};
+    droneModes = {};
+    weaponModes = {};
+    weaponPointer = {};
+    weaponPointer.inRangeColor = GlowColor("weaponpointer_inrange", colorMap);
+    weaponPointer.outOfRangeColor = GlowColor("weaponpointer_outofrange", colorMap);
+    storage = {};
+    god = {};
+    input = {};
+    loadout = {};
+    equipmentMod = {};
+    voice = {};
+    fightMusic = {};
+    enemyWarning = {};
+    playerAlert = {};
+    shieldImpact = {};
+    missions = {};
+    orders = {};
+    furnace = {};
+    tug = {};
+    presentation = {};
+    cutsceneScenes = {};
+    cutscenes = {};
+    NotificationColors& notifications = cutscenes.notifications;
+    notifications.defaultText = GlowColor("text_notification_text", colorMap);
+    notifications.criticalText = GlowColor("text_notification_text_critical", colorMap);
+    notifications.currentMissionTicker = GlowColor("messageticker_curmission_text", colorMap);
+    notifications.currentMissionTickerBlink = GlowColor("messageticker_curmission_text_highlight", colorMap);
+    notifications.backgroundMissionTicker = GlowColor("messageticker_bgmission_text", colorMap);
+    notifications.backgroundMissionTickerBlink = GlowColor("messageticker_bgmission_text_highlight", colorMap);
+    hud = {};
+    prestige = {};
+    scriptParams = {};
+    docking = {};
+    docking.shipColor = GlowColor("dockguidance_shiphologram", colorMap);
+    economy = {};
+    mining = {};
+    // Like the guidance block, the station icons survive game resets.
+    if (all)
+        stationIcon = {};
+    playerFirstPerson = {};
+    holomap = {};
+    playerCamera = {};
+    playerCamera.targetArrowColor = GlowColor("external_view_target_arrow", colorMap);
+    playerCamera.missionTargetArrowColor = GlowColor("external_view_mission_arrow", colorMap);
+    controlPanel = {};
+    playerFirstPersonGeometry = {};
+}
+
+void ParameterList::LoadFromFile(std::string_view name, int phase) {
+    if (phase < 0 || phase > 2) {
+        Debug::Error("ParameterList::LoadFromFile(): Invalid phase %d", phase);
+        return;
+    }
+    if (phase == 0)
+        Reset();
+
+    std::string base(U::kLibraryFolder);
+    base += name;
+    const std::string path = base + ".xml";
+    if (!ZynLib::FileIO::FindFile(base, "xml xml.gz", 0, false, true, false).found) {
+        Debug::Error("ParameterList::LoadFromFile() file <%s> does not exist, skipping!", path.c_str());
+        return;
+    }
+
+    // The document sees the extensions' patches and picks the streamed or the whole read;
+    // a patched document whose root is "diff" is refused there.
+    U::ParametersXMLDoc doc;
+    doc.Load(base.c_str());
+    if (!doc.GetErrorText().empty()) {
+        Debug::Error("ParameterList::LoadFromFile(): %s", doc.GetErrorText().c_str());
+        return;
+    }
+    const Node* root = doc.GetRoot();
+    if (!root) {
+        const std::string library(name);
+        Debug::Error("ParameterList::LoadFromFile(): Unable to load parameter file '%s'", library.c_str());
+        return;
+    }
+
+    for (const SectionRow& row : kSections) {
+        if (row.phase != phase)
+            continue;
+        row.block(*this).processed = true;
+        if (!row.read)
+            continue;
+        if (const Node* section = Read::Child(root, row.key))
+            row.read(*this, *section);
+    }
+}

@@ -1,0 +1,730 @@
+// data/parameterlist.h
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/componenttables.h"
+#include "tables/logtables.h"
+#include "tables/nametable.h"
+#include "zynlib/colormaptables.h"
+#include "zynlib/curve.h"
+#include "zynlib/hashednamemap.h"
+#include "zynlib/hashstring.h"
+#include "zynlib/posrot.h"
+#include "zynlib/singleton.h"
+
+// A colour with its glow, as the interface draws it, resolved from a colour-map id.
+struct GlowColor {
+    GlowColor() = default;
+    GlowColor(uint32_t colorValue, uint32_t glowValue) : color(colorValue), glow(glowValue) {}
+    // The mapping `id` of the colour map, or the missing colour with no glow when there is
+    // no colour map or it lacks the id (the latter is logged; the empty id is not).
+    GlowColor(std::string_view id, const ZynLib::ColorMappingTable* colorMap);
+
+    friend bool operator==(const GlowColor&, const GlowColor&) = default;
+
+    uint32_t color = ZynLib::kMissingColor;
+    uint32_t glow = 0;
+};
+
+// Every block begins with the flag that its phase has looked for the section, whether the
+// file holds it or not.
+struct SectionBlock {
+    bool processed = false;
+};
+
+struct PlayerFlightParameters : SectionBlock {
+    uint32_t controllerExponent = 1;
+    ZynLib::LinearCurve controllerCurve = ZynLib::LinearCurve(0.0f);
+    ZynLib::LinearCurve mouseCurve = ZynLib::LinearCurve(0.0f);
+    float throttleButtonStep = 1.0f;
+    float throttleMouseWheelStep = 1.0f;
+    float throttleJoystickMouseFactor = 2.0f;
+    float throttleScaleMin = 0.1f;
+    float throttleScaleMax = 1.0f;
+    double yawIntoRollInitialStart = 0.0;
+    double yawIntoRollInitialEnd = 0.0;
+    float yawIntoRollLowStart = 0.0f;
+    float yawIntoRollLowEnd = 0.0f;
+    ZynLib::SimpleHashString fullForwardSound;
+    ZynLib::SimpleHashString fullStopSound;
+    ZynLib::SimpleHashString fullReverseSound;
+    ZynLib::SimpleHashString cannotBoostSound;
+    ZynLib::SimpleHashString flightAssistDisabledSound;
+    ZynLib::SimpleHashString flightAssistEnabledSound;
+    float aimAssistCone = 0.9659258f;   // cosine of the half angle; degrees in the file
+    double stickyThrottleTime = 0.5;    // seconds
+    float stickyThrottleThreshold = 0.5f;
+    float wallSoundFadeIn = 0.1f;       // seconds
+    float wallSoundFadeOut = 0.1f;      // seconds
+    float referenceObjectMinSize = 10.0f;
+};
+
+namespace U {
+
+// The formation shapes of wings; 0 (the empty name) stands for none or an unknown name.
+enum class FormationShape : int32_t {
+    None, Dummy, RandomShape, RotatingCircle, Distance, SingleFile, Circle, HalfCircle, InvPointGuard, PointGuard,
+    VShape, InvVShape, Cross, CrossBack, CrossForward, XShape, XShapeForward, XShapeBack, Triangle, LineAbreast,
+    LineAstern, WShape, Eagle, Twin, Vulcan, DartVertical, DartHorizontal, Echelon,
+};
+inline constexpr size_t FormationShapeCount = 28;
+using FormationShapeTable = Tables::NameTable<FormationShape, FormationShapeCount>;
+const FormationShapeTable& GetFormationShapeTable();
+
+}  // namespace U
+
+// A handling modifier: values above `min` are scaled towards `factor`, reached at `max`.
+struct FactorRange {
+    float factor = 1.0f;
+    float min = 0.0f;
+    float max = 0.0f;
+
+    friend bool operator==(const FactorRange&, const FactorRange&) = default;
+};
+
+struct AIFlightSkillEntry {
+    float reactionTime = 0.0f;   // seconds
+    FactorRange strafeSpeed;
+    FactorRange strafeAcceleration;
+    FactorRange steeringSpeed;
+    FactorRange steeringAcceleration;
+    std::vector<U::FormationShape> formationShapes;
+};
+
+// An angle kept together with its cosine, so that readers compare either without
+// recomputing.
+struct AngleCosine {
+    float radians = 0.0f;
+    float cosine = 1.0f;
+};
+
+struct AIFlightParameters : SectionBlock {
+    float steeringLinearStart = 0.0f;
+    float steeringLinearEnd = 0.0f;
+    float steeringAngularStartCosine = 1.0f;
+    float steeringAngularEndCosine = 1.0f;
+    float splineLookaheadFactor = 1.0f;
+    float splineLookaheadMin = 1.0f;
+    float splineLookaheadMax = 1.0f;
+    float splineTurnRadius = 1.0f;
+    float splineMaxTurnRadius = 15000.0f;
+    float splineRotationAccelerationFactor = 1.0f;
+    double splineCollisionTumble = 2.0;
+    float separationMaxDistanceFactor = 3.5f;
+    float separationDecayFactor = 1.875f;
+    float objectAvoidanceRadiusFactor = 1.0f;
+    float objectAvoidanceDistanceFactor = 1.5f;
+    float objectAvoidanceThrustFactor = 0.85f;
+    float mobileTargetInterval = 100.0f;
+    float mobileTargetTurnRadius = 200.0f;
+    float highwayExitTime = 1.0f;         // seconds
+    float massTrafficReturnTime = 1.0f;   // seconds; never 0, it divides
+    AngleCosine startBoost{0.2617994f, 0.9659258f};
+    AngleCosine stopBoost{0.5235988f, 0.8660254f};
+    AngleCosine startTravel{0.2617994f, 0.9659258f};
+    AngleCosine stopTravel{0.5235988f, 0.8660254f};
+    // Index: skill level 0-5. Empty until the section is read, then exactly six entries.
+    std::vector<AIFlightSkillEntry> skills;
+};
+
+// How the player's helmet view sways with the motion of the ship or the body: gains from
+// the motion into a target offset and target angles, their limits, and how fast the view
+// follows and returns to rest. Angles in radians.
+struct HelmetMotionParameters {
+    // Reads the block's element ("flight" or "firstperson" of "playerhelmet"). An absent
+    // element keeps its vectors; a present one replaces them whole, absent axes giving 0.
+    void Read(const ZynLib::XMLNode& element);
+
+    Math::Vector3 linearGain;
+    Math::Vector3 linearRollGain;
+    Math::Vector3 angularGain;
+    Math::Vector3 angularRollGain;
+    Math::Vector3 maxOffset;
+    Math::Vector3 maxAngles;
+    Math::Vector3 minLinearSpeed;
+    Math::Vector3 minAngularSpeed;
+    Math::Vector3 linearResponse;
+    Math::Vector3 angularResponse;
+};
+
+// One read flag for the two blocks.
+struct PlayerHelmetParameters : SectionBlock {
+    HelmetMotionParameters flight;
+    HelmetMotionParameters firstPerson;
+};
+
+struct AICombatParameters : SectionBlock {
+    std::vector<float> reactionTimes;                                   // index: skill level 0-5
+    std::vector<float> skillFactors{1.0f, 1.0f, 1.0f, 1.0f, 1.1f, 1.15f};   // grows with reactionTimes
+    float attackRunDistance = 2000.0f;
+    float attackRunMaxSpeed = 200.0f;
+    float attackRunSpeedFactor = 0.7f;
+    float maxAimRangeFactor = 2.0f;
+    double fastCharge = 1.0;
+    float maxShotRangeFactor = 1.1f;
+    float maxExtraShotRange = 500.0f;
+    float madScoreDecayRate = 0.033f;     // at least 0
+    double madScoreDecayDelay = 30.0;     // seconds, at least 0
+    float missileOverkillHitFactor = 0.8f;   // at least 0.01
+    // Built-in values the file cannot set.
+    float smallShipLimit = 7.0f;             // cap of a small ship's per-pilot value
+    float smallShipLimitAlternate = 8.0f;    // the same cap in the ship's other state
+    float smallShipFalloff = 0.5f;           // per second since the value last changed
+    float playerControllerValue = 0.75f;
+    float playerControllerValue2 = 0.75f;
+    float smallShipValue = 3.0f;
+    float weaponValue = 0.8f;
+    double weaponTime = 10.0;
+    double playerValue = 1.0;
+    float playerValue2 = 8.0f;
+    float weaponAngle = 0.0436332f;   // 2.5 degrees in radians
+};
+
+struct CombatParameters : SectionBlock {
+    // Tag sets of the missile kinds; sorted, without duplicates.
+    ZynLib::NameIdList dumbfireMissileTags;
+    ZynLib::NameIdList guidedMissileTags;
+    ZynLib::NameIdList torpedoTags;
+    float heatCoolingPenalty = 0.0f;
+    float autoAimMinDistance = 50.0f;
+    float proximityTriggerMinDistance = 10.0f;
+    float proximityTriggerMaxDistance = 50.0f;
+    float proximityTriggerRadiusFactor = 0.25f;
+    float proximityTriggerSizeFactor = 0.5f;
+    double attackerRelevanceDuration = 3.0;       // seconds
+    double travelDriveStabilityResetTime = 12.0;  // seconds
+    double travelDriveStabilityInterruptTime = 5.0;
+    // (pitch, yaw) amplitudes, each times the beam's period.
+    std::vector<std::array<float, 2>> beamOscillations;
+};
+
+struct SpaceFlightParameters : SectionBlock {
+    float localHighwayMinSpeed = 10000.0f;
+    float localHighwayMaxSpeed = 11000.0f;
+    float localHighwayHoverDistance = 0.0f;
+    float localHighwayDecelerationScale = 5.0f;
+    double localHighwayMaxDecelerationDuration = 8.0;   // seconds
+    float superHighwayExitSpeed = 5000.0f;
+    float maxSpeed = 12000.0f;
+    float unpoweredAcceleration = 10.0f;
+    float unpoweredMaxSpeedFactor = 0.5f;
+    float unpoweredDecelerationScale = 0.2f;
+    float equipmentModFactor = 1.0f;
+    float steeringFlightAssistDisabled = 1.0f;   // 0 to 1
+    float strafeSpeedLimit = 0.95f;
+    float strafeAccelerationLimit = 1.5f;
+};
+
+struct PhysicsParameters : SectionBlock {
+    float planetCollisionWarning = 0.0f;
+    float planetCollisionKill = 0.0f;
+    ZynLib::LinearCurve collisionDamageHull = ZynLib::LinearCurve(0.0f);
+    ZynLib::LinearCurve collisionDamageShield = ZynLib::LinearCurve(0.0f);
+    ZynLib::LinearCurve collisionDamageHullShield = ZynLib::LinearCurve(0.0f);
+    ZynLib::LinearCurve collisionDamageHullNoShield = ZynLib::LinearCurve(0.0f);
+    float collisionMinImpulse = 0.0f;
+    float defaultDensity = 0.001f;
+    float cargoDensity = 0.0f;
+    float octreeObjectMinSize = 500.0f;
+    float smallObjectMaxSize = 50.0f;
+    float lightCollisionStrength = 0.5f;
+    float mediumCollisionStrength = 1.0f;
+    float friction = 0.1f;
+    float restitution = 0.1f;
+    float inertia = 1000.0f;
+    float maxLinearSpeed = 1000000.0f;
+    float maxAngularSpeed = 12.566371f;   // radians per second; degrees in the file
+    float additionalMassMax = 1.0f;
+    float spinningSpeed = 1.4f;
+    float despinSpeed = 8.0f;
+};
+
+// Every value 0 by default; a present element without an attribute gives 0 as well.
+struct EngineParameters : SectionBlock {
+    float accelerationTime = 0.0f;
+    float alignMinSpeed = 0.0f;
+    float alignMinAccelerationTime = 0.0f;
+    float alignMinThrustDifference = 0.0f;
+    float glowAcceleration = 0.0f;
+    float glowVelocity = 0.0f;
+    float glowScale = 0.0f;
+    float glowMax = 0.0f;
+    float jetAcceleration = 0.0f;
+    float jetVelocity = 0.0f;
+    float jetScale = 0.0f;
+    float jetMax = 0.0f;
+    float vortexRotationMin = 0.0f;   // radians; degrees in the file
+    float vortexRotationMax = 0.0f;
+    float vortexSpeedMin = 0.0f;
+    float vortexSpeedMax = 0.0f;
+};
+
+struct LootMagnetSetting {
+    float rangeSquared = 10000.0f;
+    float force = 50000.0f;
+    float maxSpeed = 100.0f;
+
+    friend bool operator==(const LootMagnetSetting&, const LootMagnetSetting&) = default;
+};
+
+struct LootMagnetParameters : SectionBlock {
+    ZynLib::SimpleHashString sound;
+    LootMagnetSetting defaultSetting;
+    std::map<U::ComponentClassID, LootMagnetSetting> byClass;
+};
+
+// Levels and chances of generated loadouts. A quantity or quality level or variation of
+// -1 stands for the loadout's own level or variation.
+struct LoadoutParameters : SectionBlock {
+    float level = 0.5f;
+    float variation = 0.2f;
+    float quantityLevel = -1.0f;
+    float quantityVariation = -1.0f;
+    float qualityLevel = -1.0f;
+    float qualityVariation = -1.0f;
+    float ammoChance = 0.9f;
+    float ammoMin = 0.8f;
+    float ammoMax = 1.0f;
+    float software = 0.9f;
+    float unitsMin = 0.2f;
+    float unitsMax = 1.0f;
+    float defenceUnitsMin = 0.2f;
+    float defenceUnitsMax = 0.8f;
+    float groupChance = 0.9f;
+    float groupThreshold = 0.5f;
+};
+
+struct ScanLevelParameters : SectionBlock {
+    int32_t legalMax = 2;
+};
+
+struct DamageStateParameters : SectionBlock {
+    int32_t highDefaultPercent = 0;
+    float mediumFraction = 0.0f;
+    float lowFraction = 0.0f;
+};
+
+struct HazardWarningParameters : SectionBlock {
+    float distance = 0.0f;
+    ZynLib::SimpleHashString sound;
+    double soundMinDelay = 0.5;
+    double soundMaxDelay = 5.0;
+};
+
+struct NavigationParameters : SectionBlock {
+    float travelSpeedSpace = 100.0f;    // at least 0.1
+    float travelSpeedHighway = 0.5f;    // at least 0.1
+    float travelCostGate = 0.0f;
+    double spaceReservationMaxDuration = 1800.0;
+};
+
+struct RenderParameters : SectionBlock {
+    float weaponGlowMax = 1.0f;
+};
+
+struct JobsParameters : SectionBlock {
+    float factorGalaxy = 1.0f;
+    float factorMaxGalaxy = 1.0f;
+    float factorCluster = 1.0f;
+    float factorSector = 1.0f;
+    float factorZone = 1.0f;
+    float factorStation = 1.0f;
+    float cleanupMaxFactor = 1.5f;
+    double cleanupMinAge = 10800.0;   // seconds
+};
+
+struct ProductionCheckParameters : SectionBlock {
+    // Seconds.
+    double warningLowResource = 6000.0;
+    double warningLowProduct = 1200.0;
+    double productionMin = 7200.0;
+    double triggerTransportGeneral = 6000.0;
+    double triggerTransportSpecial = 12000.0;
+    double triggerFlagNonviable = 24000.0;
+    double buildShortageMin = 7200.0;
+    float thresholdResource = 0.05f;
+    float thresholdProduct = 0.05f;
+    float buildShortageFactor = 0.3f;
+    float buildShortageShortageFactor = 0.5f;
+    float buildShortageAllocationFactor = 0.5f;
+    bool reportIntermediates = false;
+};
+
+struct WorkforceParameters : SectionBlock {
+    double growthInterval = 600.0;   // seconds
+    float growthRate = 20.0f;
+    float populationMax = 1000.0f;          // percent, not negative
+    uint64_t populationStep = 1000000;      // at least 1
+    uint64_t populationLimitSteps = 10000;  // the file's limit divided by the step; at least 1
+    float capacityMax = 1000.0f;            // percent, not negative
+    int32_t capacityMin = 1000;             // not negative
+    int32_t capacityLimit = 30000;          // at least 1
+    uint32_t sustainMin = 10;
+    uint32_t sustainRange = 20;
+    double updateInterval = 600.0;    // seconds
+    double updateVariation = 60.0;    // seconds
+    double bonusDuration = 3600.0;    // seconds
+};
+
+// The simplified fights away from the player's attention.
+struct LowAttentionCombatParameters : SectionBlock {
+    float hitChance = 0.8f;
+    float missMultiplier = 0.3f;
+    float firingArea = 81000000.0f;
+    float laserWeaponFactor = 1.0f;
+    float missileWeaponFactor = 0.5f;
+    float countermeasureFactor = 0.4f;
+    float turretFactor = 1.0f;
+    float moduleTurretChance = 0.75f;
+    float droneBulletFactor = 0.35f;
+    float droneMissileFactor = 0.15f;
+    float minSpeed = 100.0f;
+    float maxSize = 500.0f;
+    float sizeFactor = 0.35f;
+    float maxSpeed = 500.0f;
+    float minSpeedFactor = 0.2f;
+    float maxSpeedFactor = 0.6f;
+    double dodgeDelay = 0.5;                  // seconds
+    double lastAttackDodgeThreshold = 60.0;   // seconds
+    float capitalShipFactor = 0.7f;
+    float droneDistractionFactor = 0.02f;
+    float droneDamageAmount = 200000.0f;
+    float surfaceElementChance = 0.45f;
+    float surfaceElementExplosiveChance = 0.45f;
+    float surfaceElementFactor = 0.7f;
+    float shieldGeneratorChance = 0.2f;
+    float missileFireThreshold = 0.3f;
+    float missileHitFactor = 0.3f;
+    float guidedMissileHitFactor = 0.8f;
+    float bulletHitFactor = 0.4f;
+    float beamHitFactor = 0.9f;
+    float flakHitFactor = 0.9f;
+    float turretFireChance = 1.0f;
+};
+
+struct StorageParameters : SectionBlock {
+    double base = 10000000.0;
+};
+
+struct GodParameters : SectionBlock {
+    float factorObject = 1.0f;
+    float factorProduction = 1.0f;
+    float factorStation = 1.0f;
+    float factorShip = 1.0f;
+};
+
+struct InputParameters : SectionBlock {
+    float controllerMouseThreshold = 0.0f;
+    ZynLib::LinearCurve controllerMouseDigitalSpeed = ZynLib::LinearCurve(0.0f);
+    ZynLib::LinearCurve controllerMouseAnalogSpeed = ZynLib::LinearCurve(0.0f);
+};
+
+struct EquipmentModParameters : SectionBlock {
+    float chance = 0.01f;
+    float additional = 0.05f;
+    float quality = 0.2f;
+    float drop = 0.75f;
+    float recovery = 0.5f;
+};
+
+struct VoiceParameters : SectionBlock {
+    float nearbyRange = 20.0f;
+    double commDelay = 0.4;   // seconds
+    float backgroundCommRange = 0.0f;
+    float backgroundCommMinVolumeFactor = 0.25f;
+    float backgroundCommMinVolumeDistance = 0.0f;
+};
+
+struct EnemyWarningParameters : SectionBlock {
+    std::string nearbyDefault;
+    std::string attackDefault;
+};
+
+struct ShieldImpactParameters : SectionBlock {
+    float maxDistance = 1.0f;
+    float relativeDistance = 1.0f;
+    float minPercentage = 1.0f;
+};
+
+struct MissionsParameters : SectionBlock {
+    uint32_t limit = 10;
+    bool limitEnabled = false;
+};
+
+struct OrdersParameters : SectionBlock {
+    uint32_t loopSkillLimit = 3;
+    bool failuresPlayerOnly = true;
+    uint64_t failuresQueueMax = 5;   // at most 100
+};
+
+struct TugParameters : SectionBlock {
+    float speedScale = 1.0f;
+    float highwaySpeedScale = 1.0f;
+    float accelerationScale = 1.0f;
+    float decelerationScale = 1.0f;
+    float distance = 1000.0f;
+    // Greatest towable extents per axis: maxwidth, maxwidth, maxlength, unused.
+    std::array<float, 4> maxSize{50.0f, 50.0f, 100.0f, 0.0f};
+};
+
+struct PresentationParameters : SectionBlock {
+    std::string npcShip;
+    std::string npcConnection;
+};
+
+// cutscenes/default/scenes: the cutscenes the game plays by default.
+struct CutsceneSceneParameters : SectionBlock {
+    std::string npcFace = "ShowNPCFace";
+    std::string npcDummy = "ShowPilot";
+    std::string hqTank = "ShowCharacterMaelan";
+    std::string darkTank = "ShowCharacterMaelanDark";
+    std::string black = "ShowCharacterBlack";
+};
+
+struct HudParameters : SectionBlock {
+    ZynLib::SimpleHashString targetRepeatSound;
+    double targetRepeatTimeout = 15.0;   // seconds
+};
+
+struct FirstPersonGeometryParameters : SectionBlock {
+    uint64_t bodyPart = 0;   // from a component template's part record
+    float scale = 0.0f;
+};
+
+// Blocks whose values are mostly still to come; they carry the colour defaults already.
+struct PlayerFirstPersonGuidanceParameters : SectionBlock {
+    GlowColor color;
+};
+
+struct PlayerCameraParameters : SectionBlock {
+    GlowColor targetArrowColor;
+    GlowColor missionTargetArrowColor;
+};
+
+struct HighlightParameters : SectionBlock {
+    GlowColor targetOutline;
+    GlowColor targetFill;
+    GlowColor environmentObjectOutline;
+    GlowColor environmentObjectFill;
+};
+
+struct LongRangeScanParameters : SectionBlock {
+    GlowColor goodColor;
+    GlowColor badColor;
+};
+
+struct SignalLeakVisualization {
+    GlowColor color;
+    GlowColor backgroundColor;
+};
+
+struct SignalLeakParameters : SectionBlock {
+    SignalLeakVisualization base;
+    SignalLeakVisualization scanMode;
+};
+
+struct MassTrafficParameters : SectionBlock {
+    GlowColor highwayTrailSafe;
+    GlowColor highwayTrailDanger;
+};
+
+struct DockingParameters : SectionBlock {
+    GlowColor shipColor;
+};
+
+struct WeaponPointerParameters : SectionBlock {
+    GlowColor inRangeColor;
+    GlowColor outOfRangeColor;
+};
+
+struct NotificationColors {
+    GlowColor defaultText;
+    GlowColor criticalText;
+    GlowColor currentMissionTicker;
+    GlowColor currentMissionTickerBlink;
+    GlowColor backgroundMissionTicker;
+    GlowColor backgroundMissionTickerBlink;
+};
+
+struct CutsceneParameters : SectionBlock {
+    NotificationColors notifications;
+};
+
+struct MiningParameters : SectionBlock {
+    // Always the missing colour after a reset, whatever the colour map holds.
+    GlowColor mineralMapColor;
+    GlowColor gasMapColor;
+    GlowColor scrapMapColor;
+};
+
+namespace U {
+
+// How one economy log is kept.
+struct EconomyLogSetting {
+    bool enabled = false;
+    bool condense = false;
+    double updateRange = 0.0;          // seconds, not negative
+    double maxAge = 604800.0;          // seconds, not negative
+    double condenseStart = 86400.0;    // seconds, not negative
+    double condenseStep = 10800.0;     // seconds, at least 300
+};
+
+// The economy logs' settings by log type, and how often the logs are checked.
+struct EconomyLogSettings {
+    // Five entries (one per LogType value) once the section was read; empty after a reset.
+    std::vector<EconomyLogSetting> entries;
+    double checkInterval = 3600.0;   // seconds, at least 60
+
+    // The setting of a log type; the defaults (not enabled) when the section was not read.
+    const EconomyLogSetting& Get(LogType type) const;
+};
+
+}  // namespace U
+
+struct EconomyParameters : SectionBlock {
+    // Money in hundredths of a credit.
+    double resourcePriceMax = 144000.0;
+    double resourcePriceMin = 10800.0;
+    double resourcePriceInsufficient = 1800.0;
+    int64_t productPriceFactor = 500000000;
+    double storageMax = 7200.0;
+    double storageNormalize = 43200.0;
+    double reservationPlayer = 7200.0;
+    double reservationTrade = 3600.0;
+    double subscriptionBaseDuration = 7200.0;
+    double subscriptionTradeCompletedDuration = 18000.0;
+    double storageWorkforce = 14400.0;
+    double buildStorageInterval = 300.0;
+    int32_t buildStorageMinVolume = 10000;
+    int32_t buildStorageStart = 60;
+    int32_t buildStoragePercentage = 20;
+    double buildPriceMin = 0.25;
+    float storageFactor = 0.1f;
+    float shipSaleFactor = 0.3f;
+    bool roundPricesUp = false;
+    // Production, build, storage, habitation, defence, comm, dock, pier, other, venture,
+    // welfare, processing, radar.
+    std::array<int32_t, 13> moduleLimits{20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+    int64_t builderFee = 0;
+    float illegalWarePriceModifier = 1.0f;
+    float illegalWareWorkforceInfluence = 1.0f;
+    double criticalWareLogAbortedBuildDrain = 1.0;   // never negative
+    U::EconomyLogSettings logSettings;
+    int32_t scrapBuffer = 2000;
+};
+
+// The game's tuning parameters, read from the parameters library in three phases while a
+// game starts or loads. Written only by a reset or a load, while no game runs; read from any
+// game thread afterwards, so no lock guards it.
+class ParameterList : public ZynLib::Singleton<ParameterList> {
+public:
+    // Every value at its built-in default, every section unread.
+    ParameterList();
+    ParameterList(const ParameterList&) = delete;
+    ParameterList& operator=(const ParameterList&) = delete;
+
+    // The colour mappings that colour defaults are resolved from, process-wide; null: no
+    // colour map, every colour default shows the missing colour. The table must outlive
+    // every construction and reset that runs while it is set.
+    static void SetColorMap(const ZynLib::ColorMappingTable* colorMap) {
+        s_colorMap.store(colorMap, std::memory_order_release);
+    }
+    static const ZynLib::ColorMappingTable* GetColorMap() { return s_colorMap.load(std::memory_order_acquire); }
+
+    // Reads phase 0, 1 or 2 of the library `name` ("parameters" for the game) from the
+    // library folder. Phase 0 first resets everything. Failures are logged and apply nothing.
+    void LoadFromFile(std::string_view name, int phase);
+    // Every value back to its default and every read flag cleared, except the first-person
+    // guidance and station icon blocks, which keep what the last load left in them.
+    void Reset();
+
+    // The lowest skill level (0-5) whose pilots may fly the formation shape; 0 when no level
+    // lists it.
+    int32_t GetFormationSkillLevel(int32_t shape) const;
+
+    // Blocks in the order of the section table.
+    // Phase 0.
+    PlayerFlightParameters playerFlight;
+    AIFlightParameters aiFlight;
+    AICombatParameters aiCombat;
+    CombatParameters combat;
+    SpaceFlightParameters spaceFlight;
+    PlayerFirstPersonGuidanceParameters playerFirstPersonGuidance;
+    PlayerHelmetParameters playerHelmet;
+    SectionBlock environmentObject;
+    HighlightParameters highlight;
+    ScanLevelParameters scanLevel;
+    LongRangeScanParameters longRangeScan;
+    SignalLeakParameters signalLeak;
+    SectionBlock drop;
+    SectionBlock hintPositions;
+    PhysicsParameters physics;
+    SectionBlock bonusContent;
+    DamageStateParameters damageState;
+    EngineParameters engine;
+    HazardWarningParameters hazardWarning;
+    MassTrafficParameters massTraffic;
+    LowAttentionCombatParameters lowAttentionCombat;
+    LootMagnetParameters lootMagnet;
+    SectionBlock building;
+    SectionBlock platformNavigation;
+    NavigationParameters navigation;
+    SectionBlock waypoint;
+    RenderParameters render;
+    SectionBlock sound;
+    JobsParameters jobs;
+    WorkforceParameters workforce;
+    SectionBlock upgradeResources;
+    SectionBlock shipyardUpgradeResources;
+    SectionBlock wharfUpgradeResources;
+    SectionBlock equipmentDockUpgradeResources;
+    SectionBlock shipUpgradeResources;
+    ProductionCheckParameters productionCheck;
+    SectionBlock exclusionZones;
+    SectionBlock droneModes;
+    SectionBlock weaponModes;
+    WeaponPointerParameters weaponPointer;
+    StorageParameters storage;
+    GodParameters god;
+    InputParameters input;
+    LoadoutParameters loadout;
+    EquipmentModParameters equipmentMod;
+    VoiceParameters voice;
+    SectionBlock fightMusic;
+    EnemyWarningParameters enemyWarning;
+    SectionBlock playerAlert;
+    ShieldImpactParameters shieldImpact;
+    MissionsParameters missions;
+    OrdersParameters orders;
+    SectionBlock furnace;
+    TugParameters tug;
+    PresentationParameters presentation;
+    CutsceneSceneParameters cutsceneScenes;
+    CutsceneParameters cutscenes;
+    HudParameters hud;
+    SectionBlock prestige;
+    // Phase 1.
+    SectionBlock scriptParams;
+    DockingParameters docking;
+    EconomyParameters economy;
+    MiningParameters mining;
+    SectionBlock stationIcon;
+    SectionBlock playerFirstPerson;
+    // Phase 2.
+    SectionBlock holomap;
+    PlayerCameraParameters playerCamera;
+    SectionBlock controlPanel;
+    FirstPersonGeometryParameters playerFirstPersonGeometry;
+
+private:
+    // Defaults into every block; `all` includes the two blocks a reset leaves alone.
+    void ResetBlocks(bool all);
+
+    static inline std::atomic<const ZynLib::ColorMappingTable*> s_colorMap{nullptr};
+};

@@ -1,0 +1,19 @@
+// tables/savexmltable.h
+#pragma once
+#include "tables/nametable.h"
+#include "zynlib/savegamexml.h"
+
+namespace U {
+
+// The element and attribute names of saved games: id 0 the empty, unknown name, then
+// "a" = 1 to "zonewide" = 1337. Registered as the one SaveXML table, so the savegame
+// reader and writer find it through U::SaveXMLTable.
+using SaveXMLNameTable = Tables::NameTable<SaveXML, SaveXMLCount>;
+
+// The table, built on first use (and before the game's main work starts).
+const SaveXMLNameTable& GetSaveXMLTable();
+
+// This file's start-up initialiser.
+void InitSaveXMLTable();
+
+}  // namespace U

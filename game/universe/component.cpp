@@ -1,0 +1,221 @@
+// universe/component.cpp
+#include "universe/component.h"
+
+#include <algorithm>
+
+#include "universe/componentclass.h"
+#include "universe/galaxy.h"
+#include "universe/macro.h"
+#include "universe/space.h"
+#include "universe/templatecomponent.h"
+#include "zynlib/debuglog.h"
+
+namespace U {
+
+namespace {
+
+const char* MacroName(const Component* component) {
+    const Macro* macro = component ? component->GetMacro() : nullptr;
+    return macro ? macro->GetName().c_str() : "";
+}
+
+// The object of the concrete class a macro names. Classes without their own object yet
+// are plain components that answer the macro's class; the base classes (110-120) have no
+// objects of their own and give a plain operational component.
+ZynLib::CountedPtr<Component> Allocate(const Macro* macro, ComponentState state) {
+    const int32_t classID = macro->GetClassID();
+    switch (ComponentClassID(classID)) {
+        case ComponentClassID::Galaxy: return ZynLib::CountedPtr<Galaxy>::Make(macro, state);
+        case ComponentClassID::Cluster: return ZynLib::CountedPtr<Cluster>::Make(macro, state);
+        case ComponentClassID::Sector: return ZynLib::CountedPtr<Sector>::Make(macro, state);
+        case ComponentClassID::Zone: return ZynLib::CountedPtr<Zone>::Make(macro, state);
+        default: break;
+    }
+    if (classID >= ConcreteComponentClassCount || classID < 0)
+        return ZynLib::CountedPtr<Component>::Make(ComponentClassID::Component, macro, ComponentState::Operational);
+    return ZynLib::CountedPtr<Component>::Make(ComponentClassID(classID), macro, state);
+}
+
+}  // namespace
+
+Component::Component(ComponentClassID classID, const Macro* macro, ComponentState state)
+    : template_(macro ? macro->GetTemplate() : nullptr), macro_(macro), state_(state), classID_(classID) {
+    AssignNewID();
+    PublishID();
+}
+
+Component::~Component() = default;
+
+void Component::PublishID() {
+    if (UniverseIDMap* map = UniverseIDMap::GetInstance())
+        map->SetKindMarks(GetID(), kUniverseIDPublished);
+    attention_ = 1;
+}
+
+ZynLib::CountedPtr<Component> Component::CreateFromMacro(UniverseClass* universe, Component* parent,
+                                                         const TemplateConnection* parentConnection,
+                                                         const MacroConnection* macroConnection,
+                                                         const TemplateConnection* childConnection,
+                                                         const Macro* macro, bool announce, ComponentState state,
+                                                         bool finish) {
+    if (!macro || !macro->GetTemplate())
+        return {};
+    ZynLib::CountedPtr<Component> result = Allocate(macro, state);
+    if (parent && parentConnection && childConnection)
+        result->Connect(childConnection, parentConnection, parent, macroConnection);
+
+    for (const MacroConnection& connection : macro->GetMacroConnections()) {
+        const Macro* child = connection.GetMacro();
+        if (!child)
+            continue;
+        const TemplateConnection* own = connection.GetConnectedConnection();
+        if (!own) {
+            // It could hang nowhere and would be dropped at once: say so instead.
+            Debug::Error("Component::CreateFromMacro(): child macro '%s' of macro '%s' has no connection to hang "
+                         "on at '%s'; not created",
+                         child->GetName().c_str(), macro->GetName().c_str(), connection.GetName().c_str());
+            continue;
+        }
+        // The parent holds the child; the returned reference is not needed.
+        CreateFromMacro(universe, result.Get(), connection.GetTemplateConnection(), &connection, own, child, announce,
+                        state, false);
+    }
+
+    if (finish && announce) {
+        result->OnCreated();
+        result->MarkTreeCreated();
+    }
+    return result;
+}
+
+ComponentClassID Component::GetClassID() const {
+    return state_ == ComponentState::Operational ? classID_
+                                                 : ComponentClassID(ComponentClassFallbackTable[int32_t(classID_)]);
+}
+
+bool Component::IsRealClass(ComponentClassID classID) const {
+    return GetComponentClassRelation(int32_t(classID_), int32_t(classID)) != ComponentClassRelation::None;
+}
+
+bool Component::IsClass(ComponentClassID classID) const {
+    switch (GetComponentClassRelation(int32_t(classID_), int32_t(classID))) {
+        case ComponentClassRelation::Always: return true;
+        case ComponentClassRelation::WhileOperational: return state_ == ComponentState::Operational;
+        default: return false;
+    }
+}
+
+bool Component::Connect(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
+                        Component* newParent, const MacroConnection* macroConnection) {
+    if (newParent && newParent->IsDescendantOf(this, true)) {
+        Debug::Error("Error in Component::CanConnectParent(): attempted a recursive parent connection, aborting.");
+        return false;
+    }
+    // Leaving the old parent drops its reference; this one keeps the component alive until
+    // it has joined the new one.
+    ZynLib::CountedPtr<Component> hold(this);
+    OnConnected(ownConnection, parentConnection, newParent, macroConnection);
+    return true;
+}
+
+void Component::OnConnected(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
+                            Component* newParent, const MacroConnection* macroConnection) {
+    const ZynLib::CountedPtr<Component> oldParent = parent_;
+    if (oldParent) {
+        if (oldParent.Get() == newParent && parentConnection == parentConnection_)
+            return;
+        if (macroConnection_)
+            oldParent->vacated_.push_back(macroConnection_);
+        oldParent->RemoveChild(this);
+    } else if (!newParent && parentConnection == parentConnection_) {
+        return;
+    }
+
+    parent_ = ZynLib::CountedPtr<Component>(newParent);
+    if (newParent) {
+        if (ownConnection && parentConnection) {
+            parentConnection_ = parentConnection;
+            macroConnection_ = macroConnection;
+            ownConnection_ = ownConnection;
+            newParent->children_.emplace_back(this);
+            std::erase(newParent->vacated_, macroConnection);
+            SetInUniverse(newParent->inUniverse_);
+            return;
+        }
+        Debug::Error("Failed to connect component '%s' to '%s'. %s not specified", MacroName(this),
+                     MacroName(newParent),
+                     !ownConnection && !parentConnection ? "Parent and child template connections"
+                     : !ownConnection                    ? "Child template connection"
+                                                         : "Parent template connection");
+        parent_.Reset();
+    }
+
+    parentConnection_ = nullptr;
+    macroConnection_ = nullptr;
+    ownConnection_ = nullptr;
+    // A component that loses its parent without a new one is killed ("removed").
+    if (oldParent && dying_ == 0)
+        dying_ = 1;
+    SetInUniverse(false);
+}
+
+void Component::RemoveChild(Component* child) {
+    const auto found = std::find(children_.begin(), children_.end(), child);
+    if (found != children_.end())
+        children_.erase(found);
+}
+
+void Component::Disconnect(int32_t killMethod) {
+    if (killMethod != KillMethodNone && dying_ == 0)
+        dying_ = 1;
+    Connect(nullptr, nullptr, nullptr, nullptr);
+}
+
+Component* Component::FindAncestorOfClass(ComponentClassID classID, bool includeSelf) const {
+    for (const Component* at = includeSelf ? this : parent_.Get(); at; at = at->parent_.Get())
+        if (at->IsClass(classID))
+            return const_cast<Component*>(at);
+    return nullptr;
+}
+
+bool Component::IsDescendantOf(const Component* ancestor, bool includeSelf) const {
+    if (!ancestor)
+        return false;
+    for (const Component* at = includeSelf ? this : parent_.Get(); at; at = at->parent_.Get())
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+void Component::SetInUniverse(bool inUniverse) {
+    inUniverse_ = inUniverse;
+    for (const ZynLib::CountedPtr<Component>& child : children_)
+        if (child->inUniverse_ != inUniverse)
+            child->SetInUniverse(inUniverse);
+}
+
+void Component::OnCreated() {
+    for (const ZynLib::CountedPtr<Component>& child : children_)
+        child->OnCreated();
+}
+
+void Component::MarkTreeCreated() {
+    for (const ZynLib::CountedPtr<Component>& child : children_)
+        child->MarkTreeCreated();
+    created_ = true;
+}
+
+void Component::Shutdown() {
+    // The children's references on this component go below: a caller holding it only
+    // through a plain pointer must still find it alive until the end.
+    ZynLib::CountedPtr<Component> hold(this);
+    Disconnect(KillMethodNone);
+    // Taken out first: each child's own shutdown takes it off this component.
+    std::vector<ZynLib::CountedPtr<Component>> children = std::move(children_);
+    children_.clear();
+    for (const ZynLib::CountedPtr<Component>& child : children)
+        child->Shutdown();
+    vacated_.clear();
+}
+
+}  // namespace U

@@ -1,0 +1,130 @@
+// universe/component.h
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tables/componenttables.h"
+#include "universe/universeid.h"
+#include "zynlib/refcountable.h"
+
+namespace U {
+
+class Macro;
+class MacroConnection;
+class TemplateComponent;
+class TemplateConnection;
+class UniverseClass;
+
+// The kill method that requests no kill (one past the last KillMethod).
+inline constexpr int32_t KillMethodNone = int32_t(KillMethodCount);
+
+// The base of every object of the universe (galaxy, clusters, sectors, zones and, later,
+// everything they hold): its universe ID, class, macro and template, state, and its place
+// in the component tree. The tree is changed on the game thread only. A parent holds a
+// counted reference on each child and a child on its parent, so a tree lives until
+// Shutdown breaks those links; whoever drops a tree must shut it down first.
+class Component : public UniverseID, public ZynLib::RefCountableInterlockedMutable {
+public:
+    // What every component takes from its default source (the macro).
+    struct Defaults {
+        bool isVirtual = false;   // property "component", attribute "virtual": never instantiated
+    };
+
+    // Assigns the universe ID first and publishes it last, so that the component resolves
+    // only once it is whole. `classID` is the real class the concrete class answers.
+    Component(ComponentClassID classID, const Macro* macro, ComponentState state);
+    ~Component() override;
+
+    // Creates the component of `macro`'s class and the children its connections name,
+    // hanging it on `parent` when both connections are given. `finish` is for the outermost
+    // call: it announces the finished tree (OnCreated, created flags) when `announce` is set.
+    // Null only for a macro without a template.
+    static ZynLib::CountedPtr<Component> CreateFromMacro(UniverseClass* universe, Component* parent,
+                                                         const TemplateConnection* parentConnection,
+                                                         const MacroConnection* macroConnection,
+                                                         const TemplateConnection* childConnection,
+                                                         const Macro* macro, bool announce = true,
+                                                         ComponentState state = ComponentState::Operational,
+                                                         bool finish = true);
+
+    // Class identity. The real class ignores the state; the class as seen is the fallback
+    // class (a wreck of a ship is an object) while the component is not operational.
+    ComponentClassID GetRealClassID() const { return classID_; }
+    ComponentClassID GetClassID() const;
+    bool IsRealClass(ComponentClassID classID) const;
+    bool IsClass(ComponentClassID classID) const;
+
+    const Macro* GetMacro() const { return macro_; }
+    const TemplateComponent* GetTemplate() const { return template_; }
+    ComponentState GetState() const { return state_; }
+
+    // Tree.
+    Component* GetParent() const { return parent_.Get(); }
+    const TemplateConnection* GetParentConnection() const { return parentConnection_; }
+    const MacroConnection* GetMacroConnection() const { return macroConnection_; }
+    const TemplateConnection* GetOwnConnection() const { return ownConnection_; }
+    // The children in the order they were connected.
+    const std::vector<ZynLib::CountedPtr<Component>>& GetChildren() const { return children_; }
+    // The macro connections whose child has left this component.
+    const std::vector<const MacroConnection*>& GetVacatedMacroConnections() const { return vacated_; }
+
+    // Hangs the component on `newParent` at the pair of connections; with no parent,
+    // disconnects it. Refused (logged, false) when the new parent is the component or lies
+    // below it. A parent without both connections is logged and leaves the component
+    // without a parent.
+    bool Connect(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
+                 Component* newParent, const MacroConnection* macroConnection);
+    // Takes the component off its parent. Unless the method is KillMethodNone the component
+    // is marked dying (the kill itself is run by the universe's kill handling).
+    void Disconnect(int32_t killMethod);
+
+    // The first component of the walk up from the component (or its parent) that is of the
+    // class, or null.
+    Component* FindAncestorOfClass(ComponentClassID classID, bool includeSelf) const;
+    // Whether `ancestor` is met on the walk up (from the component itself with includeSelf).
+    bool IsDescendantOf(const Component* ancestor, bool includeSelf) const;
+
+    // Whether the component hangs below the running universe's galaxy.
+    bool IsInUniverse() const { return inUniverse_; }
+    // Sets the flag on the component and every descendant whose flag differs.
+    void SetInUniverse(bool inUniverse);
+
+    // After a tree was created: runs down the tree, children in order.
+    virtual void OnCreated();
+    // Sets the created flag of the whole subtree, children before their parent.
+    void MarkTreeCreated();
+    bool IsCreated() const { return created_; }
+
+    // Tears the component and its subtree down: disconnects it without a kill and shuts
+    // every child down, which breaks the counted links of the tree.
+    virtual void Shutdown();
+
+    // 0 alive, 1 dying, 2 dead.
+    uint8_t GetDyingState() const { return dying_; }
+
+protected:
+    // The last step of construction: the component becomes findable by its ID.
+    void PublishID();
+
+private:
+    void OnConnected(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
+                     Component* newParent, const MacroConnection* macroConnection);
+    void RemoveChild(Component* child);
+
+    const TemplateComponent* template_ = nullptr;
+    const Macro* macro_ = nullptr;
+    ComponentState state_;
+    ComponentClassID classID_;
+    ZynLib::CountedPtr<Component> parent_;
+    const TemplateConnection* parentConnection_ = nullptr;
+    const MacroConnection* macroConnection_ = nullptr;
+    const TemplateConnection* ownConnection_ = nullptr;
+    std::vector<ZynLib::CountedPtr<Component>> children_;
+    std::vector<const MacroConnection*> vacated_;
+    uint32_t attention_ = 0;
+    uint8_t dying_ = 0;
+    bool inUniverse_ = false;
+    bool created_ = false;
+};
+
+}  // namespace U

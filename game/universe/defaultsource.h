@@ -1,0 +1,61 @@
+// universe/defaultsource.h
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/componentxmltable.h"
+#include "universe/component.h"
+#include "zynlib/errorlog.h"
+
+namespace U {
+
+// What a component takes its defaults from: the macro it was made from or a component
+// template. Owns the Defaults record of its class, built from its properties.
+class DefaultSource : public ZynLib::ErrorLog {
+public:
+    virtual ~DefaultSource();
+    DefaultSource(const DefaultSource&) = delete;
+    DefaultSource& operator=(const DefaultSource&) = delete;
+
+    virtual bool IsMacro() const = 0;
+    virtual bool IsTemplateComponent() const = 0;
+    virtual int32_t GetClassID() const = 0;
+    virtual const std::string& GetName() const = 0;
+    // The `properties` element of the source's file, or null.
+    virtual const ComponentXMLNode* GetProperties() const = 0;
+
+    // Builds the Defaults record from the properties (again, when built before).
+    void CreateDefaults();
+    // The record, or a shared record of plain defaults until CreateDefaults ran (a source
+    // whose build failed has none).
+    const Component::Defaults& GetComponentDefaults() const;
+    // As GetComponentDefaults: the class default sources that will answer for a source
+    // without a record do not exist yet.
+    const Component::Defaults& GetComponentDefaultsOrFallback() const { return GetComponentDefaults(); }
+    bool HasComponentDefaults() const { return defaults_ != nullptr; }
+
+protected:
+    DefaultSource() = default;
+
+private:
+    std::unique_ptr<Component::Defaults> defaults_;
+};
+
+// Boolean attributes of component and macro files: "1", "true", "yes" and "0", "false",
+// "no"; any other text, or none, keeps the default.
+bool ReadComponentBool(const ComponentXMLNode& node, int32_t attributeKey, bool defaultValue);
+// An attribute's text in lower case (names, references, tags); "" when absent.
+std::string ReadComponentLower(const ComponentXMLNode& node, int32_t attributeKey);
+
+// The first record of a vector sorted by name hash (connections of templates and macros)
+// whose hash is not below `hash`.
+template <class Records>
+auto LowerBoundByNameHash(Records& records, uint64_t hash) {
+    return std::lower_bound(records.begin(), records.end(), hash,
+                            [](const auto& record, uint64_t key) { return record.GetNameHash() < key; });
+}
+
+}  // namespace U

@@ -1,0 +1,62 @@
+// universe/macrodb.h
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tables/componentxmltable.h"
+
+#include "zynlib/index.h"
+#include "zynlib/singleton.h"
+
+namespace U {
+
+class Macro;
+
+// The macro index ("index/macros") and the macros read through it, keyed by the hash of
+// their lower-case name. Macros and templates are loaded on the game thread only.
+class MacroDB : public ZynLib::Singleton<MacroDB> {
+public:
+    static constexpr const char* kIndexFile = "index/macros";
+
+    MacroDB();
+    ~MacroDB();
+
+    // Destroys every macro and forgets the index. No component may outlive this: components
+    // point to their macros.
+    void Clear();
+    // Reads the index in place of the current one; false (logged) when it cannot be read,
+    // and the old index stays.
+    bool ImportIndex(const char* fileName = kIndexFile);
+
+    Index& GetIndex() { return index_; }
+    Macro* FindRegistered(uint64_t nameHash) const;
+    // Takes the macro; false (and the macro is destroyed) when its name hash is registered,
+    // so the first definition of a name wins.
+    bool Register(std::unique_ptr<Macro> macro);
+    size_t GetMacroCount() const { return macros_.size(); }
+
+    // A macro file whose macros are being created. A lookup of a name that the file defines
+    // further down creates that macro at once (a macro may name a later one of its file);
+    // a lookup of a macro that is itself being created is a circular reference and fails,
+    // instead of loading the file again without end.
+    struct LoadingFile {
+        std::string file;
+        const ComponentXMLNode* root;
+        uint32_t extensionID;
+        std::set<const ComponentXMLNode*> started;   // elements created or being created
+    };
+
+private:
+    friend class Macro;
+
+    Index index_;
+    std::map<uint64_t, std::unique_ptr<Macro>> macros_;
+    // Files whose macros are being created, innermost last.
+    std::vector<LoadingFile*> loading_;
+};
+
+}  // namespace U

@@ -1,0 +1,107 @@
+// universe/templatecomponent.h
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/componentxmltable.h"
+#include "universe/defaultsource.h"
+#include "zynlib/index.h"
+#include "zynlib/singleton.h"
+
+namespace U {
+
+class TemplateComponent;
+
+// One named connection point of a component template, at which a child hangs or by which
+// the component hangs on its parent.
+class TemplateConnection {
+public:
+    TemplateConnection(std::string name, std::string tags) : hash_(ZynLib::FNV1Hash32(std::string_view(name))),
+          name_(std::move(name)), tags_(std::move(tags)) {}
+
+    uint64_t GetNameHash() const { return hash_; }
+    const std::string& GetName() const { return name_; }
+    // The space-separated tags, lower case.
+    const std::string& GetTags() const { return tags_; }
+
+private:
+    uint64_t hash_;
+    std::string name_;
+    std::string tags_;
+};
+
+// The connection blueprint of a component, read from a component template file: its name,
+// class, connections and properties. Macros name one; every component of a macro refers
+// to it. Geometry, parts, waypoints and boxes are not read yet.
+class TemplateComponent final : public DefaultSource {
+public:
+    TemplateComponent(std::string name, int32_t classID, uint32_t extensionID)
+        : name_(std::move(name)), hash_(ZynLib::FNV1Hash32(std::string_view(name_))), classID_(classID),
+          extensionID_(extensionID) {}
+
+    bool IsMacro() const override { return false; }
+    bool IsTemplateComponent() const override { return true; }
+    int32_t GetClassID() const override { return classID_; }
+    const std::string& GetName() const override { return name_; }
+    const ComponentXMLNode* GetProperties() const override { return properties_.get(); }
+    uint64_t GetNameHash() const { return hash_; }
+    uint32_t GetExtensionID() const { return extensionID_; }
+
+    // The connection with that name hash (bisection); none for the empty name's hash.
+    const TemplateConnection* FindConnection(uint64_t nameHash) const;
+    // Sorted by name hash.
+    const std::vector<TemplateConnection>& GetConnections() const { return connections_; }
+
+    // Reads the template's own content from its `component` element. Problems go to the
+    // template's error log.
+    void Read(const ComponentXMLNode& element);
+
+private:
+    std::string name_;
+    uint64_t hash_;
+    int32_t classID_;
+    uint32_t extensionID_;
+    std::vector<TemplateConnection> connections_;
+    ComponentXMLNode::Ptr properties_;
+};
+
+// The component template index ("index/components") and the templates read through it,
+// keyed by name hash. Built and used on the game thread only.
+class TemplateDB : public ZynLib::Singleton<TemplateDB> {
+public:
+    static constexpr const char* kIndexFile = "index/components";
+
+    TemplateDB() = default;
+    ~TemplateDB();
+
+    // Destroys every template. No component may outlive this: components point to theirs.
+    void Clear();
+    // Reads the index in place of the current one; false (logged) when it cannot be read.
+    bool ImportIndex(const char* fileName = kIndexFile);
+
+    Index& GetIndex() { return index_; }
+    TemplateComponent* FindRegistered(uint64_t nameHash) const;
+    // Takes the template; false (and the template is destroyed) when its name is registered.
+    bool Register(std::unique_ptr<TemplateComponent> component);
+
+private:
+    Index index_;
+    std::map<uint64_t, std::unique_ptr<TemplateComponent>> templates_;
+};
+
+}  // namespace U
+
+namespace Template {
+
+// The template of a name: registered, or loaded with every template of its file through
+// the index. None (logged unless quiet) when the name has no file, the file is broken or
+// does not define it.
+U::TemplateComponent* Template(U::TemplateDB& db, std::string_view name, bool quiet);
+// Destroys every template of the database.
+void ClearAll(U::TemplateDB& db);
+
+}  // namespace Template

@@ -1,0 +1,49 @@
+// universe/universeclass.cpp
+#include "universe/universeclass.h"
+
+#include <algorithm>
+
+#include "universe/componentclass.h"
+#include "universe/galaxy.h"
+#include "universe/macro.h"
+
+namespace U {
+
+UniverseClass::UniverseClass() { Init(nullptr); }
+
+UniverseClass::UniverseClass(const UniverseSettings& settings) { Init(&settings); }
+
+UniverseClass::~UniverseClass() { Shutdown(); }
+
+void UniverseClass::Init(const UniverseSettings* settings) {
+    if (settings) {
+        ringHighwaysOff_ = !settings->ringHighways;
+        linearHighwaysOff_ = !settings->linearHighways;
+        regionDamageFactor_ = std::max(settings->regionDamageFactor, 0.0f);
+        hiddenObjectStationFactor_ = std::max(settings->hiddenObjectStationFactor, 0.0f);
+        hiddenObjectRegionFactor_ = std::max(settings->hiddenObjectRegionFactor, 0.0f);
+        for (const auto& [classID, density] : settings->objectDensities)
+            if (classID != ComponentClassNone && classID != ComponentClassNone + 1)
+                objectDensities_[classID] = density;
+    }
+    tempZoneMacro_ = Macro::Find("tempzone");
+}
+
+Galaxy* UniverseClass::GetGalaxy() const { return static_cast<Galaxy*>(galaxy_.Get()); }
+
+void UniverseClass::SetGalaxy(Galaxy* galaxy) {
+    if (galaxy_.Get() == galaxy)
+        return;
+    ZynLib::CountedPtr<Component> old = std::move(galaxy_);
+    galaxy_ = ZynLib::CountedPtr<Component>(galaxy);
+    // Its children hold it: without the shutdown the old tree would never be freed.
+    if (old)
+        old->Shutdown();
+}
+
+void UniverseClass::Shutdown() {
+    if (ZynLib::CountedPtr<Component> galaxy = std::move(galaxy_))
+        galaxy->Shutdown();
+}
+
+}  // namespace U

@@ -1,0 +1,67 @@
+// universe/universeclass.h
+#pragma once
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "universe/component.h"
+#include "zynlib/refcountable.h"
+
+namespace U {
+
+class Galaxy;
+class Macro;
+
+// The universe parameters a custom game start may change; the defaults are those of a game
+// without a game start.
+struct UniverseSettings {
+    bool ringHighways = true;
+    bool linearHighways = true;
+    float regionDamageFactor = 1.0f;
+    float hiddenObjectStationFactor = 1.0f;
+    float hiddenObjectRegionFactor = 1.0f;
+    // (component class number, density) in order; a later pair for a class wins.
+    std::vector<std::pair<int32_t, float>> objectDensities;
+};
+
+// The running game's universe object: its parameters and the galaxy it owns.
+class UniverseClass {
+public:
+    // Without settings: the parameters of a game without a game start.
+    UniverseClass();
+    explicit UniverseClass(const UniverseSettings& settings);
+    ~UniverseClass();
+    UniverseClass(const UniverseClass&) = delete;
+    UniverseClass& operator=(const UniverseClass&) = delete;
+
+    Galaxy* GetGalaxy() const;
+    // Takes a counted reference on the galaxy. A galaxy stored before is shut down and
+    // released, so its tree goes with it.
+    void SetGalaxy(Galaxy* galaxy);
+    // Shuts the galaxy down and releases it.
+    void Shutdown();
+
+    bool AreRingHighwaysOff() const { return ringHighwaysOff_; }
+    bool AreLinearHighwaysOff() const { return linearHighwaysOff_; }
+    float GetRegionDamageFactor() const { return regionDamageFactor_; }
+    float GetHiddenObjectStationFactor() const { return hiddenObjectStationFactor_; }
+    float GetHiddenObjectRegionFactor() const { return hiddenObjectRegionFactor_; }
+    const std::map<int32_t, float>& GetObjectDensities() const { return objectDensities_; }
+    // The macro of temporary zones ("tempzone"), or null when the content has none.
+    const Macro* GetTempZoneMacro() const { return tempZoneMacro_; }
+
+private:
+    void Init(const UniverseSettings* settings);
+
+    bool ringHighwaysOff_ = false;
+    bool linearHighwaysOff_ = false;
+    float regionDamageFactor_ = 1.0f;
+    float hiddenObjectStationFactor_ = 1.0f;
+    float hiddenObjectRegionFactor_ = 1.0f;
+    std::map<int32_t, float> objectDensities_;
+    const Macro* tempZoneMacro_ = nullptr;
+    ZynLib::CountedPtr<Component> galaxy_;
+};
+
+}  // namespace U

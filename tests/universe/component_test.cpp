@@ -1,0 +1,210 @@
+// Components: the bundled galaxy created from its macro as a tree of spaces, class
+// identity, connecting and reconnecting, and the universe object that owns the galaxy.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "logcapture.h"
+#include "universe/componentclass.h"
+#include "universe/galaxy.h"
+#include "universe/universeclass.h"
+#include "universefixture.h"
+
+namespace {
+
+using C = U::ComponentClassID;
+
+std::vector<U::Component*> Descendants(U::Component* root) {
+    std::vector<U::Component*> all;
+    std::function<void(U::Component*)> walk = [&](U::Component* at) {
+        all.push_back(at);
+        for (const auto& child : at->GetChildren())
+            walk(child.Get());
+    };
+    walk(root);
+    return all;
+}
+
+using ComponentCreation = UniverseContentTest;
+
+TEST_F(ComponentCreation, TheBundledGalaxyIsATreeOfSpaces) {
+    U::UniverseClass universe;
+    const U::Macro* macro = U::Macro::Find("vesk_galaxy_macro");
+    ASSERT_NE(macro, nullptr);
+    ZynLib::CountedPtr<U::Component> galaxy =
+        U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr, macro);
+    ASSERT_TRUE(galaxy);
+    EXPECT_TRUE(galaxy->IsClass(C::Galaxy));
+    EXPECT_TRUE(galaxy->IsClass(C::Space));
+    EXPECT_EQ(galaxy->GetParent(), nullptr);
+
+    const std::vector<U::Component*> all = Descendants(galaxy.Get());
+    std::vector<C> classes;
+    for (U::Component* component : all) {
+        classes.push_back(component->GetRealClassID());
+        EXPECT_EQ(U::FindComponentByID(component->GetID()), component) << component->GetMacro()->GetName();
+        EXPECT_TRUE(component->IsCreated());
+        EXPECT_FALSE(component->IsInUniverse());
+        EXPECT_EQ(component->GetTemplate(), component->GetMacro()->GetTemplate());
+        for (const auto& child : component->GetChildren()) {
+            EXPECT_EQ(child->GetParent(), component);
+            EXPECT_EQ(child->GetOwnConnection()->GetName(), "space");
+            EXPECT_EQ(child->GetMacroConnection()->GetOwner(), component->GetMacro());
+            EXPECT_EQ(child->GetParentConnection(), child->GetMacroConnection()->GetTemplateConnection());
+        }
+    }
+    EXPECT_EQ(classes, (std::vector<C>{C::Galaxy, C::Cluster, C::Sector, C::Zone, C::Cluster, C::Sector, C::Zone}));
+    U::Component* zone = all[3];
+    EXPECT_EQ(zone->FindAncestorOfClass(C::Galaxy, false), galaxy.Get());
+    EXPECT_EQ(zone->FindAncestorOfClass(C::Zone, true), zone);
+    EXPECT_EQ(zone->FindAncestorOfClass(C::Zone, false), nullptr);
+
+    universe.SetGalaxy(static_cast<U::Galaxy*>(galaxy.Get()));
+    galaxy->SetInUniverse(true);
+    for (U::Component* component : all)
+        EXPECT_TRUE(component->IsInUniverse());
+
+    // Releasing the galaxy shuts the tree down and frees it: every ID reads as absent.
+    std::vector<uint64_t> ids;
+    for (U::Component* component : all)
+        ids.push_back(component->GetID());
+    galaxy.Reset();
+    universe.Shutdown();
+    EXPECT_EQ(universe.GetGalaxy(), nullptr);
+    for (uint64_t id : ids)
+        EXPECT_EQ(U::FindComponentByID(id), nullptr);
+}
+
+TEST_F(ComponentCreation, ANonGalaxyMapIsItsOwnTree) {
+    const U::Macro* macro = U::Macro::Find("vesk_cluster_02_macro");
+    ASSERT_NE(macro, nullptr);
+    ZynLib::CountedPtr<U::Component> cluster =
+        U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr, macro);
+    ASSERT_TRUE(cluster);
+    EXPECT_FALSE(cluster->IsClass(C::Galaxy));
+    EXPECT_TRUE(cluster->IsClass(C::Cluster));
+    EXPECT_EQ(Descendants(cluster.Get()).size(), 3u);
+    const uint64_t sector = cluster->GetChildren().at(0)->GetID();
+    // A tree that is dropped is shut down first: its children hold it.
+    cluster->Shutdown();
+    cluster.Reset();
+    EXPECT_EQ(U::FindComponentByID(sector), nullptr);
+}
+
+TEST_F(ComponentCreation, ReconnectingMovesTheChildAndRefusesCycles) {
+    const U::Macro* macro = U::Macro::Find("vesk_cluster_01_macro");
+    ASSERT_NE(macro, nullptr);
+    auto first = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr, macro);
+    auto second = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr, macro);
+    U::Component* sector = first->GetChildren().at(0).Get();
+    const U::TemplateConnection* own = sector->GetOwnConnection();
+    const U::TemplateConnection* sectors = sector->GetParentConnection();
+    const U::MacroConnection* via = sector->GetMacroConnection();
+
+    TestLog::Capture log;
+    EXPECT_FALSE(first->Connect(own, sectors, sector, nullptr));
+    EXPECT_TRUE(log.Heard("Error in Component::CanConnectParent(): attempted a recursive parent connection"));
+    EXPECT_EQ(first->GetParent(), nullptr);
+
+    ASSERT_TRUE(sector->Connect(own, sectors, second.Get(), nullptr));
+    EXPECT_EQ(sector->GetParent(), second.Get());
+    EXPECT_EQ(first->GetChildren().size(), 0u);
+    EXPECT_EQ(first->GetVacatedMacroConnections(), std::vector<const U::MacroConnection*>{via});
+    EXPECT_EQ(second->GetChildren().size(), 2u);
+    EXPECT_EQ(sector->GetDyingState(), 0) << "a reconnected component is not killed";
+
+    // A parent without both connections leaves the component orphaned (and dying).
+    ASSERT_TRUE(sector->Connect(nullptr, sectors, first.Get(), nullptr));
+    EXPECT_TRUE(log.Heard("Failed to connect component 'vesk_cluster_01_sector_01_macro' to "
+                          "'vesk_cluster_01_macro'. Child template connection not specified"));
+    EXPECT_EQ(sector->GetParent(), nullptr);
+    EXPECT_EQ(sector->GetDyingState(), 1);
+    sector->Shutdown();
+    first->Shutdown();
+    second->Shutdown();
+}
+
+TEST_F(ComponentCreation, AbstractClassesArePlainAndUnhangableChildrenAreLeftOut) {
+    WriteGame("index/fixture", R"(<index><entry name="vesk_*" value="fixture/macros"/></index>)");
+    WriteGame("fixture/macros", R"(<macros>
+        <macro name="vesk_module_macro" class="module"><component ref="vesk_zone" connection="space"/></macro>
+        <macro name="vesk_lonely_sector_macro" class="sector">
+          <component ref="vesk_sector" connection="space"/>
+          <connections>
+            <connection name="good" ref="zones"><macro ref="vesk_module_macro"/></connection>
+            <connection name="bad" ref="zones"><macro ref="vesk_module_macro" connection="no_such"/></connection>
+          </connections>
+        </macro>
+    </macros>)");
+    ASSERT_TRUE(macros_->ImportIndex("index/fixture"));
+    TestLog::Capture log;
+    auto sector = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                U::Macro::Find("vesk_lonely_sector_macro"), true,
+                                                U::ComponentState::Construction);
+    ASSERT_TRUE(sector);
+    EXPECT_EQ(sector->GetState(), U::ComponentState::Construction);
+    ASSERT_EQ(sector->GetChildren().size(), 1u);
+    const U::Component* module = sector->GetChildren()[0].Get();
+    EXPECT_EQ(module->GetRealClassID(), C::Component) << "a base class has no objects of its own";
+    EXPECT_EQ(module->GetState(), U::ComponentState::Operational);
+    EXPECT_TRUE(log.Heard("child macro 'vesk_module_macro' of macro 'vesk_lonely_sector_macro' has no connection "
+                          "to hang on at 'bad'"));
+    sector->Shutdown();
+}
+
+TEST(ComponentClass, WrecksAreSeenAsTheirFallbackClass) {
+    struct Case {
+        C real;
+        U::ComponentState state;
+        C seen;
+        bool isShip;
+        bool isObject;
+    } cases[] = {
+        {C::ShipS, U::ComponentState::Operational, C::ShipS, true, true},
+        {C::ShipS, U::ComponentState::Wreck, C::Object, false, true},
+        {C::Zone, U::ComponentState::Wreck, C::Zone, false, false},
+    };
+    for (const Case& c : cases) {
+        auto component = ZynLib::CountedPtr<U::Component>::Make(c.real, nullptr, c.state);
+        EXPECT_EQ(component->GetClassID(), c.seen) << int(c.real);
+        EXPECT_EQ(component->IsClass(C::Ship), c.isShip) << int(c.real);
+        EXPECT_TRUE(component->IsRealClass(C::Ship) || c.real != C::ShipS) << "a wreck is still really a ship";
+        EXPECT_EQ(component->IsClass(C::Object), c.isObject) << int(c.real);
+    }
+    EXPECT_TRUE(U::IsClassDerivedFrom(int32_t(C::Galaxy), int32_t(C::Space)));
+    EXPECT_FALSE(U::IsClassDerivedFrom(int32_t(C::Galaxy), int32_t(C::Object)));
+    EXPECT_FALSE(U::IsClassDerivedFrom(-1, int32_t(C::Component)));
+    EXPECT_FALSE(U::IsClassDerivedFrom(U::ComponentClassNone, U::ComponentClassNone));
+    EXPECT_EQ(U::ParseComponentClass("galaxy", U::ComponentClassNone, true), int32_t(C::Galaxy));
+    EXPECT_EQ(U::ParseComponentClass("47;x", U::ComponentClassNone, true), int32_t(C::Galaxy));
+    EXPECT_EQ(U::ParseComponentClass("nothing", int32_t(C::Component), true), int32_t(C::Component));
+}
+
+TEST_F(ComponentCreation, TheUniverseKeepsOneGalaxyAndItsStartValues) {
+    U::UniverseSettings settings;
+    settings.regionDamageFactor = -0.5f;
+    settings.linearHighways = false;
+    settings.objectDensities = {{98, 1.0f}, {121, 3.0f}, {122, 4.0f}, {98, 2.0f}};
+    U::UniverseClass universe(settings);
+    EXPECT_EQ(universe.GetRegionDamageFactor(), 0.0f);
+    EXPECT_TRUE(universe.AreLinearHighwaysOff());
+    EXPECT_FALSE(universe.AreRingHighwaysOff());
+    EXPECT_EQ(universe.GetObjectDensities(), (std::map<int32_t, float>{{98, 2.0f}}));
+    ASSERT_NE(universe.GetTempZoneMacro(), nullptr);
+    EXPECT_EQ(universe.GetTempZoneMacro()->GetClassID(), int32_t(C::Zone));
+
+    const U::Macro* macro = U::Macro::Find("vesk_galaxy_macro");
+    auto first = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr, macro);
+    auto second = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr, macro);
+    const uint64_t firstCluster = first->GetChildren().at(0)->GetID();
+    universe.SetGalaxy(static_cast<U::Galaxy*>(first.Get()));
+    first.Reset();
+    universe.SetGalaxy(static_cast<U::Galaxy*>(second.Get()));
+    EXPECT_EQ(U::FindComponentByID(firstCluster), nullptr) << "the old galaxy went with its tree";
+    EXPECT_EQ(universe.GetGalaxy(), second.Get());
+    second.Reset();
+    // The universe's destructor shuts the remaining galaxy down.
+}
+
+}  // namespace
