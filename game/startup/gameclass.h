@@ -145,7 +145,9 @@ public:
     // read and checked whole before the running game is touched: an unreadable, truncated,
     // foreign or too new save is refused with its message and the game stays as it was.
     // A failure after that point leaves the game reset. True when the game stands loaded.
-    bool Load(const std::string& saveName);
+    // `gameStart`: the game start the save was played from, when it is defined; it chooses
+    // the seed and the universe settings as for a new game.
+    bool Load(const std::string& saveName, const U::GameStart* gameStart = nullptr);
 
     // Clears everything that belongs to one game. `final`: the program is shutting down;
     // the modified kind is then kept. `loadLock`: called by a load that holds the pathing
@@ -197,9 +199,14 @@ public:
     U::TickerCache& GetTickerCache() { return tickerCache_; }
 
 private:
+    // Offset of the universe generator's random state from the game seed ("god2" in ASCII).
+    static constexpr uint64_t kGodSeedOffset = 0x32646F67;
+
     void ChooseSeed(const U::GameStart* gameStart);
     void WriteStoryStates(const U::GameStart& gameStart);
     bool CreateGalaxy(const std::string& map);
+    // The universe object for a game start (or none), replacing any universe object.
+    void CreateUniverse(const U::GameStart* gameStart);
     bool ReadPass(const ZynLib::XMLNode& root, int pass, const std::string& saveName);
     bool ReadInfoForUniverse(const std::string& saveName);
     bool CheckExtensions();
@@ -247,4 +254,5 @@ private:
 
     // State of one load.
     const ZynLib::XMLNode* loadInfo_ = nullptr;
+    const U::GameStart* loadGameStart_ = nullptr;
 };

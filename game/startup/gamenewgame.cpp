@@ -26,8 +26,6 @@ namespace {
 // The version and build a game begins in; shown as 9.00 and build 611726.
 constexpr int32_t kOriginalVersion = 900;
 constexpr int32_t kOriginalBuild = 611726;
-// Offset of the universe generator's random state from the game seed ("god2" in ASCII).
-constexpr uint64_t kGodSeedOffset = 0x32646F67;
 
 bool IsNumberText(const std::string& text) {
     if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
@@ -124,6 +122,13 @@ bool GameClass::CreateGalaxy(const std::string& map) {
     return created;
 }
 
+void GameClass::CreateUniverse(const U::GameStart* gameStart) {
+    if (universe_)
+        universe_->Shutdown();
+    universe_ = std::make_unique<U::UniverseClass>(SettingsOf(gameStart));
+    hasUniverse_ = true;
+}
+
 bool GameClass::ImportLibraries(const U::GameStart* gameStart) { return GameLibraries::Import(gameStart, seed_); }
 
 bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameStart* gameStart) {
@@ -172,8 +177,7 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
                          unsigned(kOriginalVersion % 100), unsigned(kOriginalBuild));
     }
 
-    universe_ = std::make_unique<U::UniverseClass>(SettingsOf(gameStart));
-    hasUniverse_ = true;
+    CreateUniverse(gameStart);
     if (!CreateGalaxy(map))
         result = false;
 

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/gamestart.h"
+#include "data/parameterlist.h"
 #include "startup/gameclass.h"
+#include "universe/universeclass.h"
+#include "zynlib/clock.h"
 #include "zynlib/debuglog.h"
 #include "zynlib/extensiondb.h"
 #include "zynlib/xmlmanager.h"
@@ -131,7 +135,7 @@ ModifiedKind GameClass::ModifiedFromSignature(ModifiedKind current, int signatur
     return current;
 }
 
-bool GameClass::Load(const std::string& saveName) {
+bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart) {
     const SaveKeys& keys = GetSaveKeys();
     XMLManager* manager = XMLManager::Get();
     if (!keys.complete || !manager) {
@@ -186,9 +190,21 @@ bool GameClass::Load(const std::string& saveName) {
 
     const GameStateFlagScope loading(stateFlags_, GameStateFlags::Loading);
     Reset(false, true);
+    loadGameStart_ = gameStart;
+    ChooseSeed(gameStart);
+    playerGender_ = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
+    ParameterList* parameters = ParameterList::GetInstance();
+    if (parameters)
+        parameters->LoadFromFile("parameters", 0);
+    if (!ImportLibraries(gameStart)) {
+        Reset(false, true);
+        return false;
+    }
+    if (parameters)
+        parameters->LoadFromFile("parameters", 1);
     // Call points of the systems that take part in a load, in their order, once they exist:
-    // the game seed, the game libraries, the player's rules, the parameters library, the
-    // pathing manager's hold, the script reference registries and the region manager.
+    // the player's rules, the pathing manager's hold, the script reference registries and
+    // the region manager.
     const int signature = manager->VerifyEmbeddedSignature(path.c_str(), compressedSaves_);
 
     loadInfo_ = nullptr;
@@ -197,6 +213,7 @@ bool GameClass::Load(const std::string& saveName) {
                      pass == 0 ? "first" : "second");
         if (!ReadPass(*root, pass, saveName)) {
             loadInfo_ = nullptr;
+            loadGameStart_ = nullptr;
             Reset(false, true);
             return false;
         }
@@ -204,6 +221,7 @@ bool GameClass::Load(const std::string& saveName) {
         // library and cutscene manager are set up here once they exist.
     }
     loadInfo_ = nullptr;
+    loadGameStart_ = nullptr;
     if (!hasUniverse_) {
         Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
         Reset(false, true);
@@ -211,6 +229,12 @@ bool GameClass::Load(const std::string& saveName) {
     }
     stateFlags_ |= GameStateFlags::PreparingScripts;
     stateFlags_ &= ~GameStateFlags::PreparingScripts;
+    jobsEnabled_ = gameStart && gameStart->playerData.jobsEnabled;
+    godEngineEnabled_ = gameStart && gameStart->playerData.godEnabled;
+    if (godEngineEnabled_)
+        godSeed_ = seed_ + kGodSeedOffset;
+    if (parameters)
+        parameters->LoadFromFile("parameters", 2);
     modified_ = ModifiedFromSignature(modified_, signature, info_.version);
     isNewGame_ = false;
     return true;
@@ -308,10 +332,11 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
             info_.versionHistory.emplace();
         info_.versionHistory->push_back(entry);
     }
-    // The time base, the game thread's times and the object-code counter take the game time
-    // and code here; the universe object for the game start is created and the patch actions
-    // collected for the universe import.
-    hasUniverse_ = true;
+    // The game continues at its saved time; the object-code counter is the info's code.
+    ZynLib::GameClock::Instance().SetTime(info_.gameTime);
+    entryTime_ = ZynLib::UpdateCurTime();
+    // The patch actions are collected for the universe import here once they exist.
+    CreateUniverse(loadGameStart_);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "tables/componenttables.h"
 #include "universe/universeid.h"
 #include "zynlib/refcountable.h"
+#include "zynlib/savegamexml.h"
 
 namespace U {
 
@@ -46,6 +47,21 @@ public:
                                                          const Macro* macro, bool announce = true,
                                                          ComponentState state = ComponentState::Operational,
                                                          bool finish = true);
+
+    // Creates a component and its saved subtree from a saved "component" element. The
+    // macro is the saved one, else `expectedMacro` (the one the parent's macro connection
+    // names); without either the component and its subtree are dropped (logged) and the
+    // result is empty. Each created component registers its saved "id" in the ImportIDMap.
+    // A child that cannot be placed is dropped (logged) with its subtree; its siblings stay.
+    // The result is not connected; a tree that is given up must be shut down.
+    static ZynLib::CountedPtr<Component> CreateFromSavegame(UniverseClass* universe, const SaveXMLNode& element,
+                                                            const Macro* expectedMacro);
+    // Writes the component's "component" element with its whole subtree. False when the
+    // writer failed.
+    bool WriteSavegameElement(SaveXMLDoc& doc) const;
+    // Fills `element` (a "component" node of the savegame format) with the component and its
+    // subtree.
+    void ExportSavegameElement(SaveXMLNode& element) const;
 
     // Class identity. The real class ignores the state; the class as seen is the fallback
     // class (a wreck of a ship is an object) while the component is not operational.

@@ -7,6 +7,7 @@
 
 #include "universe/component.h"
 #include "zynlib/refcountable.h"
+#include "zynlib/savegamexml.h"
 
 namespace U {
 
@@ -42,6 +43,16 @@ public:
     // Shuts the galaxy down and releases it.
     void Shutdown();
 
+    // Writes the content of the saved game's "universe" section: "parameters", then the
+    // galaxy's component tree. A universe without a galaxy writes nothing and returns true.
+    // False when the writer failed.
+    bool Export(SaveXMLDoc& doc) const;
+    // Reads the "universe" section of a saved game; pass 0 first, then pass 1. Pass 0 reads
+    // the parameters and creates the galaxy's tree from the saved components; pass 1
+    // completes the tree. False (logged) when the section yields no galaxy; nothing created
+    // by the failed pass stays behind.
+    bool Import(const ZynLib::XMLNode& universe, int pass);
+
     bool AreRingHighwaysOff() const { return ringHighwaysOff_; }
     bool AreLinearHighwaysOff() const { return linearHighwaysOff_; }
     float GetRegionDamageFactor() const { return regionDamageFactor_; }
@@ -53,6 +64,9 @@ public:
 
 private:
     void Init(const UniverseSettings* settings);
+    void ExportParameters(SaveXMLNode& parameters) const;
+    void ImportParameters(const SaveXMLNode& parameters);
+    bool ImportGalaxy(const SaveXMLNode& component);
 
     bool ringHighwaysOff_ = false;
     bool linearHighwaysOff_ = false;

@@ -11,8 +11,8 @@
 #include "data/gamestart.h"
 #include "data/gamestartdb.h"
 #include "data/parameterlist.h"
-#include "fileiotree.h"
 #include "logcapture.h"
+#include "settingsfixture.h"
 #include "startup/configstore.h"
 #include "startup/gameclass.h"
 #include "startup/module.h"
@@ -32,14 +32,13 @@
 
 namespace {
 
+// The game module of a game start: it plays the start named by its id.
 class PlayingModule : public U::UModule {
 public:
-    explicit PlayingModule(std::string gameStartId) : U::UModule(gameStartId), id_(std::move(gameStartId)) {}
+    PlayingModule() : U::UModule("playing") {}
     bool Start(const U::ModuleOptions&) override { return true; }
-    std::string GetGameStartID() const override { return id_; }
-
-private:
-    std::string id_;
+    std::string GetGameStartID() const override { return id; }
+    std::string id;
 };
 
 // The macro names of a tree, parents before children, children in their order.
@@ -49,12 +48,10 @@ void CollectMacros(const U::Component& component, std::vector<std::string>& out)
         CollectMacros(*child, out);
 }
 
-class NewGameTest : public testing::Test {
+class NewGameTest : public TestSettings::Fixture {
 protected:
     void SetUp() override {
-        CryptoSession::Create();
-        tree_.Start();
-        XMLManager::Create();
+        Fixture::SetUp();
         const std::filesystem::path content(VESK_CONTENT_DIR);
         const std::filesystem::path game(tree_.game);
         std::filesystem::create_directory_symlink(content / "index", game / "index");
@@ -78,9 +75,7 @@ protected:
         ZynLib::HashedNameMap::Destroy();
         U::MacroDB::Destroy();
         U::TemplateDB::Destroy();
-        XMLManager::Destroy();
-        ZynLib::FileIO::Destroy();
-        CryptoSession::Destroy();
+        Fixture::TearDown();
     }
 
     const U::GameStart& Bundled(const char* id) {
@@ -90,6 +85,7 @@ protected:
     }
     bool StartBundled(const char* id) {
         module_ = &playing_;
+        playing_.id = id;
         const U::GameStart& start = Bundled(id);
         return game_->NewGame(start.playerData.galaxyMacro, false, &start);
     }
@@ -100,9 +96,8 @@ protected:
         return names;
     }
 
-    TestFiles::Tree tree_;
     ConfigStore userData_{"userdata", false};
-    PlayingModule playing_{"vesk_default"};
+    PlayingModule playing_;
     U::UModule* module_ = nullptr;
     std::unique_ptr<GameClass> game_;
 };
@@ -238,10 +233,8 @@ TEST_F(NewGameTest, StartMenuBackgroundHasNoScriptsOrStoryStates) {
     EXPECT_EQ(game_->GetStoryState("menu_state"), 0);
     EXPECT_TRUE(game_->GetInfo().gameStartId.empty());
 
-    module_ = &playing_;
-    const U::GameStart& bundled = Bundled("vesk_default");
     TestLog::Capture gameLog;
-    EXPECT_TRUE(game_->NewGame(bundled.playerData.galaxyMacro, false, &bundled));
+    EXPECT_TRUE(StartBundled("vesk_default"));
     EXPECT_TRUE(gameLog.Heard("Starting new game using gamestart 'vesk_default' in 9.00 (611726)"));
 }
 

@@ -128,6 +128,16 @@ TEST_F(GameClockTest, BadTimeScaleIsLoggedAndIgnored) {
     EXPECT_TRUE(capture.Heard("GameClock::SetTimeScale(): Invalid time scale"));
 }
 
+TEST_F(GameClockTest, SetTimeContinuesFromTheGivenTimeAndRefusesBadTimes) {
+    TestLog::Capture capture;
+    clock.SetTime(3600.5);
+    for (double time : {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        clock.SetTime(time);
+    clock.Advance(0.5);
+    EXPECT_EQ(clock.GetTime(), 3601.0);
+    EXPECT_TRUE(capture.Heard("GameClock::SetTime(): Invalid game time"));
+}
+
 // With scale 2 and exactly representable steps, time == 2 x total holds exactly after every
 // whole advance; a reader that caught an advance half done would see it broken.
 TEST_F(GameClockTest, ReaderOnAnotherThreadNeverSeesAHalfDoneAdvance) {

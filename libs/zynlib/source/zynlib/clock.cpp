@@ -64,6 +64,15 @@ double GameClock::GetTime() {
     return time_;
 }
 
+void GameClock::SetTime(double time) {
+    if (!std::isfinite(time) || time < 0.0) {
+        Debug::Error("GameClock::SetTime(): Invalid game time %f", time);
+        return;
+    }
+    MutexLock lock(mutex_);
+    time_ = time;
+}
+
 double GameClock::GetTotalTime() {
     MutexLock lock(mutex_);
     return totalTime_;

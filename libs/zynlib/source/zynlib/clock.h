@@ -49,6 +49,9 @@ public:
     void Reset();
 
     double GetTime();
+    // Sets the game time (a loaded game continues at its saved time). A negative or
+    // non-finite time is logged and ignored.
+    void SetTime(double time);
     // Real seconds the clock has been advanced by, and those of them spent unpaused.
     double GetTotalTime();
     double GetUnpausedTime();
