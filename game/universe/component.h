@@ -51,7 +51,8 @@ public:
     // Creates a component and its saved subtree from a saved "component" element. The
     // macro is the saved one, else `expectedMacro` (the one the parent's macro connection
     // names); without either the component and its subtree are dropped (logged) and the
-    // result is empty. Each created component registers its saved "id" in the ImportIDMap.
+    // result is empty. Each created component registers its saved "id" in the ImportIDMap
+    // (made when there is none).
     // A child that cannot be placed is dropped (logged) with its subtree; its siblings stay.
     // The result is not connected; a tree that is given up must be shut down.
     static ZynLib::CountedPtr<Component> CreateFromSavegame(UniverseClass* universe, const SaveXMLNode& element,

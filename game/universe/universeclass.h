@@ -48,8 +48,8 @@ public:
     // False when the writer failed.
     bool Export(SaveXMLDoc& doc) const;
     // Reads the "universe" section of a saved game; pass 0 first, then pass 1. Pass 0 reads
-    // the parameters and creates the galaxy's tree from the saved components; pass 1
-    // completes the tree. False (logged) when the section yields no galaxy; nothing created
+    // the parameters and creates the galaxy's tree from the saved components; pass 1 marks
+    // the whole tree complete. False (logged) when the section yields no galaxy; nothing created
     // by the failed pass stays behind.
     bool Import(const ZynLib::XMLNode& universe, int pass);
 
