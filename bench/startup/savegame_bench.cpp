@@ -4,6 +4,7 @@
 // through plain zlib and libxml2. Bytes per second count the uncompressed document.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,10 @@
 #include "zynlib/fileio.h"
 #include "zynlib/jobthreadmanager.h"
 #include "zynlib/xmlmanager.h"
+
+#ifndef VESK_SANITIZE
+#include <mimalloc.h>
+#endif
 
 namespace {
 
@@ -134,6 +140,28 @@ SaveWorld& World() {
     return world;
 }
 
+// A field of /proc/self/status in megabytes ("VmRSS": resident now, "VmHWM": its peak
+// since the last ResetPeakResident); 0 where the kernel does not tell.
+double StatusMegabytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
+    return 0.0;
+}
+
+// Gives the memory both allocators hold free back to the system, so that what a load
+// takes shows as new resident pages, then lets VmHWM measure from here (Linux 4.0 on).
+void ResetPeakResident() {
+#ifndef VESK_SANITIZE
+    mi_collect(true);
+#endif
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The uncompressed document, written once.
 const std::string& DocumentBytes() {
     static const std::string bytes = [] {
@@ -173,8 +201,10 @@ void BM_PlainZlibSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainZlibSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The largest save as the game loads it: signature check, reading and both passes, the
-// three logs imported. Arg: compressed.
+// The largest save as the game loads it: signature check, the check read, both passes
+// read section by section, the three logs imported. Args: compressed; a job parsing ahead.
+// load_peak_mb: how far the resident size rose above what the process held before the
+// loads (the game's own imported logs included).
 void BM_LoadLargest(benchmark::State& state) {
     const bool compressed = state.range(0) != 0;
     const size_t bytes = DocumentBytes().size();
@@ -186,6 +216,11 @@ void BM_LoadLargest(benchmark::State& state) {
     }
     GameClass game;
     game.SetCompressedSaves(compressed);
+    SaveSettings loadSettings;
+    loadSettings.asyncReading = state.range(1) != 0;
+    game.SetSaveSettings(loadSettings);
+    ResetPeakResident();
+    const double residentBefore = StatusMegabytes("VmRSS");
     for (auto _ : state)
         if (!game.Load("loadme"))
             state.SkipWithError("the load failed");
@@ -193,8 +228,16 @@ void BM_LoadLargest(benchmark::State& state) {
         state.SkipWithError("the logbook was not read");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.counters["document_bytes"] = double(bytes);
+    state.counters["load_peak_mb"] = StatusMegabytes("VmHWM") - residentBefore;
 }
-BENCHMARK(BM_LoadLargest)->Arg(1)->Arg(0)->ArgName("compressed")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLargest)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->ArgNames({"compressed", "read_ahead"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The floor under a load: the same file read, inflated by plain zlib and parsed into a
 // libxml2 tree, with no signature check and nothing imported.

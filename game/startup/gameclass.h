@@ -142,9 +142,11 @@ public:
     bool Save(bool online);
 
     // Replaces the running game by the save `saveName` of the save folder. The document is
-    // read and checked whole before the running game is touched: an unreadable, truncated,
-    // foreign or too new save is refused with its message and the game stays as it was.
-    // A failure after that point leaves the game reset. True when the game stands loaded.
+    // read through and checked before the running game is touched: an unreadable,
+    // truncated, foreign or too new save is refused with its message and the game stays as
+    // it was. Each pass then reads the file again, one section at a time, so that no more
+    // than the largest section stands in memory. A failure after the check leaves the game
+    // reset. True when the game stands loaded.
     // `gameStart`: the game start the save was played from, when it is defined; it chooses
     // the seed and the universe settings as for a new game.
     bool Load(const std::string& saveName, const U::GameStart* gameStart = nullptr);
@@ -207,7 +209,9 @@ private:
     bool CreateGalaxy(const std::string& map);
     // The universe object for a game start (or none), replacing any universe object.
     void CreateUniverse(const U::GameStart* gameStart);
-    bool ReadPass(const ZynLib::XMLNode& root, int pass, const std::string& saveName);
+    // One streamed read of the save at `path` (name without extension), each section handed
+    // to its reader with the pass.
+    bool ReadPass(const std::string& path, int pass, const std::string& saveName);
     bool ReadInfoForUniverse(const std::string& saveName);
     bool CheckExtensions();
     // The info a save writes: the game's own, brought up to the running game's state.
@@ -253,6 +257,6 @@ private:
     bool requestedOnline_ = false;
 
     // State of one load.
-    const ZynLib::XMLNode* loadInfo_ = nullptr;
+    ZynLib::XMLNode::Ptr loadInfo_;   // the first pass's "info", kept until the universe comes
     const U::GameStart* loadGameStart_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/parameterlist.h"
+#include "universe/importidmap.h"
 #include "universe/universeclass.h"
 #include "zynlib/extensiondb.h"
 
@@ -16,6 +17,12 @@ GameClass::GameClass() {
     // entries name exist; old saves convert by the version and build they were written in.
     const std::pair<const char*, U::LogbookBase*> logs[] = {
         {"log", &logbook_}, {"messages", &messages_}, {"tickercache", &tickerCache_}};
+    // The universe: its parameters and the galaxy's tree. A game without a universe object
+    // writes an empty section, and no universe can be read without one.
+    writers_.Set("universe", [this](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return !universe_ || universe_->Export(doc); });
+    readers_.Set("universe", [this](const ZynLib::XMLNode& section, int pass) {
+        return universe_ && universe_->Import(section, pass);
+    });
     for (const auto& [section, log] : logs) {
         writers_.Set(section, [log](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return log->Export(doc); });
         readers_.Set(section, [this, log](const ZynLib::XMLNode& node, int pass) {
@@ -45,6 +52,8 @@ void GameClass::Reset(bool final, bool loadLock) {
     // The next game unlocks the online extension's content again if its save has any.
     SetVentureContentAvailable(false);
     storyStates_.clear();
+    // Saved ids of the last load mean nothing to the next one.
+    U::ImportIDMap::Destroy();
     if (ParameterList* parameters = ParameterList::GetInstance())
         parameters->Reset();
     // The universe goes last: the clear steps above may still look at its components.

@@ -13,6 +13,9 @@ struct SaveSettings {
     bool compressed = true;     // ".xml.gz", else ".xml"
     bool indent = false;        // two spaces per level
     bool asyncWriting = true;   // a worker job turns the sections into text while the export goes on
+    // A worker job parses ahead of a load's passes. Off: measured slower and larger than
+    // reading on the loading thread, as the job also builds the sections a pass skips.
+    bool asyncReading = false;
 };
 
 // Writes the content of one section. A streamed section arrives with its start tag written

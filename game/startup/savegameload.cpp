@@ -7,10 +7,12 @@
 #include "data/gamestart.h"
 #include "data/parameterlist.h"
 #include "startup/gameclass.h"
+#include "universe/importidmap.h"
 #include "universe/universeclass.h"
 #include "zynlib/clock.h"
 #include "zynlib/debuglog.h"
 #include "zynlib/extensiondb.h"
+#include "zynlib/xmlchildreader.h"
 #include "zynlib/xmlmanager.h"
 
 using ZynLib::XMLNode;
@@ -56,6 +58,56 @@ void LogModified(ModifiedKind kind) {
         Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "- %s (modified=%u)", ModifiedText(kind),
                      uint32_t(kind));
 }
+
+// What a later version wrote may mean something else to this one. False (logged) for a
+// save of a later version; `fileName` is the name with its variants.
+bool VersionLoadable(int32_t version, const std::string& fileName) {
+    if (version <= SavegameFile::Version)
+        return true;
+    Debug::Error("GameClass::Load(): Invalid savegame. \"%s\" was saved in version %s; this game is version %s.",
+                 fileName.c_str(), SavegameFile::VersionText(version).c_str(),
+                 SavegameFile::VersionText(SavegameFile::Version).c_str());
+    return false;
+}
+
+// One streamed read of a save: its root checked, then its sections one at a time, each
+// read whole only when asked for. Failures are logged in the load's words.
+class SaveSectionStream {
+public:
+    // `path`: the save's name below the personal folder, without extension. `readAhead`: a
+    // job inflates and parses ahead while the sections are read.
+    SaveSectionStream(const std::string& path, bool compressedFirst, bool readAhead) : sections_(doc_, path) {
+        doc_.Load(path.c_str(), true, true, "", false, 0, false, false, compressedFirst, false, readAhead);
+    }
+
+    // False (logged) when the file cannot be read or is not a savegame. `fileName`: the
+    // name with its variants, for the message.
+    bool Open(const std::string& fileName) {
+        if (!doc_.GetErrorText().empty()) {
+            Debug::Error("GameClass::Load(): %s", doc_.GetErrorText().c_str());
+            return false;
+        }
+        const XMLNode* root = doc_.GetRoot();
+        if (!root || root->key != GetSaveKeys().savegame) {
+            Debug::Error("GameClass::Load(): Invalid savegame. File \"%s\" is not a savegame.", fileName.c_str());
+            return false;
+        }
+        return true;
+    }
+    // The next section with its start tag read; null after the end of a sound document.
+    bool Next(XMLNode::Ptr& section) { return sections_.Next(section) || Broken(); }
+    bool ReadContent(XMLNode& section) { return sections_.ReadContent(section) || Broken(); }
+    void Release(XMLNode::Ptr section) { sections_.Release(std::move(section)); }
+
+private:
+    bool Broken() const {
+        Debug::Error("GameClass::Load(): %s", sections_.GetErrorText().c_str());
+        return false;
+    }
+
+    U::SaveXMLDoc doc_;
+    ZynLib::XMLChildReader sections_;
+};
 
 }  // namespace
 
@@ -152,39 +204,39 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     const std::string path = kSaveFolder + saveName;
     const std::string fileName = path + XMLManager::GetExtensionPattern(!compressedSaves_);
 
-    // The whole document is read and checked before the running game is reset, so that a
-    // save that cannot be loaded costs the player nothing.
-    U::SaveXMLDoc doc;
-    doc.Load(path.c_str(), true, false, "", false, 0, false, false, compressedSaves_);
-    if (!doc.GetErrorText().empty()) {
-        Debug::Error("GameClass::Load(): %s", doc.GetErrorText().c_str());
-        return false;
-    }
-    const XMLNode* root = doc.GetRoot();
-    if (!root || root->key != keys.savegame) {
-        Debug::Error("GameClass::Load(): Invalid savegame. File \"%s\" is not a savegame.", fileName.c_str());
-        return false;
-    }
-    const XMLNode* info = nullptr;
-    for (const XMLNode::Ptr& child : root->children) {
-        if (child->key == keys.info && !info)
-            info = child.get();
-        if (child->key == keys.universe && !info) {
-            Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
-                         fileName.c_str());
+    // The whole document is read through and checked before the running game is reset, so
+    // that a save that cannot be loaded costs the player nothing. Only "info" is kept. This
+    // read builds next to no nodes, so a job parsing ahead (which builds them all) would
+    // only cost time here.
+    {
+        SaveSectionStream stream(path, compressedSaves_, false);
+        if (!stream.Open(fileName))
             return false;
+        XMLNode::Ptr info;
+        for (;;) {
+            XMLNode::Ptr section;
+            if (!stream.Next(section))
+                return false;
+            if (!section)
+                break;
+            if (section->key == keys.info && !info) {
+                if (!stream.ReadContent(*section))
+                    return false;
+                info = std::move(section);
+                continue;
+            }
+            if (section->key == keys.universe && !info) {
+                Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                             fileName.c_str());
+                return false;
+            }
+            stream.Release(std::move(section));
         }
-    }
-    if (info) {
-        SavegameInfo read;
-        read.ReadFromXML(*info);
-        // What a later version wrote may mean something else to this one.
-        if (read.version > SavegameFile::Version) {
-            Debug::Error("GameClass::Load(): Invalid savegame. \"%s\" was saved in version %s; this game is "
-                         "version %s.",
-                         fileName.c_str(), SavegameFile::VersionText(read.version).c_str(),
-                         SavegameFile::VersionText(SavegameFile::Version).c_str());
-            return false;
+        if (info) {
+            SavegameInfo read;
+            read.ReadFromXML(*info);
+            if (!VersionLoadable(read.version, fileName))
+                return false;
         }
     }
 
@@ -207,12 +259,12 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // the region manager.
     const int signature = manager->VerifyEmbeddedSignature(path.c_str(), compressedSaves_);
 
-    loadInfo_ = nullptr;
+    loadInfo_.reset();
     for (int pass = 0; pass < 2; ++pass) {
         Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Loading saved game '%s', %s pass", saveName.c_str(),
                      pass == 0 ? "first" : "second");
-        if (!ReadPass(*root, pass, saveName)) {
-            loadInfo_ = nullptr;
+        if (!ReadPass(path, pass, saveName)) {
+            loadInfo_.reset();
             loadGameStart_ = nullptr;
             Reset(false, true);
             return false;
@@ -220,7 +272,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         // End of the first pass: the spawn libraries, mission quotas, AI scripts, statistics
         // library and cutscene manager are set up here once they exist.
     }
-    loadInfo_ = nullptr;
+    loadInfo_.reset();
     loadGameStart_ = nullptr;
     if (!hasUniverse_) {
         Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
@@ -237,45 +289,71 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         parameters->LoadFromFile("parameters", 2);
     modified_ = ModifiedFromSignature(modified_, signature, info_.version);
     isNewGame_ = false;
+    // The saved ids are resolved; the map would only hold memory until the next reset.
+    U::ImportIDMap::Destroy();
     return true;
 }
 
-bool GameClass::ReadPass(const XMLNode& root, int pass, const std::string& saveName) {
+bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName) {
     const SaveKeys& keys = GetSaveKeys();
-    for (const XMLNode::Ptr& child : root.children) {
-        const XMLNode& section = *child;
-        if (section.key == keys.info) {
-            if (pass == 0)
-                loadInfo_ = &section;
+    // The save's worker switch also decides whether a job parses ahead of the passes.
+    SaveSectionStream stream(path, compressedSaves_, saveSettings_.asyncReading);
+    if (!stream.Open(path + XMLManager::GetExtensionPattern(!compressedSaves_)))
+        return false;
+    for (;;) {
+        XMLNode::Ptr section;
+        if (!stream.Next(section))
+            return false;
+        if (!section)
+            return true;
+        if (section->key == keys.info) {
+            // The first one, as the check before took it: a second one could slip a version
+            // past that check.
+            if (pass == 0 && !loadInfo_) {
+                if (!stream.ReadContent(*section))
+                    return false;
+                loadInfo_ = std::move(section);
+            }
+            stream.Release(std::move(section));
             continue;
         }
-        if (section.key == keys.modified) {
+        if (section->key == keys.modified) {
+            // The start tag carries all it says.
             if (pass == 0) {
-                const ZynLib::XMLAttribute* value = section.FindAttribute(keys.modified);
-                const auto kind = ModifiedKind(value ? int32_t(SaveXMLRead::Int(section, keys.modified)) : 3);
+                const ZynLib::XMLAttribute* value = section->FindAttribute(keys.modified);
+                const auto kind = ModifiedKind(value ? int32_t(SaveXMLRead::Int(*section, keys.modified)) : 3);
                 if (kind != modified_) {
                     SetModified(kind);
                     LogModified(kind);
                 }
             }
+            stream.Release(std::move(section));
             continue;
         }
-        if (section.key == keys.universe && pass == 0 && !ReadInfoForUniverse(saveName))
+        if (section->key == keys.universe && pass == 0 && !ReadInfoForUniverse(saveName))
             return false;
-        if (pass == 0 && SecondPassOnly(keys, section.key))
+        const SavegameSectionReader* reader =
+            pass == 0 && SecondPassOnly(keys, section->key) ? nullptr : readers_.Find(section->key);
+        // A section nobody reads is passed over without building its nodes.
+        if (!reader) {
+            stream.Release(std::move(section));
             continue;
-        const SavegameSectionReader* reader = readers_.Find(section.key);
-        if (reader && !(*reader)(section, pass)) {
-            if (section.key == keys.universe)
+        }
+        if (!stream.ReadContent(*section))
+            return false;
+        const bool read = (*reader)(*section, pass);
+        const int32_t key = section->key;
+        stream.Release(std::move(section));
+        if (!read) {
+            if (key == keys.universe)
                 Debug::Error("GameClass::Load(): Invalid savegame. Failed to load the universe from \"%s\".",
-                             (kSaveFolder + saveName).c_str());
+                             path.c_str());
             else
                 Debug::Error("GameClass::Load(): Failed to read the section '%s' of \"%s\".",
-                             U::SaveXMLTable::FormatXMLName(section.key), (kSaveFolder + saveName).c_str());
+                             U::SaveXMLTable::FormatXMLName(key), path.c_str());
             return false;
         }
     }
-    return true;
 }
 
 bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
@@ -287,6 +365,9 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
     SavegameInfo info;
     info.fileName = saveName;
     info.ReadFromXML(*loadInfo_);
+    // Each pass reads the file anew: one replaced since the check must pass it again.
+    if (!VersionLoadable(info.version, kSaveFolder + saveName + XMLManager::GetExtensionPattern(!compressedSaves_)))
+        return false;
     if (info.online && saveName != SavegameFile::OnlineName) {
         Debug::Error("GameClass::Load(): Invalid savegame. Trying to load an online savegame stored in an offline "
                      "savegame slot '%s'.",

@@ -133,6 +133,27 @@ TEST_F(NewGameTest, SameGameStartGivesTheSameStartWithANewIdentity) {
     EXPECT_NE(game_->GetGuid(), guid) << "two games never share an identifier";
 }
 
+TEST_F(NewGameTest, NewGameIsSavedAndLoadedBack) {
+    InstallKeys();
+    ASSERT_TRUE(StartBundled("vesk_seeded"));
+    const std::vector<std::string> galaxy = GalaxyTree();
+    const std::string guid = game_->GetGuid();
+    game_->RecordSaveRequest("quicksave", "Quick save", false);
+    ASSERT_TRUE(game_->Save(false));
+
+    GameClass loaded;
+    ASSERT_TRUE(loaded.Load("quicksave", &Bundled("vesk_seeded")));
+    EXPECT_EQ(loaded.GetGuid(), guid);
+    EXPECT_EQ(loaded.GetInfo().seed, 20261217u);
+    EXPECT_EQ(loaded.GetSeed(), 20261217u);
+    EXPECT_EQ(loaded.GetInfo().gameStartId, "vesk_seeded");
+    ASSERT_NE(loaded.GetUniverse(), nullptr);
+    ASSERT_NE(loaded.GetUniverse()->GetGalaxy(), nullptr);
+    std::vector<std::string> names;
+    CollectMacros(*loaded.GetUniverse()->GetGalaxy(), names);
+    EXPECT_EQ(names, galaxy);
+}
+
 TEST_F(NewGameTest, SeedComesFromTheCommandLineThenTheGameStartThenChance) {
     struct Case {
         uint64_t commandLineSeed;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logcapture.h"
+#include "scopedjobpool.h"
 #include "savegametable.h"
 #include "settingsfixture.h"
 #include "startup/gameclass.h"
@@ -161,6 +164,118 @@ TEST_F(SavegameLoadTest, UnloadableSavesAreRefusedAndTheGameStaysAsItWas) {
     }
 }
 
+// Every road of the reader gives the sections the same: read directly, with a job parsing
+// ahead, and read whole (validation on).
+TEST_F(SavegameLoadTest, SectionsArriveTheSameOnEveryReadingRoad) {
+    Save("slot", Info("slot"));
+    const std::vector<std::string> expected{"universe:0:1", "md:0:0", "universe:1:1", "stats:1:1", "md:1:0"};
+    ScopedJobPool pool;
+    struct Case {
+        const char* what;
+        bool readAhead;
+        bool validation;
+    } cases[] = {{"direct", false, false}, {"read ahead", true, false}, {"whole", true, true}};
+    for (const Case& c : cases) {
+        SaveSettings settings;
+        settings.asyncReading = c.readAhead;
+        game_.SetSaveSettings(settings);
+        manager_->SetValidationEnabled(c.validation);
+        calls_.clear();
+        ASSERT_TRUE(game_.Load("slot")) << c.what;
+        EXPECT_EQ(calls_, expected) << c.what;
+        EXPECT_EQ(game_.GetInfo().displayName, "slot") << c.what;
+    }
+    manager_->SetValidationEnabled(false);
+}
+
+// Past the check, a failure in either pass leaves the game reset: a section reader that
+// refuses, or a file that breaks between the check and a pass.
+TEST_F(SavegameLoadTest, FailureInsideAPassLeavesTheGameReset) {
+    Save("good", Info("running"));
+    Save("slot", Info("slot"), false);
+    const std::string whole = ReadPersonal("save/slot.xml");
+    game_.SetCompressedSaves(false);
+    struct Case {
+        const char* what;
+        const char* section;
+        int failingPass;
+        bool cutFile;   // the reader cuts the file in half instead of failing
+        const char* message;
+    } cases[] = {
+        {"universe refused", "universe", 0, false,
+         "GameClass::Load(): Invalid savegame. Failed to load the universe from \"save/slot\"."},
+        {"statistics refused", "stats", 1, false,
+         "GameClass::Load(): Failed to read the section 'stats' of \"save/slot\"."},
+        {"file cut during the first pass", "universe", 0, true,
+         "GameClass::Load(): Error loading from XML file 'save/slot'. Check the log for further information."},
+    };
+    for (const Case& c : cases) {
+        WritePersonal("save/slot.xml", whole);
+        game_.SetCompressedSaves(true);
+        ASSERT_TRUE(game_.Load("good")) << c.what;
+        game_.SetCompressedSaves(false);
+        game_.Readers().Set(c.section, [&](const XMLNode&, int pass) {
+            if (pass != c.failingPass)
+                return true;
+            if (!c.cutFile)
+                return false;
+            WritePersonal("save/slot.xml", whole.substr(0, whole.size() / 2));
+            return true;
+        });
+        TestLog::Capture capture;
+        EXPECT_FALSE(game_.Load("slot")) << c.what;
+        EXPECT_TRUE(capture.Heard(c.message)) << c.what;
+        EXPECT_TRUE(game_.IsNewGame()) << c.what;
+        EXPECT_FALSE(game_.HasUniverse()) << c.what;
+        EXPECT_TRUE(game_.GetInfo().displayName.empty()) << c.what;
+        EXPECT_EQ(game_.GetStateFlags(), 0u) << c.what;
+        game_.Readers().Set(c.section, [](const XMLNode&, int) { return true; });
+    }
+
+    // Each pass reads the file anew: one replaced by a newer save after the check is refused too.
+    Save("newer", Info("newer", 901), false);
+    auto replacement = std::make_shared<std::string>();
+    game_.AddResetStep([replacement, this](bool) {
+        if (!replacement->empty())
+            WritePersonal("save/slot.xml", *replacement);
+        replacement->clear();
+    });
+    WritePersonal("save/slot.xml", whole);
+    game_.SetCompressedSaves(true);
+    ASSERT_TRUE(game_.Load("good"));
+    game_.SetCompressedSaves(false);
+    *replacement = ReadPersonal("save/newer.xml");
+    TestLog::Capture capture;
+    EXPECT_FALSE(game_.Load("slot"));
+    EXPECT_TRUE(capture.Heard("GameClass::Load(): Invalid savegame. \"save/slot.(xml|xml.gz)\" was saved in version "
+                              "9.01; this game is version 9.00."));
+    EXPECT_TRUE(game_.IsNewGame());
+    EXPECT_FALSE(game_.HasUniverse());
+}
+
+// The check and the first pass take the same "info": a second one, of a newer version,
+// slips past neither.
+TEST_F(SavegameLoadTest, OnlyTheFirstInfoCounts) {
+    Save("twice", Info("first"), false);
+    std::string text = ReadPersonal("save/twice.xml");
+    const size_t begin = text.find("<info");
+    const size_t end = text.find("</info>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
+    std::string second = text.substr(begin, end + 7 - begin);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"first\"", "\"second\""},
+                                   {"version=\"900\"", "version=\"901\""}}) {
+        const size_t at = second.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        second.replace(at, from.size(), to);
+    }
+    text.insert(end + 7, second);
+    WritePersonal("save/twice.xml", text);
+    game_.SetCompressedSaves(false);
+    ASSERT_TRUE(game_.Load("twice"));
+    EXPECT_EQ(game_.GetInfo().displayName, "first");
+    EXPECT_EQ(game_.GetInfo().version, SavegameFile::Version);
+}
+
 TEST_F(SavegameLoadTest, ChangedPlainSaveLoadsAsUnverified) {
     Save("plain", Info("Plain"), false);
     std::string text = ReadPersonal("save/plain.xml");
@@ -210,6 +325,10 @@ TEST_F(SavegameLoadTest, OnlineSaveOutsideTheOnlineSlotLoadsOffline) {
 // new GameClass reads back the same game.
 class GameSaveTest : public SavegameLoadTest {
 protected:
+    // These saves carry no galaxy: the universe is not what they test.
+    static void IgnoreUniverse(GameClass& game) {
+        game.Readers().Set("universe", [](const XMLNode&, int) { return true; });
+    }
     // A running game, loaded from a save of `version`.
     void Start(GameClass& game, int32_t version) {
         SavegameInfo info = Info("loaded", version);
@@ -227,6 +346,7 @@ protected:
 
 TEST_F(GameSaveTest, SavedGameLoadsBackIntoANewGame) {
     GameClass game;
+    IgnoreUniverse(game);
     Start(game, 850);
     U::LogbookEntry entry;
     entry.title = "Docked at Hale Orbital";
@@ -240,6 +360,7 @@ TEST_F(GameSaveTest, SavedGameLoadsBackIntoANewGame) {
     EXPECT_EQ(game.GetInfo().displayName, "Second save");
 
     GameClass loaded;
+    IgnoreUniverse(loaded);
     ASSERT_TRUE(loaded.Load("save_002"));
     const SavegameInfo& info = loaded.GetInfo();
     EXPECT_EQ(info.displayName, "Second save");
@@ -277,6 +398,7 @@ TEST_F(GameSaveTest, SavedGameLoadsBackIntoANewGame) {
 
 TEST_F(GameSaveTest, ChangedModifiedKindAddsOneVersionEntryAndOnlineSavesRecordTheFlags) {
     GameClass game;
+    IgnoreUniverse(game);
     Start(game, SavegameFile::Version);
     EXPECT_EQ(game.GetVersionHistory().size(), 1u);
     game.SetModified(ModifiedKind::ModifiedGameFiles);
@@ -293,6 +415,7 @@ TEST_F(GameSaveTest, ChangedModifiedKindAddsOneVersionEntryAndOnlineSavesRecordT
     ASSERT_TRUE(game.Save(true));
     EXPECT_TRUE(capture.Heard("Starting online mode - venture extension assets available"));
     GameClass loaded;
+    IgnoreUniverse(loaded);
     ASSERT_TRUE(loaded.Load(SavegameFile::OnlineName));
     EXPECT_TRUE(loaded.GetInfo().online && loaded.GetInfo().wasOnline && loaded.GetInfo().venture);
     EXPECT_EQ(loaded.GetModified(), ModifiedKind::ModifiedGameFiles);
@@ -311,6 +434,7 @@ TEST_F(GameSaveTest, FailedSaveKeepsTheGameAndTheOldSave) {
     EXPECT_TRUE(capture.Heard("GameClass::Save(): No game is running; nothing to save as 'slot'"));
 
     GameClass game;
+    IgnoreUniverse(game);
     Start(game, SavegameFile::Version);
     game.RecordSaveRequest("start", "replaced", false);
     game.Writers().Set("md", [](U::SaveXMLDoc&, XMLNode&) { return false; });
@@ -319,6 +443,7 @@ TEST_F(GameSaveTest, FailedSaveKeepsTheGameAndTheOldSave) {
     game.RecordSaveRequest("../start", "outside", false);
     EXPECT_FALSE(game.Save(false));
     GameClass loaded;
+    IgnoreUniverse(loaded);
     ASSERT_TRUE(loaded.Load("start"));
     EXPECT_EQ(loaded.GetInfo().displayName, "loaded");
 }
