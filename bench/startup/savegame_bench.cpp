@@ -215,6 +215,8 @@ void BM_LoadLargest(benchmark::State& state) {
         return;
     }
     GameClass game;
+    // The document carries the logs, not a galaxy: the load is measured, not the universe.
+    game.Readers().Set("universe", [](const ZynLib::XMLNode&, int) { return true; });
     game.SetCompressedSaves(compressed);
     SaveSettings loadSettings;
     loadSettings.asyncReading = state.range(1) != 0;
