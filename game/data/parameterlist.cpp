@@ -165,7 +165,10 @@ void ReadFactorRange(const Node* node, FactorRange& range) {
 
 // A missing name, or one that is no shape, gives 0.
 U::FormationShape ReadFormationShape(const Node& formation) {
-    return U::GetFormationShapeTable().FindValue(Read::Token(formation, Key::Shape));
+    const std::string_view name = Read::Token(formation, Key::Shape);
+    // A missing or blank name is a view without text, which must not reach the table's
+    // byte comparison.
+    return name.empty() ? U::FormationShape::None : U::GetFormationShapeTable().FindValue(name);
 }
 
 void ReadAngle(const Node& node, int32_t key, AngleCosine& angle) {

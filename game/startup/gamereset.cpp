@@ -23,7 +23,9 @@ GameClass::GameClass() {
     readers_.Set("universe", [this](const ZynLib::XMLNode& section, int pass) {
         return universe_ && universe_->Import(section, pass);
     });
-    for (const auto& [section, log] : logs) {
+    for (const auto& entry : logs) {
+        U::LogbookBase* log = entry.second;
+        const char* section = entry.first;
         writers_.Set(section, [log](U::SaveXMLDoc& doc, ZynLib::XMLNode&) { return log->Export(doc); });
         readers_.Set(section, [this, log](const ZynLib::XMLNode& node, int pass) {
             if (pass == 1)

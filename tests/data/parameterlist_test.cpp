@@ -318,6 +318,18 @@ TEST_F(ParameterListTest, AIFlightSkillTableIsRebuiltAndFormationsPassToBetterPi
     EXPECT_TRUE(list.aiFlight.skills[5].formationShapes.empty());
 }
 
+TEST_F(ParameterListTest, FormationsWithoutAShapeNameAreNoShape) {
+    ParameterList list;
+    list.LoadFromFile(WriteSections(R"(<aiflight><skills><skill level="5"><formations>
+        <formation/><formation shape=" ; "/><formation shape="eagle"/>
+        </formations></skill></skills></aiflight>)"),
+                      0);
+    ASSERT_EQ(list.aiFlight.skills.size(), 6u);
+    EXPECT_TRUE(list.aiFlight.skills[5].formationShapes ==
+                (std::vector<U::FormationShape>{U::FormationShape::None, U::FormationShape::None,
+                                                U::FormationShape::Eagle}));
+}
+
 TEST_F(ParameterListTest, AIFlightAnglesAndReturnTime) {
     struct Case {
         const char* returnTime;

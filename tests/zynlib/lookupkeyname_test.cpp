@@ -54,6 +54,12 @@ TEST(LookupKeyName, NamesBecomeIdsAndUnknownNamesAreReported) {
     }
 }
 
+TEST(LookupKeyName, EmptyViewWithoutTextFindsNoName) {
+    // A default view has no pointer; readers hand one over for an absent attribute.
+    EXPECT_EQ(kIndexTable.FindId(std::string_view()), 0);
+    EXPECT_EQ(kColourTable.FindId(std::string_view()), 3);
+}
+
 TEST(LookupKeyName, ReportNamesTheFileWhenThereIsOne) {
     TestLog::Capture capture;
     IndexTable::LookupName("Entry", "libraries/test.xml");

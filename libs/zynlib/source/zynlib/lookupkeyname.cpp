@@ -14,7 +14,9 @@ namespace {
 
 // Byte order over the shorter length, the shorter name first on a tie.
 int CompareNames(const char* a, size_t aLength, const char* b, size_t bLength) {
-    const int bytes = std::memcmp(a, b, std::min(aLength, bLength));
+    // An empty view may carry no pointer at all, which memcmp must never see.
+    const size_t common = std::min(aLength, bLength);
+    const int bytes = common ? std::memcmp(a, b, common) : 0;
     if (bytes != 0)
         return bytes;
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
@@ -65,7 +67,8 @@ int32_t LookupKeyNameBase::FindId(std::string_view name) const {
         std::lower_bound(byName_, end, name, [](const LookupKeyEntry& entry, std::string_view key) {
             return CompareNames(entry.name, entry.length, key.data(), key.size()) < 0;
         });
-    if (found != end && found->length == name.size() && std::memcmp(found->name, name.data(), name.size()) == 0)
+    if (found != end && found->length == name.size() &&
+        (name.empty() || std::memcmp(found->name, name.data(), name.size()) == 0))
         return found->id;
     return unknownId_;
 }
