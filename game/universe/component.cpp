@@ -19,10 +19,9 @@ const char* MacroName(const Component* component) {
     return macro ? macro->GetName().c_str() : "";
 }
 
-// The object of the concrete class a macro names. Classes without their own object yet
-// are plain components that answer the macro's class; the base classes (110-120) have no
-// objects of their own and give a plain operational component.
-ZynLib::CountedPtr<Component> Allocate(const Macro* macro, ComponentState state) {
+}  // namespace
+
+ZynLib::CountedPtr<Component> Component::Allocate(const Macro* macro, ComponentState state) {
     const int32_t classID = macro->GetClassID();
     switch (ComponentClassID(classID)) {
         case ComponentClassID::Galaxy: return ZynLib::CountedPtr<Galaxy>::Make(macro, state);
@@ -35,8 +34,6 @@ ZynLib::CountedPtr<Component> Allocate(const Macro* macro, ComponentState state)
         return ZynLib::CountedPtr<Component>::Make(ComponentClassID::Component, macro, ComponentState::Operational);
     return ZynLib::CountedPtr<Component>::Make(ComponentClassID(classID), macro, state);
 }
-
-}  // namespace
 
 Component::Component(ComponentClassID classID, const Macro* macro, ComponentState state)
     : template_(macro ? macro->GetTemplate() : nullptr), macro_(macro), state_(state), classID_(classID) {

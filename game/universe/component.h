@@ -124,6 +124,12 @@ protected:
     void PublishID();
 
 private:
+    // The object of the concrete class a macro names, for creation from macros and from
+    // saves alike. Classes without their own object yet are plain components that answer
+    // the macro's class; a number outside the concrete classes (the base classes 110-120)
+    // gives a plain operational component.
+    static ZynLib::CountedPtr<Component> Allocate(const Macro* macro, ComponentState state);
+
     void OnConnected(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
                      Component* newParent, const MacroConnection* macroConnection);
     void RemoveChild(Component* child);

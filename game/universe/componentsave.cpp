@@ -35,23 +35,6 @@ const ComponentSaveKeys& Keys() {
 
 uint64_t NameHash(std::string_view name) { return ZynLib::FNV1Hash32(name); }
 
-// The object of a macro's class for a saved component: the classes that have objects of
-// their own get them, every other concrete class a plain component answering that class,
-// and a number outside the concrete classes a plain operational component.
-ZynLib::CountedPtr<Component> AllocateForSavegame(const Macro* macro, ComponentState state) {
-    const int32_t classID = macro->GetClassID();
-    switch (ComponentClassID(classID)) {
-        case ComponentClassID::Galaxy: return ZynLib::CountedPtr<Galaxy>::Make(macro, state);
-        case ComponentClassID::Cluster: return ZynLib::CountedPtr<Cluster>::Make(macro, state);
-        case ComponentClassID::Sector: return ZynLib::CountedPtr<Sector>::Make(macro, state);
-        case ComponentClassID::Zone: return ZynLib::CountedPtr<Zone>::Make(macro, state);
-        default: break;
-    }
-    if (classID >= ConcreteComponentClassCount || classID < 0)
-        return ZynLib::CountedPtr<Component>::Make(ComponentClassID::Component, macro, ComponentState::Operational);
-    return ZynLib::CountedPtr<Component>::Make(ComponentClassID(classID), macro, state);
-}
-
 // "wreck", "construction" or a number; anything unknown reads as operational.
 ComponentState ReadState(const SaveXMLNode& element) {
     const char* text = element.FindAttributeValue(Keys().state, "");
@@ -161,7 +144,7 @@ ZynLib::CountedPtr<Component> Component::CreateFromSavegame(UniverseClass* unive
         return {};
     }
 
-    ZynLib::CountedPtr<Component> component = AllocateForSavegame(macro, ReadState(element));
+    ZynLib::CountedPtr<Component> component = Allocate(macro, ReadState(element));
     for (const SaveXMLNode& removed : element.FindChildren(k.removed))
         for (const SaveXMLNode& connection : removed.FindChildren(k.connection))
             if (const MacroConnection* vacated =
