@@ -2,6 +2,8 @@
 #include "data/gamedatabases.h"
 
 #include "data/parameterlist.h"
+#include "universe/macrodb.h"
+#include "universe/templatecomponent.h"
 
 namespace U {
 
@@ -36,8 +38,10 @@ void CreateGameDatabases() {
 }
 
 void DestroyGameDatabases() {
-    // Reverse order of creation.
+    // Reverse order of creation. Macros before templates: a macro points to its template.
     ParameterList::Destroy();
+    MacroDB::Destroy();
+    TemplateDB::Destroy();
 }
 
 }  // namespace U

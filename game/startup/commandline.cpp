@@ -161,11 +161,15 @@ bool CommandLine::IsOption(std::string_view argument, std::string_view name) {
     return ZynLib::EqualsNoCase(argument.substr(1), name);
 }
 
-int64_t CommandLine::SeedNumber(std::string_view seedText) {
+bool CommandLine::IsSeedNumberText(std::string_view seedText) {
     bool integer = !seedText.empty() && (seedText[0] == '-' || (seedText[0] >= '0' && seedText[0] <= '9'));
     for (size_t i = 1; integer && i < seedText.size(); ++i)
         integer = seedText[i] >= '0' && seedText[i] <= '9';
-    if (integer) {
+    return integer;
+}
+
+int64_t CommandLine::SeedNumber(std::string_view seedText) {
+    if (IsSeedNumberText(seedText)) {
         const std::string text(seedText);
         return std::strtoll(text.c_str(), nullptr, 10);
     }

@@ -70,6 +70,8 @@ public:
     static bool IsOption(std::string_view argument, std::string_view name);
     // The seed number of a seed text: the integer of an integer text, else its 64-bit hash.
     static int64_t SeedNumber(std::string_view seedText);
+    // Whether a seed text counts as a number: "-" or a digit, then digits only.
+    static bool IsSeedNumberText(std::string_view seedText);
     // The head-tracking mode of a "forcehmd" value, or `current` when the value is unknown.
     static uint32_t HeadTrackingMode(std::string_view value, uint32_t current);
 };

@@ -204,7 +204,8 @@ private:
     // Offset of the universe generator's random state from the game seed ("god2" in ASCII).
     static constexpr uint64_t kGodSeedOffset = 0x32646F67;
 
-    void ChooseSeed(const U::GameStart* gameStart);
+    // The seed (command line, game start, else drawn) and the player's gender of the game start.
+    void ChooseSeedAndGender(const U::GameStart* gameStart);
     void WriteStoryStates(const U::GameStart& gameStart);
     bool CreateGalaxy(const std::string& map);
     // The universe object for a game start (or none), replacing any universe object.

@@ -7,6 +7,7 @@
 #include "data/gamelibraries.h"
 #include "data/gamestart.h"
 #include "data/parameterlist.h"
+#include "startup/commandline.h"
 #include "startup/configstore.h"
 #include "startup/gameclass.h"
 #include "startup/module.h"
@@ -23,18 +24,9 @@
 
 namespace {
 
-// The version and build a game begins in; shown as 9.00 and build 611726.
-constexpr int32_t kOriginalVersion = 900;
-constexpr int32_t kOriginalBuild = 611726;
-
-bool IsNumberText(const std::string& text) {
-    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
-        return false;
-    for (size_t i = 1; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    return true;
-}
+// A game begins in this version and build, shown as 9.00 and build 611726.
+constexpr int32_t kOriginalVersion = SavegameFile::Version;
+constexpr int32_t kOriginalBuild = SavegameFile::Build;
 
 std::string NewGuid() {
     uuid_t uuid;
@@ -61,13 +53,15 @@ U::UniverseSettings SettingsOf(const U::GameStart* gameStart) {
 
 }  // namespace
 
-void GameClass::ChooseSeed(const U::GameStart* gameStart) {
+void GameClass::ChooseSeedAndGender(const U::GameStart* gameStart) {
+    // The text database's player variant follows the game start's gender once texts exist.
+    playerGender_ = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
     if (client_.seed != 0) {
         seed_ = client_.seed;
         seedText_ = client_.seedText;
     } else if (gameStart && !gameStart->playerData.seed.empty()) {
         const std::string& text = gameStart->playerData.seed;
-        seed_ = IsNumberText(text) ? ZynLib::ParseUInt32(text.c_str(), 10, ';') : ZynLib::FNV1Hash32(text);
+        seed_ = Vesk::CommandLine::IsSeedNumberText(text) ? ZynLib::ParseUInt32(text.c_str(), 10, ';') : ZynLib::FNV1Hash32(text);
         seedText_ = text;
     } else {
         // 0xFFFFFFFF, not 2^32: the seed stays below it.
@@ -123,8 +117,7 @@ bool GameClass::CreateGalaxy(const std::string& map) {
 }
 
 void GameClass::CreateUniverse(const U::GameStart* gameStart) {
-    if (universe_)
-        universe_->Shutdown();
+    // The universe object shuts its galaxy down as it goes.
     universe_ = std::make_unique<U::UniverseClass>(SettingsOf(gameStart));
     hasUniverse_ = true;
 }
@@ -133,9 +126,7 @@ bool GameClass::ImportLibraries(const U::GameStart* gameStart) { return GameLibr
 
 bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameStart* gameStart) {
     Reset(false, false);
-    ChooseSeed(gameStart);
-    // The text database's player variant follows the game start's gender once texts exist.
-    playerGender_ = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
+    ChooseSeedAndGender(gameStart);
 
     U::UModule* module = client_.currentModule ? client_.currentModule() : nullptr;
     guid_ = NewGuid();
@@ -183,14 +174,13 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
 
     if (client_.progress)
         client_.progress->StartStep("cutscenes");
+    // The start menu's background has no scripts or story states and keeps the switches of
+    // the game before it.
     if (!startMenu) {
         if (client_.progress)
             client_.progress->StartStep("scripts", "preparing scripts");
         if (gameStart)
             WriteStoryStates(*gameStart);
-    }
-    // The start menu's background keeps the switches of the game before it.
-    if (!startMenu) {
         jobsEnabled_ = gameStart && gameStart->playerData.jobsEnabled;
         godEngineEnabled_ = gameStart && gameStart->playerData.godEnabled;
         zoneJobTrafficEnabled_ = gameStart && gameStart->playerData.massTrafficEnabled;
@@ -203,6 +193,5 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
 
     if (!result)
         Reset(false, false);
-    isNewGame_ = true;
     return result;
 }

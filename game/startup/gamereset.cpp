@@ -35,10 +35,7 @@ GameClass::GameClass() {
     }
 }
 
-GameClass::~GameClass() {
-    if (universe_)
-        universe_->Shutdown();
-}
+GameClass::~GameClass() = default;
 
 void GameClass::Reset(bool final, bool loadLock) {
     static_cast<void>(loadLock);
@@ -59,10 +56,7 @@ void GameClass::Reset(bool final, bool loadLock) {
     if (ParameterList* parameters = ParameterList::GetInstance())
         parameters->Reset();
     // The universe goes last: the clear steps above may still look at its components.
-    if (universe_) {
-        universe_->Shutdown();
-        universe_.reset();
-    }
+    universe_.reset();
 
     isNewGame_ = true;
     if (!final && modified_ != ModifiedKind::NotModified)

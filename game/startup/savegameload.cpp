@@ -243,8 +243,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     const GameStateFlagScope loading(stateFlags_, GameStateFlags::Loading);
     Reset(false, true);
     loadGameStart_ = gameStart;
-    ChooseSeed(gameStart);
-    playerGender_ = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
+    ChooseSeedAndGender(gameStart);
     ParameterList* parameters = ParameterList::GetInstance();
     if (parameters)
         parameters->LoadFromFile("parameters", 0);

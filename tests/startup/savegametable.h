@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tables/savexmltable.h"
+#include "xmldump.h"
 #include "zynlib/savegamexml.h"
 
 namespace SaveTestTable {
@@ -14,19 +15,6 @@ inline const U::SaveXMLNameTable& SaveTable() { return U::GetSaveXMLTable(); }
 
 inline int32_t Key(const char* name) { return SaveTable().FindId(name); }
 
-inline std::string Dump(const XMLNode& node) {
-    std::string out = SaveTable().Format(node.key);
-    for (const ZynLib::XMLAttribute& a : node.attributes)
-        out += std::string(" ") + SaveTable().Format(a.key) + "=" + a.value;
-    if (node.text)
-        out += "{" + *node.text + "}";
-    if (!node.children.empty()) {
-        out += "[";
-        for (const XMLNode::Ptr& child : node.children)
-            out += Dump(*child) + ";";
-        out += "]";
-    }
-    return out;
-}
+inline std::string Dump(const XMLNode& node) { return TestXML::Dump(node, SaveTable()); }
 
 }  // namespace SaveTestTable

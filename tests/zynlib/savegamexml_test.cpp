@@ -18,6 +18,7 @@
 #include "logcapture.h"
 #include "scopedjobpool.h"
 #include "testkeys.h"
+#include "xmldump.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
 #include "zynlib/jobthreadmanager.h"
@@ -66,20 +67,7 @@ const U::SaveXMLTable& SaveTable() {
 
 int32_t Key(const char* name) { return SaveTable().FindId(name); }
 
-std::string Dump(const XMLNode& node) {
-    std::string out = SaveTable().Format(node.key);
-    for (const ZynLib::XMLAttribute& a : node.attributes)
-        out += std::string(" ") + SaveTable().Format(a.key) + "=" + a.value;
-    if (node.text)
-        out += "{" + *node.text + "}";
-    if (!node.children.empty()) {
-        out += "[";
-        for (const XMLNode::Ptr& child : node.children)
-            out += Dump(*child) + ";";
-        out += "]";
-    }
-    return out;
-}
+std::string Dump(const XMLNode& node) { return TestXML::Dump(node, SaveTable()); }
 
 // Test-only signing keys; 1024 bits keep the sanitizer build quick.
 struct SigningKeys {

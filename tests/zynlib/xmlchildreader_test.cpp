@@ -12,6 +12,7 @@
 #include "fileiotree.h"
 #include "logcapture.h"
 #include "scopedjobpool.h"
+#include "xmldump.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
 #include "zynlib/xmlchildreader.h"
@@ -32,20 +33,7 @@ const LookupKeyName<ChildXML, KeyCount> kTable("ChildXML", 0, "", kRows);
 using ChildFormat = ZynLib::XMLNodeBase<XMLNode, LookupKeyName<ChildXML, KeyCount>, true, false>;
 using ChildDoc = XMLDocBase<ChildFormat>;
 
-std::string Dump(const XMLNode& node) {
-    std::string out = node.key ? kTable.Format(node.key) : "?";
-    for (const ZynLib::XMLAttribute& a : node.attributes)
-        out += std::string(" ") + kTable.Format(a.key) + "=" + a.value;
-    if (node.text)
-        out += "{" + *node.text + "}";
-    if (!node.children.empty()) {
-        out += "[";
-        for (const XMLNode::Ptr& child : node.children)
-            out += Dump(*child) + ";";
-        out += "]";
-    }
-    return out;
-}
+std::string Dump(const XMLNode& node) { return TestXML::Dump(node, kTable); }
 
 enum class Mode { Streamed, ReadAhead, Whole };
 

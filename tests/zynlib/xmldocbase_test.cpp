@@ -15,6 +15,7 @@
 #include "fileiotree.h"
 #include "logcapture.h"
 #include "scopedjobpool.h"
+#include "xmldump.h"
 #include "zynlib/cryptosession.h"
 #include "zynlib/fileio.h"
 #include "zynlib/jobthreadmanager.h"
@@ -37,20 +38,7 @@ const LookupKeyName<LibraryXML, KeyCount> kTable("LibraryXML", 0, "", kRows);
 using LibraryFormat = ZynLib::XMLNodeBase<XMLNode, LookupKeyName<LibraryXML, KeyCount>, true, false>;
 using LibraryDoc = XMLDocBase<LibraryFormat>;
 
-std::string Dump(const XMLNode& node) {
-    std::string out = node.key ? kTable.Format(node.key) : "?";
-    for (const ZynLib::XMLAttribute& a : node.attributes)
-        out += std::string(" ") + kTable.Format(a.key) + "=" + a.value;
-    if (node.text)
-        out += "{" + *node.text + "}";
-    if (!node.children.empty()) {
-        out += "[";
-        for (const XMLNode::Ptr& child : node.children)
-            out += Dump(*child) + ";";
-        out += "]";
-    }
-    return out;
-}
+std::string Dump(const XMLNode& node) { return TestXML::Dump(node, kTable); }
 
 std::string LoadError(const char* name) {
     return std::string("Error loading from XML file '") + name + "'. Check the log for further information.";
