@@ -42,6 +42,9 @@ ZynGfx::DisplaySetup VideoBase::MakeSettings(const std::array<int32_t, 9>& rende
     setup.displayIndex = parameters.adapterIndex;
     setup.windowWidth = setup.renderWidth = renderSettings[0];
     setup.windowHeight = setup.renderHeight = renderSettings[1];
+    setup.presentMode = renderSettings[2];
+    setup.aaMode = renderSettings[3];
+    setup.upMode = renderSettings[4];
     return setup;
 }
 
