@@ -7,6 +7,7 @@
 #include "gamelib/exitcodeerror.h"
 #include "input/inputbase.h"
 #include "physics/physicsmanager.h"
+#include "startup/commandline.h"
 #include "startup/displayconnection.h"
 #include "startup/exitcode.h"
 #include "startup/gameclient.h"
@@ -321,6 +322,10 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         parameters.displayMode = options_.displayMode;
         parameters.frameRateLimit = options_.frameRateLimit;
         parameters.frameRateTarget = options_.frameRateTarget;
+        parameters.gpuIndex = options_.gpu.index;
+        for (const std::string& argument : arguments)
+            if (CommandLine::IsOption(argument, "nocputhrottle"))
+                parameters.cpuThrottle = false;
         const int32_t code = video->Init(VideoBase::MakeSettings(renderSettings_, video->GetParameters()), checkGpu);
         if (code != 0) {
             VideoBase::Destroy();

@@ -83,6 +83,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         video_ = VideoBase::Create();
         video_->GetParameters().frameRateLimit = false;
+        video_->GetParameters().cpuThrottle = false;   // no window focus here: run as "-nocputhrottle"
         ZynLib::GameClock::Instance().Reset();
         DrainFrameSemaphores();
         // The loop then finds what it expects: a frame in flight whose end is signalled
