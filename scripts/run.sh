@@ -10,7 +10,8 @@ configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=OFF
 
 cd "$ROOT/content"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    # The game tries Wayland, then X11; under Xvfb only X11 is there.
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/game/startup/vesk" "$@"
+    # The game tries Wayland, then X11; under Xvfb only X11 is there. Nobody can close a
+    # dialog on the virtual display, so dialogs become log lines.
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD/game/startup/vesk" -nodialogs "$@"
 fi
 exec "$BUILD/game/startup/vesk" "$@"

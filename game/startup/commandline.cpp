@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "zynlib/debuglog.h"
+#include "zynlib/fatalerror.h"
 #include "zynlib/hashstring.h"
 #include "zynlib/numbertext.h"
 #include "zynlib/stringutil.h"
@@ -72,6 +73,7 @@ const Switch kSwitches[] = {
     {"disablevoicesounds", [](Targets& t) { t.options.voiceSoundsDisabled = true; }},
     {"nosoundthrottle", [](Targets& t) { t.options.noSoundThrottle = true; }},
     {"confinemouse", [](Targets& t) { t.options.confineMouse = true; }},
+    {"nodialogs", [](Targets&) { ZynLib::SetDialogsAsLogLines(true); }},
     {"noantialiasing",
      [](Targets& t) {
          t.settings.noAntialiasing = true;

@@ -45,6 +45,10 @@ ZynGfx::DisplaySetup VideoBase::MakeSettings(const std::array<int32_t, 9>& rende
     setup.presentMode = renderSettings[2];
     setup.aaMode = renderSettings[3];
     setup.upMode = renderSettings[4];
+    setup.fsr3FrameGen = renderSettings[5];
+    setup.dlssFrameGen = renderSettings[6];
+    setup.dlssMode = renderSettings[7];
+    setup.dlss = renderSettings[8];
     return setup;
 }
 
@@ -52,6 +56,7 @@ int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool checkGpu) {
     setup_ = setup;
     ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::Create();
     settings->SetRequestedGPU(parameters_.gpuIndex);
+    settings->SetDirectSettings(false);
     backend_ = ZynGfx::VideoDriverHasVulkan();
     ZynGfx::SetWindowForVulkan(backend_);
     if (!backend_) {
@@ -78,7 +83,17 @@ int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool checkGpu) {
     Debug::Print(Debug::Cat::General, Debug::LevelInfo, "[Render] %s, swapchain %u x %u",
                  be->DriverText.c_str(), be->SwapChainExtent.width, be->SwapChainExtent.height);
     settings->SetCurrentDisplaySetup(setup_);
+    settings->UpdateGfxSettingsTooHigh();
     return 0;
+}
+
+void VideoBaseParameters::SetCaptureFramesPerSecond(uint32_t rate) {
+    if (rate < 1 || rate > 120) {
+        Debug::Error("VideoBaseParameters::SetCaptureFramesPerSecond(rate=%u) ignored, valid range [1,120]", rate);
+        return;
+    }
+    captureRate = uint8_t(rate);
+    captureInterval = 1.0 / double(rate);
 }
 
 void VideoBase::Shutdown() {
@@ -88,6 +103,8 @@ void VideoBase::Shutdown() {
         ZynGfx::VideoBE::Destroy();   // the instance
     }
     backend_ = false;
+    if (ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::GetInstance())
+        settings->SetDirectSettings(true);
     ZynGfx::DestroyGameWindow();
 }
 

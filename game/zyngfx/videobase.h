@@ -20,6 +20,12 @@ struct VideoBaseParameters {
     bool cpuThrottle = true;
     // The GPU asked for: -1 automatic, else an index of the back end's GPU list.
     int32_t gpuIndex = -1;
+    // Frame capture: the fixed time step of captured frames.
+    uint8_t captureRate = 60;
+    double captureInterval = 1.0 / 60.0;
+
+    // A rate outside 1-120 is logged and changes nothing.
+    void SetCaptureFramesPerSecond(uint32_t rate);
 };
 
 namespace ZynGfx {

@@ -1,5 +1,8 @@
 // Fatal errors and the panic path: the message and exit code reach the log and the exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "logcapture.h"
 #include "zynlib/fatalerror.h"
@@ -63,6 +66,21 @@ TEST(FatalError, CursorStateFollowsShowAndHide) {
     EXPECT_TRUE(Base::IsCursorHidden());
     Base::ShowCursor();
     EXPECT_FALSE(Base::IsCursorHidden());
+}
+
+// Unattended runs have nobody to close a box: with the switch on each one is a log line.
+TEST(FatalErrorDeathTest, DialogsBecomeLogLinesWhenSwitchedOn) {
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            ZynLib::SetDialogsAsLogLines(true);
+            ZynLib::SetGameClientRunning(true);
+            const bool shown = ZynLib::ShowMessageBox("GPU fell back", "Vesk", 1) ||
+                               ZynLib::ShowErrorBox("second", "Vesk - Start-up Error");
+            std::fflush(stderr);
+            _exit(shown ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "\\[Dialog\\] Vesk: GPU fell back(.|\n)*\\[Dialog\\] Vesk - Start-up Error: second");
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ int VideoBE::ChoosePhysicalDevice() {
     }
     const PhysicalDeviceInfo& gpu = *gpus_[chosen];
     r = gpu.CheckUsable(surface);
-    settings->SetGPUInUse(int32_t(chosen));
+    settings->SetGPUInUse(int32_t(chosen), gpu.VideoMemoryMB);
     if (r == 0) {
         PhysicalDevice = gpu;
         return 0;
@@ -556,6 +556,20 @@ void VideoBE::ReconcileModes(DisplaySetup& setup, uint32_t aaModeMask, uint32_t 
         setup.upMode = 0;
 }
 
+bool VideoBE::LimitSupersampling(DisplaySetup& setup, uint32_t maxImageDimension) {
+    if (!DisplaySetup::IsSSAA(setup.aaMode))
+        return false;
+    const int64_t width = setup.GetSceneWidth();
+    const int64_t height = setup.GetSceneHeight();
+    if (width <= int64_t(maxImageDimension) && height <= int64_t(maxImageDimension))
+        return false;
+    Debug::Error("VideoBE::CreateSwapchain() supersampling mode %d needs a %lld x %lld scene, above the GPU's image "
+                 "limit %u: anti-aliasing off",
+                 setup.aaMode, (long long)width, (long long)height, maxImageDimension);
+    setup.aaMode = 0;
+    return true;
+}
+
 VkSemaphore VideoBE::CreateSemaphore() {
     auto info = VkStruct<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO);
     VkSemaphore semaphore = VK_NULL_HANDLE;
@@ -593,6 +607,7 @@ int VideoBE::CreateSwapchain(DisplaySetup& setup) {
         SwapChainExtent = {0, 0};
         return 211;
     }
+    LimitSupersampling(setup, PhysicalDevice.Properties.limits.maxImageDimension2D);
 
     const int32_t mode = ChoosePresentMode(PhysicalDevice.PresentModeMask, setup.presentMode);
     if (mode == 4) {

@@ -96,6 +96,9 @@ public:
     // sizes; where the surface leaves the size to us, the requested size clamped into the
     // surface's limits. False when the size has no area (a minimised window).
     static bool ResolveSwapchainExtent(const VkSurfaceCapabilitiesKHR& caps, DisplaySetup& setup);
+    // A supersampled scene above the GPU's largest image falls back to no anti-aliasing,
+    // written back with one line; true when it did.
+    static bool LimitSupersampling(DisplaySetup& setup, uint32_t maxImageDimension);
     // Anti-aliasing and upscaling modes the GPU cannot offer fall back to none.
     static void ReconcileModes(DisplaySetup& setup, uint32_t aaModeMask, uint32_t upscalingModeMask);
     // 0 with `chosen` set, 218 without formats, 219 (logged) without an acceptable one.

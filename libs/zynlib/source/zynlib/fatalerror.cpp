@@ -20,6 +20,15 @@ namespace {
 std::atomic<bool> g_gameClientRunning{false};
 std::atomic<uint32_t> g_cursorHidden{0};
 std::atomic<SDL_Window*> g_gameWindow{nullptr};
+std::atomic<bool> g_dialogsAsLogLines{false};
+
+// An unattended run has nobody to press "ok": the box would hold the process for ever.
+bool LogInsteadOfDialog(const char* message, const char* title) {
+    if (!g_dialogsAsLogLines.load())
+        return false;
+    Debug::Error("[Dialog] %s: %s", title ? title : "", message ? message : "");
+    return true;
+}
 
 ZynLib::Mutex& MessageBoxMutex() {
     static ZynLib::Mutex mutex;
@@ -36,8 +45,11 @@ const char* GetVersionText() { return VESK_VERSION_TEXT; }
 void SetGameWindow(SDL_Window* window) { g_gameWindow.store(window); }
 SDL_Window* GetGameWindow() { return g_gameWindow.load(); }
 
+void SetDialogsAsLogLines(bool on) { g_dialogsAsLogLines.store(on); }
+bool AreDialogsLogLines() { return g_dialogsAsLogLines.load(); }
+
 bool ShowErrorBox(const char* message, const char* title) {
-    if (!IsGameClientRunning())
+    if (!IsGameClientRunning() || LogInsteadOfDialog(message, title))
         return false;
     MutexLock lock(MessageBoxMutex());
     const bool wasHidden = Base::IsCursorHidden();
@@ -64,6 +76,8 @@ bool ShowErrorBox(const char* message, const char* title) {
 }
 
 bool ShowMessageBox(const char* message, const char* title, int kind) {
+    if (LogInsteadOfDialog(message, title))
+        return false;
     const Uint32 flags = kind == 1 ? SDL_MESSAGEBOX_WARNING : kind == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     return SDL_ShowSimpleMessageBox(flags, title, message, nullptr) == 0;
 }

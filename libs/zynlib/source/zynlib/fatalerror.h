@@ -15,6 +15,11 @@ namespace ZynLib {
 // runs; returns at once otherwise, and the caller goes on with its failed result.
 void Panic(const char* message, uint32_t exitCode);
 
+// For unattended runs: every box below becomes one log line "[Dialog] <title>: <text>"
+// and reports that it did not show.
+void SetDialogsAsLogLines(bool on);
+bool AreDialogsLogLines();
+
 // Modal error box, one at a time, only while the game client runs. Returns whether it showed.
 bool ShowErrorBox(const char* message, const char* title);
 
