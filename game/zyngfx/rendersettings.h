@@ -158,6 +158,13 @@ public:
 
     VolumetricFogSettings& GetVolumetricFog() { return fog_; }
 
+    // Budgets given by the player in bytes ("gpumemorybudget" for device-local memory); 0
+    // leaves the driver's or the fallback budget.
+    void SetDeviceBudgetOverride(uint64_t bytes) { deviceBudgetOverride_ = bytes; }
+    uint64_t GetDeviceBudgetOverride() const { return deviceBudgetOverride_; }
+    void SetHostBudgetOverride(uint64_t bytes) { hostBudgetOverride_ = bytes; }
+    uint64_t GetHostBudgetOverride() const { return hostBudgetOverride_; }
+
     // The gamma the final pass corrects for.
     float GetGamma() const { return gamma_; }
 
@@ -242,6 +249,8 @@ private:
     bool frameCapture_ = false;
     bool settingsTooHigh_ = false;
     float gamma_ = 1.0f;
+    uint64_t deviceBudgetOverride_ = 0;
+    uint64_t hostBudgetOverride_ = 0;
 };
 
 }  // namespace ZynGfx

@@ -91,4 +91,33 @@ TEST_F(VulkanDevice, ReleasedObjectsWaitForTheirFrameToComeRound) {
     EXPECT_EQ(be->GetPendingReleaseCount(frame), 0u);
 }
 
+// Every class finds a memory type on the software device; host-visible heaps are mapped,
+// heaps are reserved in the budget and given back once empty.
+TEST_F(VulkanDevice, MemoryClassesAllocateFromBudgetedHeaps) {
+    using ZynGfx::MemoryClass;
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    for (int32_t c = 0; c < ZynGfx::kMemoryClassCount - 1; ++c)
+        EXPECT_GE(vk.MemoryClasses[c].TypeIndex, 0) << c;
+    EXPECT_GT(be->Budget.Locations[0].Budget + be->Budget.Locations[1].Budget, 0u);
+
+    ZynGfx::GfxMemoryAllocation ubo, texture;
+    ASSERT_TRUE(vk.Alloc(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO), ubo, MemoryClass::MEMORY_CLASS_DYNAMIC_UBO,
+                         {4096, 256, ~0u}));
+    ASSERT_NE(ubo.GetMappedPointer(), nullptr);
+    static_cast<uint8_t*>(ubo.GetMappedPointer())[4095] = 1;   // the mapping covers the block
+    ASSERT_TRUE(vk.Alloc(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_STATIC_TEXTURE), texture,
+                         MemoryClass::MEMORY_CLASS_STATIC_TEXTURE, {1 << 20, 4096, ~0u}));
+    be->UpdateMemoryBudget();
+    const auto& location = be->Budget.Locations[vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_STATIC_TEXTURE)->DeviceLocal ? 0 : 1];
+    EXPECT_GE(location.Categories[0].Committed, vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_STATIC_TEXTURE)->HeapSize);
+    EXPECT_GE(location.Categories[0].Allocated, uint64_t(1 << 20));   // shared types may count the UBO too
+
+    ubo.Free();
+    texture.Free();
+    vk.TrimMemoryPools();
+    EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_STATIC_TEXTURE)->CountHeaps(), 0u);
+    EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)->CountHeaps(), 0u);
+}
+
 }  // namespace

@@ -17,7 +17,10 @@ using ZynGfx::VkStruct;
 
 void VideoBase::BE_ThreadedRenderStart() {
     VideoBE* be = VideoBE::GetInstance();
-    FrameContext& frame = ZynGfx::Vulkan::Get().GetFrame(be->GetFrameIndex());
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    FrameContext& frame = vk.GetFrame(be->GetFrameIndex());
+    // Heaps emptied by the last frame's releases go back to the driver.
+    vk.TrimMemoryPools();
     frame.CurrentCB = 0;
     frame.MainCBs[0].Begin();
 }

@@ -481,6 +481,11 @@ int VideoBE::CreateGraphicsDevice(DisplaySetup& setup) {
     if (formatResult)
         return formatResult;
 
+    if (const int memoryCode = vk.InitMemoryClasses())
+        return memoryCode;
+    vk.InitMemoryPools();
+    UpdateMemoryBudget();
+
     CDHelper undo;
     const int code = vk.CreateGlobal(setup, undo);
     if (code)

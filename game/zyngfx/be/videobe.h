@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zyngfx/be/extensionhelper.h"
+#include "zyngfx/be/memorybudget.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
 #include "zyngfx/displaysetup.h"
 #include "zynlib/mutex.h"
@@ -118,6 +119,30 @@ public:
     void ReleaseFrameObjects(uint32_t frame);
     void ReleaseAllFrameObjects();
     size_t GetPendingReleaseCount(uint32_t frame);
+
+    // --- GPU memory budget (zyngfx/be/videobememory.cpp) ---
+    // Recomputes what the heaps may fill from the pools and the driver's budget.
+    void UpdateMemoryBudget();
+    // Reserves a new heap's bytes at a location (0 device-local, 1 host); false when they
+    // would reach what is available.
+    [[nodiscard]] bool ReserveHeapBudget(int location, uint64_t bytes);
+    // The driver's memory figures with the budgets smoothed over about a minute.
+    void QueryMemoryBudget(VkPhysicalDeviceMemoryProperties2& properties,
+                           VkPhysicalDeviceMemoryBudgetPropertiesEXT& budget);
+    // The frame end saw the GPU fall behind: shown for 3 s, raised again at most every 300 s.
+    void RaiseGPUPressureWarning();
+    // The first memory type in `typeBits` with all `required` flags.
+    bool FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags required, uint32_t& index) const;
+
+    MemoryBudget Budget;
+    ZynLib::Mutex BudgetLock;
+    uint64_t DedicatedTextureBytes = 0;   // render textures with memory of their own
+    struct PressureWarning {
+        bool On = false;
+        bool Showing = false;
+        double LastRaise = -1.0e9;
+        double LastRefresh = -1.0;
+    } GPUPressureWarning;
 
     // Instance extension flags.
     bool ExtSurface = false, ExtXlibSurface = false, ExtXcbSurface = false, ExtWaylandSurface = false;

@@ -125,6 +125,8 @@ void Vulkan::DestroyDeviceObjects() {
         vkDestroyRenderPass(Device, PresentRP, nullptr);
     PresentRP = VK_NULL_HANDLE;
     DestroyCommandPools();
+    // Last: every object that lived in the heaps is gone by now.
+    ClearMemoryPools();
 }
 
 bool Vulkan::Submit(int queue, VkCommandBuffer cb, VkFence fence) {

@@ -3,8 +3,10 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "zyngfx/be/framecontext.h"
+#include "zyngfx/be/gfxmemory.h"
 #include "zyngfx/be/queuerecord.h"
 #include "zyngfx/displaysetup.h"
 #include "zynlib/mutex.h"
@@ -43,6 +45,40 @@ public:
 
     FrameContext& GetFrame(uint32_t index) { return Frames[index]; }
 
+    // --- GPU memory (zyngfx/be/vulkanmemory.cpp) ---
+    struct MemoryClassInfo {
+        GfxMemoryPool* Pool = nullptr;   // own pool, or null for the type pool
+        uint32_t TypeBits = ~0u;         // types still acceptable
+        int32_t TypeIndex = -1;
+        int32_t HeapIndex = -1;
+        uint8_t OutOfMemory = 0;
+    };
+    // Chooses the memory type of every class by probing buffers and images: 0, 242 when a
+    // required class has no type, 239 when static meshes cannot join the texture heap.
+    [[nodiscard]] int InitMemoryClasses();
+    // Makes the two own pools (static textures, static meshes) and sizes every pool from
+    // the GPU's memory.
+    void InitMemoryPools();
+    GfxMemoryPool* GetMemoryPool(MemoryClass memoryClass);
+    // Places the requirements' size in the pool's heaps, creating a heap within the budget
+    // when none has room. False when it cannot; the caller decides.
+    [[nodiscard]] bool Alloc(GfxMemoryPool* pool, GfxMemoryAllocation& allocation, MemoryClass memoryClass,
+                             const VkMemoryRequirements& requirements);
+    // Once a frame: heaps without allocations go back to the driver.
+    void TrimMemoryPools();
+    // Device teardown: every heap is freed.
+    void ClearMemoryPools();
+    // The pure part of pool sizing: the heap size of a class for a GPU with `videoMemoryMB`.
+    static uint64_t ClassHeapSize(MemoryClass memoryClass, uint64_t videoMemoryMB, bool dedicatedAllocation);
+
+    MemoryClassInfo MemoryClasses[kMemoryClassCount];
+    GfxMemoryPool TypePools[32];
+    std::unique_ptr<GfxMemoryPool> OwnPools[2];   // static textures, static meshes
+    int32_t TextureHeapIndex = -1;
+    int32_t StagingHeapIndex = -1;
+    uint8_t MeshMemoryIsHost = 0;
+    bool HasDownloadMemory = false;
+
     QueueRecord Queues[2];
     ZynLib::Mutex QueueLocks[2];
     uint32_t QueueFamilyIndices[2] = {0, 0};
@@ -55,6 +91,11 @@ public:
     FrameContext Frames[FramesInFlight];
 
 private:
+    void CreateMemoryClassBuffer(MemoryClass memoryClass, VkBufferUsageFlags usage, VkMemoryPropertyFlags required);
+    void CreateMemoryClassImage(MemoryClass memoryClass, VkFormat format, VkSampleCountFlagBits samples,
+                                VkImageUsageFlags usage, VkImageTiling tiling);
+    void NarrowTypeBits(MemoryClass memoryClass, uint32_t typeBits, VkMemoryPropertyFlags required);
+
     [[nodiscard]] bool Submit(int queue, VkCommandBuffer cb, VkFence fence);
     void CreateCommandPools();
     void DestroyCommandPools();
