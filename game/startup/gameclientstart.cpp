@@ -18,6 +18,7 @@
 #include "data/gamestartdb.h"
 #include "universe/universeid.h"
 #include "zynlib/hashednamemap.h"
+#include "zyngfx/rendersettings.h"
 #include "zyngfx/videobase.h"
 #include "zynlib/assetmanager.h"
 #include "zynlib/cataloglist.h"
@@ -323,6 +324,8 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         parameters.frameRateLimit = options_.frameRateLimit;
         parameters.frameRateTarget = options_.frameRateTarget;
         parameters.gpuIndex = options_.gpu.index;
+        if (options_.gpuMemoryBudgetGiven)
+            ZynGfx::RenderSettings::Create()->SetDeviceBudgetOverride(options_.gpuMemoryBudget);
         for (const std::string& argument : arguments)
             if (CommandLine::IsOption(argument, "nocputhrottle"))
                 parameters.cpuThrottle = false;

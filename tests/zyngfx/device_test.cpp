@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "zyngfx/be/gfxsync.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
@@ -84,7 +85,8 @@ TEST_F(VulkanDevice, ReleasedObjectsWaitForTheirFrameToComeRound) {
     VkBuffer handle = VK_NULL_HANDLE;
     ASSERT_EQ(vkCreateBuffer(ZynGfx::Vulkan::GetDevice(), &buffer, nullptr, &handle), VK_SUCCESS);
     const uint32_t frame = be->GetFrameIndex();
-    be->ReleaseBuffer(handle);
+    be->DeferDestroyBuffer(handle);
+    EXPECT_EQ(handle, VkBuffer(VK_NULL_HANDLE));
     Frame();   // the other frame comes round: ours is still in flight
     EXPECT_EQ(be->GetPendingReleaseCount(frame), 1u);
     Frame();   // our frame's fence has signalled: the buffer is gone
@@ -118,6 +120,74 @@ TEST_F(VulkanDevice, MemoryClassesAllocateFromBudgetedHeaps) {
     vk.TrimMemoryPools();
     EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_STATIC_TEXTURE)->CountHeaps(), 0u);
     EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)->CountHeaps(), 0u);
+}
+
+// Small buffers share pooled blocks: a full block makes the next, slots come back only when
+// their frame comes round, and empty blocks at the end go.
+TEST_F(VulkanDevice, PooledBufferSlotsAndTheirDeferredRelease) {
+    using ZynGfx::MemoryClass;
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    std::vector<ZynGfx::BufferPoolSlot> slots(1025);
+    for (ZynGfx::BufferPoolSlot& slot : slots)
+        ASSERT_TRUE(be->AllocateBufferPoolSlot({63, 1, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT},
+                                               MemoryClass::MEMORY_CLASS_DYNAMIC_MESH, slot));
+    EXPECT_EQ(slots[0].Offset, 0u);
+    EXPECT_EQ(slots[1].Offset, 64u);
+    EXPECT_EQ(slots[1024].Slot, 1);   // class 0, block 1
+    EXPECT_EQ(slots[1024].Offset, 0u);
+    EXPECT_NE(slots[1024].Allocation.Buffer, VkBuffer(VK_NULL_HANDLE));
+
+    // 65536 x 65536 bytes wraps to 0 in 32 bits; in 64 it is far too large for any class.
+    ZynGfx::BufferPoolSlot huge;
+    EXPECT_FALSE(be->AllocateBufferPoolSlot({65536, 65536, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT},
+                                            MemoryClass::MEMORY_CLASS_DYNAMIC_MESH, huge));
+    EXPECT_EQ(huge.Slot, -1);
+
+    be->DeferReleaseAllocation(slots[1024]);
+    EXPECT_EQ(slots[1024].Slot, -1);
+    Frame();
+    EXPECT_EQ(be->CountBufferPoolBlocks(0), 2u);   // still in flight
+    Frame();
+    Frame();
+    EXPECT_EQ(be->CountBufferPoolBlocks(0), 1u);
+    for (size_t i = 0; i < 1024; ++i)
+        be->DeferReleaseAllocation(slots[i]);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(be->CountBufferPoolBlocks(0), 0u);
+}
+
+TEST_F(VulkanDevice, BuffersOfAClassAndSyncObjects) {
+    using ZynGfx::MemoryClass;
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    ZynGfx::GfxBuffer ubo;
+    ASSERT_TRUE(ubo.Create({256, 1, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT}, MemoryClass::MEMORY_CLASS_DYNAMIC_UBO, "test"));
+    EXPECT_NE(ubo.Allocation.GetMappedPointer(), nullptr);
+    EXPECT_EQ(ubo.Allocation.Buffer, ubo.Buffer);
+    ubo.Destroy();
+
+    // More than a heap holds: no buffer left behind and the class marked out of memory.
+    const uint64_t heapSize = vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)->HeapSize;
+    ZynGfx::GfxBuffer tooLarge;
+    EXPECT_FALSE(tooLarge.Create({heapSize + 4096, 1, VK_BUFFER_USAGE_TRANSFER_SRC_BIT},
+                                 MemoryClass::MEMORY_CLASS_DYNAMIC_UBO, "test"));
+    EXPECT_EQ(tooLarge.Allocation.Buffer, VkBuffer(VK_NULL_HANDLE));
+    EXPECT_EQ(vk.MemoryClasses[int(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)].OutOfMemory, 1);
+
+    ZynGfx::BufferAccumulator accumulator;
+    ASSERT_TRUE(accumulator.Init(1 << 16, MemoryClass::MEMORY_CLASS_STATIC_TEXTURE_STAGING,
+                                 VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
+    EXPECT_LE(accumulator.AlignMask, 31u);
+    accumulator.Destroy();
+
+    ZynGfx::GfxFence fence;
+    fence.Create(true);
+    EXPECT_TRUE(fence.IsSignaled());
+    EXPECT_EQ(fence.Wait(), VK_SUCCESS);
+    fence.Reset();
+    EXPECT_FALSE(fence.IsSignaled());
+    fence.Destroy();
+    EXPECT_FALSE(fence.IsCreated());
 }
 
 }  // namespace

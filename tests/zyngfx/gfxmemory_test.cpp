@@ -6,6 +6,7 @@
 
 #include "zyngfx/be/gfxmemory.h"
 #include "zyngfx/be/memorybudget.h"
+#include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 
 namespace {
@@ -167,6 +168,19 @@ TEST(MemoryBudget, SmoothingKeepsTheLowestReportOfTheLastMinute) {
         EXPECT_EQ(report(1000, 8.0 * slot, true), 600u) << slot;
     EXPECT_EQ(report(1000, 64.0, true), 1000u);  // then its slot is overwritten
     EXPECT_EQ(report(100, 65.0, false), 1000u);  // without focus a drop is ignored
+}
+
+TEST(PooledBuffers, SizeClassesAndSixtyFourBitSizes) {
+    struct Case {
+        uint64_t size;
+        int32_t sizeClass;
+    } cases[] = {{63, 0}, {64, 1}, {131071, 11}, {131072, -1}, {uint64_t(65536) * 65536, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZynGfx::VideoBE::BufferSizeClass(c.size), c.sizeClass) << c.size;
+    uint64_t size = 0;
+    EXPECT_TRUE(ZynGfx::GfxBufferDesc(65536, 65536, 0).GetSize(size));
+    EXPECT_EQ(size, uint64_t(1) << 32);
+    EXPECT_FALSE(ZynGfx::GfxBufferDesc(uint64_t(1) << 33, uint64_t(1) << 33, 0).GetSize(size));
 }
 
 }  // namespace

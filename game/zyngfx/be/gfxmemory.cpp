@@ -41,6 +41,12 @@ void GfxMemoryAllocation::Free() {
     Reset();
 }
 
+void GfxMemoryAllocation::DestroyBuffer() {
+    if (Buffer != VK_NULL_HANDLE)
+        vkDestroyBuffer(Vulkan::GetDevice(), Buffer, nullptr);
+    Free();
+}
+
 uint64_t GfxMemoryAllocation::GetAlignedOffset() const { return Heap ? Heap->GetAllocBlock(Block).GetAlignedOffset() : 0; }
 uint64_t GfxMemoryAllocation::GetAlignedSize() const { return Heap ? Heap->GetAllocBlock(Block).GetAlignedSize() : 0; }
 

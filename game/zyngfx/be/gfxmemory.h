@@ -42,6 +42,8 @@ struct GfxMemoryAllocation {
     // Returns the block to its heap and empties the handle.
     void Free();
     void Reset() { Heap = nullptr, Block = UINT64_MAX, Buffer = VK_NULL_HANDLE; }
+    // Destroys the bound buffer (if any) and frees the memory.
+    void DestroyBuffer();
     uint64_t GetAlignedOffset() const;
     uint64_t GetAlignedSize() const;
     // Into the heap's persistent mapping; null for memory the CPU cannot see.

@@ -19,7 +19,8 @@ void VideoBase::BE_ThreadedRenderStart() {
     VideoBE* be = VideoBE::GetInstance();
     ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
     FrameContext& frame = vk.GetFrame(be->GetFrameIndex());
-    // Heaps emptied by the last frame's releases go back to the driver.
+    // Blocks and heaps emptied by the last frame's releases go back to the driver.
+    be->TrimBufferPools();
     vk.TrimMemoryPools();
     frame.CurrentCB = 0;
     frame.MainCBs[0].Begin();

@@ -731,34 +731,29 @@ void VideoBE::DestroySwapchain() {
 
 void VideoBE::RaiseDeviceLost() { RenderSettings::Create()->RaiseChange(RenderSettings::DeviceLost); }
 
-void VideoBE::ReleaseBuffer(VkBuffer buffer) {
+template <typename T>
+void VideoBE::Defer(std::vector<T> FrameReleaseLists::*list, T& item) {
     FrameReleaseLists& lists = releaseLists_[GetFrameIndex()];
     ZynLib::MutexLock lock(lists.Lock);
-    lists.Buffers.push_back(buffer);
+    (lists.*list).push_back(item);
+    item = T{};
 }
 
-void VideoBE::ReleaseImageView(VkImageView view) {
-    FrameReleaseLists& lists = releaseLists_[GetFrameIndex()];
-    ZynLib::MutexLock lock(lists.Lock);
-    lists.ImageViews.push_back(view);
-}
-
-void VideoBE::ReleaseImage(VkImage image) {
-    FrameReleaseLists& lists = releaseLists_[GetFrameIndex()];
-    ZynLib::MutexLock lock(lists.Lock);
-    lists.Images.push_back(image);
-}
-
-void VideoBE::ReleaseMemory(VkDeviceMemory memory) {
-    FrameReleaseLists& lists = releaseLists_[GetFrameIndex()];
-    ZynLib::MutexLock lock(lists.Lock);
-    lists.Memory.push_back(memory);
-}
+void VideoBE::DeferDestroyBuffer(VkBuffer& buffer) { Defer(&FrameReleaseLists::Buffers, buffer); }
+void VideoBE::DeferDestroyImageView(VkImageView& view) { Defer(&FrameReleaseLists::ImageViews, view); }
+void VideoBE::DeferDestroyImage(VkImage& image) { Defer(&FrameReleaseLists::Images, image); }
+void VideoBE::DeferFreeMemory(VkDeviceMemory& memory) { Defer(&FrameReleaseLists::Memory, memory); }
+void VideoBE::DeferFree(GfxMemoryAllocation& allocation) { Defer(&FrameReleaseLists::Allocations, allocation); }
+void VideoBE::DeferReleaseAllocation(BufferPoolSlot& slot) { Defer(&FrameReleaseLists::PoolSlots, slot); }
 
 void VideoBE::ReleaseFrameObjects(uint32_t frame) {
     FrameReleaseLists& lists = releaseLists_[frame];
     const VkDevice dev = Vulkan::GetDevice();
     ZynLib::MutexLock lock(lists.Lock);
+    for (BufferPoolSlot& slot : lists.PoolSlots)
+        FreeBufferPoolSlot(slot);
+    for (GfxMemoryAllocation& allocation : lists.Allocations)
+        allocation.Free();
     for (VkBuffer buffer : lists.Buffers)
         vkDestroyBuffer(dev, buffer, nullptr);
     for (VkImageView view : lists.ImageViews)
@@ -767,6 +762,8 @@ void VideoBE::ReleaseFrameObjects(uint32_t frame) {
         vkDestroyImage(dev, image, nullptr);
     for (VkDeviceMemory memory : lists.Memory)
         vkFreeMemory(dev, memory, nullptr);
+    lists.PoolSlots.clear();
+    lists.Allocations.clear();
     lists.Buffers.clear();
     lists.ImageViews.clear();
     lists.Images.clear();
@@ -781,7 +778,8 @@ void VideoBE::ReleaseAllFrameObjects() {
 size_t VideoBE::GetPendingReleaseCount(uint32_t frame) {
     FrameReleaseLists& lists = releaseLists_[frame];
     ZynLib::MutexLock lock(lists.Lock);
-    return lists.Buffers.size() + lists.ImageViews.size() + lists.Images.size() + lists.Memory.size();
+    return lists.PoolSlots.size() + lists.Allocations.size() + lists.Buffers.size() + lists.ImageViews.size() +
+           lists.Images.size() + lists.Memory.size();
 }
 
 }  // namespace ZynGfx

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "zyngfx/be/bufferpool.h"
 #include "zyngfx/be/extensionhelper.h"
+#include "zyngfx/be/gfxbuffer.h"
 #include "zyngfx/be/memorybudget.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
 #include "zyngfx/displaysetup.h"
@@ -27,8 +29,19 @@ struct SwapChainImage {
 
 // GPU objects a frame in flight may still read: destroyed when that frame slot comes round
 // again after its fence, never at once.
+// A small buffer as a slot of a pooled buffer (Slot = size class x 65536 + block), or with a
+// buffer of its own (Slot -2); -1 when empty.
+struct BufferPoolSlot {
+    GfxBufferDesc Desc;
+    GfxMemoryAllocation Allocation;   // for a pool slot: no memory, the block's buffer
+    int32_t Slot = -1;
+    uint64_t Offset = 0;
+};
+
 struct FrameReleaseLists {
     ZynLib::Mutex Lock;
+    std::vector<BufferPoolSlot> PoolSlots;
+    std::vector<GfxMemoryAllocation> Allocations;
     std::vector<VkBuffer> Buffers;
     std::vector<VkImageView> ImageViews;
     std::vector<VkImage> Images;
@@ -111,11 +124,25 @@ public:
     static void RaiseDeviceLost();
     uint32_t GetFrameIndex() const { return frameIndex_.load(std::memory_order_acquire); }
     void SetFrameIndex(uint32_t index) { frameIndex_.store(index, std::memory_order_release); }
-    // Hand GPU objects to the current frame's release lists; any thread.
-    void ReleaseBuffer(VkBuffer buffer);
-    void ReleaseImageView(VkImageView view);
-    void ReleaseImage(VkImage image);
-    void ReleaseMemory(VkDeviceMemory memory);
+    // Hand GPU objects to the current frame's release lists, from any thread; the caller's
+    // handle is emptied. They go when that frame slot comes round again after its fence.
+    void DeferDestroyBuffer(VkBuffer& buffer);
+    void DeferDestroyImageView(VkImageView& view);
+    void DeferDestroyImage(VkImage& image);
+    void DeferFreeMemory(VkDeviceMemory& memory);
+    void DeferFree(GfxMemoryAllocation& allocation);
+    void DeferReleaseAllocation(BufferPoolSlot& slot);
+
+    // --- pooled buffer slots (zyngfx/be/videobememory.cpp) ---
+    // The size class of `size` bytes: the first whose slot is larger; -1 above them all.
+    static int32_t BufferSizeClass(uint64_t size);
+    // A slot for element size x count bytes; false for a size no class holds (also a
+    // product beyond 64 bits) or a block that cannot be made.
+    [[nodiscard]] bool AllocateBufferPoolSlot(const GfxBufferDesc& desc, MemoryClass memoryClass, BufferPoolSlot& slot);
+    // Once a frame: empty blocks at the end of each class go.
+    void TrimBufferPools();
+    void DestroyBufferPools();
+    size_t CountBufferPoolBlocks(int32_t sizeClass);
     void ReleaseFrameObjects(uint32_t frame);
     void ReleaseAllFrameObjects();
     size_t GetPendingReleaseCount(uint32_t frame);
@@ -182,6 +209,13 @@ private:
     std::vector<VkLayerProperties> layers_;
     std::atomic<uint32_t> frameIndex_{0};
     FrameReleaseLists releaseLists_[2];
+    template <typename T>
+    void Defer(std::vector<T> FrameReleaseLists::*list, T& item);
+    void FreeBufferPoolSlot(BufferPoolSlot& slot);
+
+    static constexpr int32_t kBufferSizeClasses = 12;
+    ZynLib::Mutex sizeClassLock_;
+    std::vector<std::unique_ptr<BufferPool>> sizeClasses_[kBufferSizeClasses];
 };
 
 // Starts the run-time shader tools and creates the Vulkan instance with the window

@@ -119,6 +119,96 @@ void VideoBE::UpdateMemoryBudget() {
     }
 }
 
+// ---------------------------------------------------------------- pooled buffer slots
+
+namespace {
+
+struct SizeClass {
+    uint64_t slotSize;
+    uint32_t slotCount;
+};
+// Powers of two from 64 bytes to 128 KiB; small classes in 64 KiB blocks, larger ones in
+// 4 or 8 MiB, so that many mesh buffers share one buffer and one allocation.
+constexpr SizeClass kSizeClasses[] = {
+    {64, 1024},   {128, 512},   {256, 256},   {512, 8192},  {1024, 4096},  {2048, 2048},
+    {4096, 1024}, {8192, 1024}, {16384, 512}, {32768, 256}, {65536, 128},  {131072, 64},
+};
+
+}  // namespace
+
+int32_t VideoBE::BufferSizeClass(uint64_t size) {
+    for (int32_t c = 0; c < kBufferSizeClasses; ++c)
+        if (kSizeClasses[c].slotSize > size)
+            return c;
+    return -1;
+}
+
+bool VideoBE::AllocateBufferPoolSlot(const GfxBufferDesc& desc, MemoryClass memoryClass, BufferPoolSlot& slot) {
+    uint64_t size = 0;
+    if (!desc.GetSize(size))
+        return false;
+    const int32_t c = BufferSizeClass(size);
+    if (c < 0)
+        return false;
+    ZynLib::MutexLock lock(sizeClassLock_);
+    std::vector<std::unique_ptr<BufferPool>>& blocks = sizeClasses_[c];
+    for (;;) {
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            uint64_t offset = 0;
+            if (!blocks[b]->AllocSlot(offset))
+                continue;
+            slot.Desc = desc;
+            slot.Allocation.Reset();
+            slot.Allocation.Buffer = blocks[b]->GetBuffer();
+            slot.Slot = c * 65536 + int32_t(b);
+            slot.Offset = offset;
+            return true;
+        }
+        auto block = std::make_unique<BufferPool>();
+        if (!block->Init(kSizeClasses[c].slotSize, kSizeClasses[c].slotCount, memoryClass, desc.Usage))
+            return false;
+        blocks.push_back(std::move(block));
+    }
+}
+
+void VideoBE::FreeBufferPoolSlot(BufferPoolSlot& slot) {
+    if (slot.Slot == -2) {
+        slot.Allocation.DestroyBuffer();
+    } else if (slot.Slot >= 0) {
+        ZynLib::MutexLock lock(sizeClassLock_);
+        const int32_t c = slot.Slot / 65536;
+        const size_t b = size_t(slot.Slot % 65536);
+        if (c < kBufferSizeClasses && b < sizeClasses_[c].size())
+            sizeClasses_[c][b]->FreeSlot(slot.Offset);
+    }
+    slot = BufferPoolSlot{};
+}
+
+void VideoBE::TrimBufferPools() {
+    ZynLib::MutexLock lock(sizeClassLock_);
+    for (std::vector<std::unique_ptr<BufferPool>>& blocks : sizeClasses_) {
+        // Only from the end: slot numbers name blocks by index.
+        while (!blocks.empty() && blocks.back()->IsEmpty()) {
+            blocks.back()->Destroy();
+            blocks.pop_back();
+        }
+    }
+}
+
+void VideoBE::DestroyBufferPools() {
+    ZynLib::MutexLock lock(sizeClassLock_);
+    for (std::vector<std::unique_ptr<BufferPool>>& blocks : sizeClasses_) {
+        for (std::unique_ptr<BufferPool>& block : blocks)
+            block->Destroy();
+        blocks.clear();
+    }
+}
+
+size_t VideoBE::CountBufferPoolBlocks(int32_t sizeClass) {
+    ZynLib::MutexLock lock(sizeClassLock_);
+    return sizeClasses_[sizeClass].size();
+}
+
 void VideoBE::RaiseGPUPressureWarning() {
     const double now = NowSeconds();
     if (!GPUPressureWarning.On && now - GPUPressureWarning.LastRaise < 300.0)

@@ -125,6 +125,8 @@ void Vulkan::DestroyDeviceObjects() {
         vkDestroyRenderPass(Device, PresentRP, nullptr);
     PresentRP = VK_NULL_HANDLE;
     DestroyCommandPools();
+    if (be)
+        be->DestroyBufferPools();
     // Last: every object that lived in the heaps is gone by now.
     ClearMemoryPools();
 }

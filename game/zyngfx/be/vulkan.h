@@ -14,6 +14,7 @@
 namespace ZynGfx {
 
 class CDHelper;
+struct GfxBufferDesc;
 
 // What lives as long as the logical device: queues, command pools, the present render
 // pass and the two frames in flight. Filled by device creation, emptied by teardown,
@@ -64,6 +65,19 @@ public:
     // when none has room. False when it cannot; the caller decides.
     [[nodiscard]] bool Alloc(GfxMemoryPool* pool, GfxMemoryAllocation& allocation, MemoryClass memoryClass,
                              const VkMemoryRequirements& requirements);
+    // The entry points by class: each sets the class's OutOfMemory when nothing could be
+    // placed. None binds; the caller binds at the allocation's aligned offset.
+    [[nodiscard]] bool AllocMemory(GfxMemoryAllocation& allocation, MemoryClass memoryClass,
+                                   const VkMemoryRequirements& requirements);
+    [[nodiscard]] bool AllocBufferMemory(GfxMemoryAllocation& allocation, VkBuffer buffer, MemoryClass memoryClass);
+    [[nodiscard]] bool AllocImageMemory(GfxMemoryAllocation& allocation, MemoryClass memoryClass, VkImage image);
+    // The class's pool; an unassigned pool takes `statCategory` (2 leaves it).
+    GfxMemoryPool* GetMemoryPool(MemoryClass memoryClass, uint8_t statCategory);
+    // A buffer with its memory bound; null (nothing left behind) when either cannot be made.
+    VkBuffer CreateBuffer(GfxMemoryAllocation& allocation, MemoryClass memoryClass, const GfxBufferDesc& desc,
+                          const char* name);
+    // At once: only for buffers no frame in flight still reads (else VideoBE::DeferFree).
+    void DestroyBuffer(GfxMemoryAllocation& allocation) { allocation.DestroyBuffer(); }
     // Once a frame: heaps without allocations go back to the driver.
     void TrimMemoryPools();
     // Device teardown: every heap is freed.

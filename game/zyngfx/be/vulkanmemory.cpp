@@ -1,6 +1,7 @@
 // zyngfx/be/vulkanmemory.cpp: memory classes, pools and allocation of the device object.
 #include <algorithm>
 
+#include "zyngfx/be/gfxbuffer.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
@@ -227,6 +228,49 @@ GfxMemoryPool* Vulkan::GetMemoryPool(MemoryClass memoryClass) {
 
 bool Vulkan::Alloc(GfxMemoryPool* pool, GfxMemoryAllocation& allocation, MemoryClass, const VkMemoryRequirements& requirements) {
     return pool && AllocFromPool(*pool, allocation, requirements, MakeDeviceHeap);
+}
+
+bool Vulkan::AllocMemory(GfxMemoryAllocation& allocation, MemoryClass memoryClass,
+                         const VkMemoryRequirements& requirements) {
+    if (Alloc(GetMemoryPool(memoryClass), allocation, memoryClass, requirements))
+        return true;
+    MemoryClasses[int(memoryClass)].OutOfMemory = 1;
+    return false;
+}
+
+bool Vulkan::AllocBufferMemory(GfxMemoryAllocation& allocation, VkBuffer buffer, MemoryClass memoryClass) {
+    VkMemoryRequirements requirements;
+    vkGetBufferMemoryRequirements(Device, buffer, &requirements);
+    return AllocMemory(allocation, memoryClass, requirements);
+}
+
+bool Vulkan::AllocImageMemory(GfxMemoryAllocation& allocation, MemoryClass memoryClass, VkImage image) {
+    VkMemoryRequirements requirements;
+    vkGetImageMemoryRequirements(Device, image, &requirements);
+    return AllocMemory(allocation, memoryClass, requirements);
+}
+
+GfxMemoryPool* Vulkan::GetMemoryPool(MemoryClass memoryClass, uint8_t statCategory) {
+    GfxMemoryPool* pool = GetMemoryPool(memoryClass);
+    if (pool && pool->StatCategory == 2 && statCategory != 2)
+        pool->StatCategory = statCategory;
+    return pool;
+}
+
+VkBuffer Vulkan::CreateBuffer(GfxMemoryAllocation& allocation, MemoryClass memoryClass, const GfxBufferDesc& desc,
+                              const char* name) {
+    allocation.Buffer = desc.CreateBuffer(name);
+    if (allocation.Buffer == VK_NULL_HANDLE)
+        return VK_NULL_HANDLE;
+    const VkBuffer buffer = allocation.Buffer;
+    if (!AllocBufferMemory(allocation, buffer, memoryClass)) {
+        vkDestroyBuffer(Device, buffer, nullptr);
+        allocation.Buffer = VK_NULL_HANDLE;
+        return VK_NULL_HANDLE;
+    }
+    allocation.Buffer = buffer;
+    allocation.BindBuffer(buffer);
+    return buffer;
 }
 
 void Vulkan::TrimMemoryPools() {
