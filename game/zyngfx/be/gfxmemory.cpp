@@ -130,6 +130,11 @@ bool GfxMemoryHeap::Alloc(GfxMemoryAllocation& allocation, const VkMemoryRequire
     const uint64_t size = requirements.size;
     if (size == 0 || size > Size)
         return false;
+    // Vulkan alignments are powers of two: a mask instead of a division per scanned block.
+    const bool pow2 = (align & (align - 1)) == 0;
+    const auto alignUp = [align, pow2](uint64_t offset) {
+        return pow2 ? (offset + align - 1) & ~(align - 1) : (offset + align - 1) / align * align;
+    };
     size_t chosen = SIZE_MAX;
     size_t tight = SIZE_MAX;
     size_t largest = SIZE_MAX;
@@ -137,7 +142,7 @@ bool GfxMemoryHeap::Alloc(GfxMemoryAllocation& allocation, const VkMemoryRequire
         const Block& block = FreeBlocks[i];
         if (block.Size == 0)
             continue;
-        const uint64_t aligned = (block.Offset + align - 1) / align * align;
+        const uint64_t aligned = alignUp(block.Offset);
         const uint64_t pad = aligned - block.Offset;
         const uint64_t need = size + pad;
         if (pad == 0 && block.Size == need) {
@@ -158,7 +163,7 @@ bool GfxMemoryHeap::Alloc(GfxMemoryAllocation& allocation, const VkMemoryRequire
 
     Block& block = FreeBlocks[chosen];
     const uint64_t offset = block.Offset;
-    const uint64_t aligned = (offset + align - 1) / align * align;
+    const uint64_t aligned = alignUp(offset);
     const uint64_t pad = aligned - offset;
     const uint64_t need = size + pad;
 
