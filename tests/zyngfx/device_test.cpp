@@ -190,4 +190,28 @@ TEST_F(VulkanDevice, BuffersOfAClassAndSyncObjects) {
     EXPECT_FALSE(fence.IsCreated());
 }
 
+// The software device has no descriptor indexing: it gets the small frame table, within
+// its limits; per-draw sets come back through the frame's release list.
+TEST_F(VulkanDevice, SmallFrameTableAndDeferredDescriptorSets) {
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    EXPECT_EQ(vk.Bindless.Indexed, be->PhysicalDevice.HasDescriptorIndexing);
+    const VkPhysicalDeviceLimits& limits = be->PhysicalDevice.Properties.limits;
+    if (!vk.Bindless.Indexed) {
+        EXPECT_LE(2 * vk.Bindless.GetImageSlots(), limits.maxPerStageDescriptorSampledImages);
+    }
+    EXPECT_NE(vk.GetFrame(0).BindlessDS, VkDescriptorSet(VK_NULL_HANDLE));
+    EXPECT_NE(vk.PipelineLayouts[ZynGfx::Vulkan::PIPELINE_LAYOUT_DIRECT], VkPipelineLayout(VK_NULL_HANDLE));
+
+    VkDescriptorSet set = vk.AllocateDescriptorSet(0, 3);
+    ASSERT_NE(set, VkDescriptorSet(VK_NULL_HANDLE));
+    const uint32_t frame = be->GetFrameIndex();
+    be->DeferFreeDescriptorSet(set);
+    EXPECT_EQ(set, VkDescriptorSet(VK_NULL_HANDLE));
+    EXPECT_EQ(be->GetPendingReleaseCount(frame), 1u);
+    Frame();
+    Frame();
+    EXPECT_EQ(be->GetPendingReleaseCount(frame), 0u);
+}
+
 }  // namespace

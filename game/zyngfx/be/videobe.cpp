@@ -745,6 +745,7 @@ void VideoBE::DeferDestroyImage(VkImage& image) { Defer(&FrameReleaseLists::Imag
 void VideoBE::DeferFreeMemory(VkDeviceMemory& memory) { Defer(&FrameReleaseLists::Memory, memory); }
 void VideoBE::DeferFree(GfxMemoryAllocation& allocation) { Defer(&FrameReleaseLists::Allocations, allocation); }
 void VideoBE::DeferReleaseAllocation(BufferPoolSlot& slot) { Defer(&FrameReleaseLists::PoolSlots, slot); }
+void VideoBE::DeferFreeDescriptorSet(VkDescriptorSet& set) { Defer(&FrameReleaseLists::DescriptorSets, set); }
 
 void VideoBE::ReleaseFrameObjects(uint32_t frame) {
     FrameReleaseLists& lists = releaseLists_[frame];
@@ -754,6 +755,8 @@ void VideoBE::ReleaseFrameObjects(uint32_t frame) {
         FreeBufferPoolSlot(slot);
     for (GfxMemoryAllocation& allocation : lists.Allocations)
         allocation.Free();
+    for (VkDescriptorSet& set : lists.DescriptorSets)
+        Vulkan::Get().FreeDescriptorSet(set);
     for (VkBuffer buffer : lists.Buffers)
         vkDestroyBuffer(dev, buffer, nullptr);
     for (VkImageView view : lists.ImageViews)
@@ -764,6 +767,7 @@ void VideoBE::ReleaseFrameObjects(uint32_t frame) {
         vkFreeMemory(dev, memory, nullptr);
     lists.PoolSlots.clear();
     lists.Allocations.clear();
+    lists.DescriptorSets.clear();
     lists.Buffers.clear();
     lists.ImageViews.clear();
     lists.Images.clear();
@@ -778,7 +782,7 @@ void VideoBE::ReleaseAllFrameObjects() {
 size_t VideoBE::GetPendingReleaseCount(uint32_t frame) {
     FrameReleaseLists& lists = releaseLists_[frame];
     ZynLib::MutexLock lock(lists.Lock);
-    return lists.PoolSlots.size() + lists.Allocations.size() + lists.Buffers.size() + lists.ImageViews.size() +
+    return lists.PoolSlots.size() + lists.Allocations.size() + lists.DescriptorSets.size() + lists.Buffers.size() + lists.ImageViews.size() +
            lists.Images.size() + lists.Memory.size();
 }
 

@@ -42,6 +42,7 @@ struct FrameReleaseLists {
     ZynLib::Mutex Lock;
     std::vector<BufferPoolSlot> PoolSlots;
     std::vector<GfxMemoryAllocation> Allocations;
+    std::vector<VkDescriptorSet> DescriptorSets;   // per-draw sets of the shader pool
     std::vector<VkBuffer> Buffers;
     std::vector<VkImageView> ImageViews;
     std::vector<VkImage> Images;
@@ -132,6 +133,7 @@ public:
     void DeferFreeMemory(VkDeviceMemory& memory);
     void DeferFree(GfxMemoryAllocation& allocation);
     void DeferReleaseAllocation(BufferPoolSlot& slot);
+    void DeferFreeDescriptorSet(VkDescriptorSet& set);
 
     // --- pooled buffer slots (zyngfx/be/videobememory.cpp) ---
     // The size class of `size` bytes: the first whose slot is larger; -1 above them all.

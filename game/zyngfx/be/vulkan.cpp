@@ -19,7 +19,7 @@ Vulkan& Vulkan::Get() {
 void Vulkan::CreateCommandPools() {
     for (int i = 0; i < 2; ++i) {
         auto info = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
-        info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+        info.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT | VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
         info.queueFamilyIndex = uint32_t(Queues[i].Family);
         ZYN_VK_CHECK(vkCreateCommandPool(Device, &info, NULL, &CommandPools[i]));
     }
@@ -73,6 +73,10 @@ void Vulkan::DestroyFrameObjects() {
 int Vulkan::CreateGlobal(DisplaySetup& setup, CDHelper& undo) {
     CreateCommandPools();
     undo.Add([this] { DestroyCommandPools(); });
+    if (const int code = CreatePipelineLayouts())
+        return code;
+    CreateDescriptorPools();
+    undo.Add([this] { DestroyDescriptorObjects(); });
 
     VideoBE* be = VideoBE::GetInstance();
     VkAttachmentDescription attachment{};
@@ -125,6 +129,7 @@ void Vulkan::DestroyDeviceObjects() {
         vkDestroyRenderPass(Device, PresentRP, nullptr);
     PresentRP = VK_NULL_HANDLE;
     DestroyCommandPools();
+    DestroyDescriptorObjects();
     if (be)
         be->DestroyBufferPools();
     // Last: every object that lived in the heaps is gone by now.

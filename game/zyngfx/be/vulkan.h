@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
+#include "zyngfx/be/bindlesslayout.h"
 #include "zyngfx/be/framecontext.h"
+#include "zyngfx/be/gfxdescriptorset.h"
 #include "zyngfx/be/gfxmemory.h"
 #include "zyngfx/be/queuerecord.h"
 #include "zyngfx/displaysetup.h"
@@ -45,6 +49,35 @@ public:
     ZynLib::Mutex& QueueLock(int queue) { return QueueLocks[ResolveQueue(queue)]; }
 
     FrameContext& GetFrame(uint32_t index) { return Frames[index]; }
+
+    // --- descriptors (zyngfx/be/vulkandescriptors.cpp) ---
+    enum PipelineLayout : int32_t { PIPELINE_LAYOUT_DIRECT, PIPELINE_LAYOUT_ENUMSIZE };
+    static constexpr uint32_t kShaderDescriptorSets = 99804;
+    static constexpr uint32_t kDescPoolSets = 295424;
+    // The set layouts (set 0 the frame's table sized for this device, sets 1-5 from their
+    // descriptions) and the shared pipeline layout: 0, or 243 without a set 0 layout.
+    [[nodiscard]] int CreatePipelineLayouts();
+    // The per-draw, general and table pools, each sized by what is allocated from it.
+    void CreateDescriptorPools();
+    void DestroyDescriptorObjects();
+    // One per-draw set of description `index`; group 0 is the only group.
+    VkDescriptorSet AllocateDescriptorSet(int32_t group, int32_t index);
+    // At once and under the pool lock; sets a frame in flight may read go through
+    // VideoBE::DeferFreeDescriptorSet instead. The handle is emptied.
+    void FreeDescriptorSet(VkDescriptorSet& set);
+    // What `maxSets` per-draw sets of these descriptions can ask of a pool, per kind.
+    static std::vector<VkDescriptorPoolSize> ShaderPoolSizes(const GfxDescriptorSetDesc* descriptions, uint32_t count,
+                                                             uint32_t maxSets);
+
+    GfxDescriptorSetDesc SetDescriptions[6];
+    uint32_t SetDescriptionCount = 0;
+    BindlessLayout Bindless;
+    VkDescriptorSetLayout BindlessSetLayout = VK_NULL_HANDLE;
+    VkPipelineLayout PipelineLayouts[PIPELINE_LAYOUT_ENUMSIZE] = {VK_NULL_HANDLE};
+    VkDescriptorPool ShaderDescriptorPool = VK_NULL_HANDLE;
+    VkDescriptorPool DescPool = VK_NULL_HANDLE;
+    VkDescriptorPool BindlessDescPool = VK_NULL_HANDLE;
+    ZynLib::Mutex DescPoolLock;
 
     // --- GPU memory (zyngfx/be/vulkanmemory.cpp) ---
     struct MemoryClassInfo {

@@ -1,0 +1,123 @@
+// Descriptor set layouts, the frame table's size on devices with and without descriptor
+// indexing, and descriptor pools sized by demand.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "zyngfx/be/bindlesslayout.h"
+#include "zyngfx/be/gfxdescriptorset.h"
+#include "zyngfx/be/vulkan.h"
+
+namespace {
+
+using ZynGfx::BindlessLayout;
+using ZynGfx::DescriptorType;
+using ZynGfx::GfxDescriptorSetDesc;
+
+TEST(GfxDescriptorSet, BindingsAreNumberedKindAfterKind) {
+    GfxDescriptorSetDesc desc;
+    desc.Types[int(DescriptorType::DESCRIPTOR_UNIFORM_BUFFER)].Count = 2;
+    desc.Types[int(DescriptorType::DESCRIPTOR_INPUT_ATTACHMENT)].Count = 1;
+    desc.Types[int(DescriptorType::DESCRIPTOR_SAMPLED_IMAGE)].Count = 3;
+    desc.Finish();
+    EXPECT_EQ(desc.Total, 6u);
+    const auto bindings = desc.GetBindings();
+    ASSERT_EQ(bindings.size(), 6u);
+    for (uint32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(bindings[b].binding, b);
+    EXPECT_EQ(bindings[1].descriptorType, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
+    EXPECT_EQ(bindings[2].descriptorType, VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT);
+    EXPECT_EQ(bindings[2].stageFlags, VkShaderStageFlags(VK_SHADER_STAGE_FRAGMENT_BIT));
+    EXPECT_EQ(bindings[5].descriptorType, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
+    EXPECT_EQ(bindings[5].stageFlags, VkShaderStageFlags(VK_SHADER_STAGE_ALL));
+    GfxDescriptorSetDesc empty;
+    empty.Finish();
+    EXPECT_TRUE(empty.GetBindings().empty());
+    EXPECT_STREQ(ZynGfx::GetSamplerTable().FindName(ZynGfx::Sampler::RtDepthCompare), "rt_depth_compare");
+}
+
+// The limits of a device without descriptor indexing (the software device here), and of one
+// with it.
+VkPhysicalDeviceLimits SoftwareLimits() {
+    VkPhysicalDeviceLimits limits{};
+    limits.maxPerStageDescriptorSamplers = 32;
+    limits.maxPerStageDescriptorSampledImages = 128;
+    limits.maxPerStageDescriptorStorageImages = 64;
+    limits.maxPerStageDescriptorInputAttachments = 8;
+    limits.maxPerStageResources = 128;
+    limits.maxDescriptorSetSamplers = 32768;
+    limits.maxDescriptorSetSampledImages = 256;
+    limits.maxDescriptorSetStorageImages = 256;
+    limits.maxDescriptorSetInputAttachments = 256;
+    return limits;
+}
+
+uint32_t StageResources(const BindlessLayout& layout) {
+    uint32_t sum = 0;
+    for (const VkDescriptorSetLayoutBinding& b : layout.GetBindings())
+        if (b.descriptorType != VK_DESCRIPTOR_TYPE_SAMPLER)
+            sum += b.descriptorCount;
+    return sum;
+}
+
+TEST(BindlessLayout, FullTableWithIndexingSmallConstantIndexTableWithout) {
+    VkPhysicalDeviceDescriptorIndexingProperties indexing{};
+    indexing.maxPerStageDescriptorUpdateAfterBindSampledImages = 1u << 20;
+    indexing.maxDescriptorSetUpdateAfterBindSampledImages = 1u << 20;
+    indexing.maxPerStageDescriptorUpdateAfterBindStorageImages = 1u << 20;
+    indexing.maxDescriptorSetUpdateAfterBindStorageImages = 1u << 20;
+    indexing.maxPerStageDescriptorUpdateAfterBindInputAttachments = 1u << 20;
+    indexing.maxPerStageUpdateAfterBindResources = 1u << 22;
+    const BindlessLayout full = BindlessLayout::ForDevice(true, SoftwareLimits(), indexing);
+    EXPECT_TRUE(full.Indexed);
+    EXPECT_EQ(full.GetImageSlots(), 53306u);
+    EXPECT_EQ(full.GetFirstFrameSlot(), 58u + 49152u);
+    const auto sizes = full.GetPoolSizes(2);
+    EXPECT_EQ(sizes[0].descriptorCount, 232u);      // input attachments
+    EXPECT_EQ(sizes[1].descriptorCount, 36u);       // samplers
+    EXPECT_EQ(sizes[2].descriptorCount, 213224u);   // sampled images
+
+    // Without indexing every per-stage and per-set limit holds, fixed slots first.
+    const BindlessLayout small = BindlessLayout::ForDevice(false, SoftwareLimits(), indexing);
+    EXPECT_FALSE(small.Indexed);
+    EXPECT_LE(2 * small.GetImageSlots(), 128u);
+    EXPECT_LE(2 * small.StorageSlots, 64u);
+    EXPECT_LE(2 * small.InputAttachments, 8u);
+    EXPECT_LE(StageResources(small) + 5, 128u);   // and the five per-draw uniform buffers
+    EXPECT_EQ(small.FixedSlots, small.GetImageSlots() - small.TextureSlots - small.FrameSlots);
+    EXPECT_TRUE(small.TextureSlots == 0 || small.FixedSlots == BindlessLayout::kFixedSlots);
+
+    // Generous non-indexed limits: all fixed slots, the rest split between textures and frames.
+    VkPhysicalDeviceLimits roomy = SoftwareLimits();
+    roomy.maxPerStageResources = 1024;
+    roomy.maxPerStageDescriptorSampledImages = 256;
+    const BindlessLayout medium = BindlessLayout::ForDevice(false, roomy, indexing);
+    EXPECT_EQ(medium.FixedSlots, 58u);
+    EXPECT_EQ(medium.GetImageSlots(), 128u);
+    EXPECT_EQ(medium.FrameSlots, 35u);
+    EXPECT_EQ(medium.TextureSlots, 35u);
+}
+
+// Every vendor's per-draw pool holds what its sets can ask for.
+TEST(DescriptorPools, ShaderPoolIsSizedByDemand) {
+    GfxDescriptorSetDesc descs[2];
+    descs[0].Types[int(DescriptorType::DESCRIPTOR_UNIFORM_BUFFER)].Count = 1;
+    descs[1].Types[int(DescriptorType::DESCRIPTOR_UNIFORM_BUFFER)].Count = 3;
+    descs[1].Types[int(DescriptorType::DESCRIPTOR_SAMPLED_IMAGE)].Count = 2;
+    descs[1].Types[int(DescriptorType::DESCRIPTOR_SAMPLED_IMAGE_SRGB)].Count = 1;
+    const auto sizes = ZynGfx::Vulkan::ShaderPoolSizes(descs, 2, 1000);
+    uint32_t uniform = 0, storage = 0, sampled = 0;
+    for (const VkDescriptorPoolSize& s : sizes) {
+        if (s.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
+            uniform = s.descriptorCount;
+        if (s.type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER)
+            storage = s.descriptorCount;
+        if (s.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE)
+            sampled = s.descriptorCount;
+    }
+    EXPECT_EQ(uniform, 3000u);
+    EXPECT_EQ(storage, 1000u);
+    EXPECT_EQ(sampled, 3000u);
+}
+
+}  // namespace
