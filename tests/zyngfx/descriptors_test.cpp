@@ -4,7 +4,9 @@
 
 #include <numeric>
 
+#include "logcapture.h"
 #include "zyngfx/be/bindlesslayout.h"
+#include "zyngfx/be/framedescriptortable.h"
 #include "zyngfx/be/gfxdescriptorset.h"
 #include "zyngfx/be/vulkan.h"
 
@@ -118,6 +120,46 @@ TEST(DescriptorPools, ShaderPoolIsSizedByDemand) {
     EXPECT_EQ(uniform, 3000u);
     EXPECT_EQ(storage, 1000u);
     EXPECT_EQ(sampled, 3000u);
+}
+
+}  // namespace
+
+namespace {
+
+using ZynGfx::FrameDescriptorTable;
+
+TEST(FrameDescriptorTable, TransientSlotsAreBoundedAndRefusedOncePerFrame) {
+    TestLog::Capture log;
+    BindlessLayout layout;
+    layout.Indexed = false;
+    layout.InputAttachments = 4;
+    layout.StorageSlots = 4;
+    layout.FixedSlots = 58;
+    layout.TextureSlots = 3;
+    layout.FrameSlots = 2;
+    FrameDescriptorTable table;
+    table.SetLayout(layout);
+    table.BeginFrame(10);   // more texture slots than the table has: bounded
+    EXPECT_EQ(table.GetNextTransientSlot(), 61u);
+    EXPECT_EQ(table.TakeTransientSlot(VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL), -1);   // not readable, no slot taken
+    EXPECT_EQ(table.TakeTransientSlot(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL), 61);
+    EXPECT_EQ(table.TakeTransientSlot(VK_IMAGE_LAYOUT_GENERAL), 62);
+    EXPECT_EQ(table.TakeTransientSlot(VK_IMAGE_LAYOUT_GENERAL), -1);
+    EXPECT_EQ(table.TakeTransientSlot(VK_IMAGE_LAYOUT_GENERAL), -1);
+    size_t lines = 0;
+    for (const auto& m : log.Messages())
+        lines += m.text.find("per-frame descriptor slots are taken") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    table.BeginFrame(0);
+    EXPECT_EQ(table.TakeTransientSlot(VK_IMAGE_LAYOUT_GENERAL), 58);
+
+    FrameDescriptorTable::Targets targets;
+    ASSERT_TRUE(table.GetWriteTargets(3, VK_IMAGE_LAYOUT_GENERAL, true, targets));
+    EXPECT_TRUE(targets.Input && targets.Storage && targets.Sampled);
+    ASSERT_TRUE(table.GetWriteTargets(57, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, true, targets));
+    EXPECT_FALSE(targets.Input);     // past the small table's input attachments
+    EXPECT_FALSE(targets.Storage);   // storage textures are written only in the general layout
+    EXPECT_FALSE(table.GetWriteTargets(63, VK_IMAGE_LAYOUT_GENERAL, false, targets));   // past the table
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ void VideoBase::BE_ThreadedRenderStart() {
     // Blocks and heaps emptied by the last frame's releases go back to the driver.
     be->TrimBufferPools();
     vk.TrimMemoryPools();
+    // No texture handle table yet: the per-frame slots start right after the fixed ones.
+    be->FrameTable.BeginFrame(0);
     frame.CurrentCB = 0;
     frame.MainCBs[0].Begin();
 }

@@ -11,6 +11,7 @@
 
 #include "zyngfx/be/bufferpool.h"
 #include "zyngfx/be/extensionhelper.h"
+#include "zyngfx/be/framedescriptortable.h"
 #include "zyngfx/be/gfxbuffer.h"
 #include "zyngfx/be/memorybudget.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
@@ -148,6 +149,20 @@ public:
     void ReleaseFrameObjects(uint32_t frame);
     void ReleaseAllFrameObjects();
     size_t GetPendingReleaseCount(uint32_t frame);
+
+    // --- frame descriptor table (zyngfx/be/videobedescriptors.cpp) ---
+    // Writes one slot of the current frame's table; false (nothing written) for a slot past it.
+    bool WriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageView first, VkImageView second, bool storage);
+    // Only for a shader-readable layout.
+    bool TryWriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageView first, VkImageView second,
+                                bool storage);
+    // base + offset, or 0xFFFFFFFF when the layout is not shader-readable or the slot is past the table.
+    uint32_t WriteDescriptorSlotAt(uint32_t base, uint32_t offset, VkImageLayout layout, VkImageView first,
+                                   VkImageView second, bool storage);
+    // A per-frame slot written with the views; -1 for an unreadable layout or a full table.
+    int32_t RegisterTransientTexture(VkImageLayout layout, VkImageView first, VkImageView second, bool storage);
+
+    FrameDescriptorTable FrameTable;
 
     // --- GPU memory budget (zyngfx/be/videobememory.cpp) ---
     // Recomputes what the heaps may fill from the pools and the driver's budget.

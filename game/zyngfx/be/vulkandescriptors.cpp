@@ -22,9 +22,10 @@ int Vulkan::CreatePipelineLayouts() {
             SetDescriptions[i].Finish();
     }
 
-    const VideoBE* be = VideoBE::GetInstance();
+    VideoBE* be = VideoBE::GetInstance();
     const PhysicalDeviceInfo& gpu = be->PhysicalDevice;
     Bindless = BindlessLayout::ForDevice(gpu.HasDescriptorIndexing, gpu.Properties.limits, gpu.DescriptorIndexingProperties);
+    be->FrameTable.SetLayout(Bindless);
     if (!Bindless.Indexed)
         Debug::Print(Debug::Cat::General, Debug::LevelInfo,
                      "[Render] no descriptor indexing: frame table of %u image slots (%u fixed, %u texture, %u frame)",
