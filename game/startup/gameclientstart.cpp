@@ -326,6 +326,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         parameters.gpuIndex = options_.gpu.index;
         if (options_.gpuMemoryBudgetGiven)
             ZynGfx::RenderSettings::Create()->SetDeviceBudgetOverride(options_.gpuMemoryBudget);
+        ZynGfx::RenderSettings::Create()->SetShaderCache(!options_.disableShaderCache);
         for (const std::string& argument : arguments)
             if (CommandLine::IsOption(argument, "nocputhrottle"))
                 parameters.cpuThrottle = false;

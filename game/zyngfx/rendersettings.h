@@ -165,6 +165,10 @@ public:
     void SetHostBudgetOverride(uint64_t bytes) { hostBudgetOverride_ = bytes; }
     uint64_t GetHostBudgetOverride() const { return hostBudgetOverride_; }
 
+    // The pipeline cache file is read and written unless "disableshadercache" was given.
+    void SetShaderCache(bool on) { shaderCache_ = on; }
+    bool IsShaderCacheOn() const { return shaderCache_; }
+
     // The gamma the final pass corrects for.
     float GetGamma() const { return gamma_; }
 
@@ -251,6 +255,7 @@ private:
     float gamma_ = 1.0f;
     uint64_t deviceBudgetOverride_ = 0;
     uint64_t hostBudgetOverride_ = 0;
+    bool shaderCache_ = true;
 };
 
 }  // namespace ZynGfx

@@ -2,11 +2,13 @@
 // indexing, and descriptor pools sized by demand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 
 #include "logcapture.h"
 #include "zyngfx/be/bindlesslayout.h"
 #include "zyngfx/be/framedescriptortable.h"
+#include "zyngfx/be/pipelinecachefile.h"
 #include "zyngfx/be/gfxdescriptorset.h"
 #include "zyngfx/be/vulkan.h"
 
@@ -160,6 +162,41 @@ TEST(FrameDescriptorTable, TransientSlotsAreBoundedAndRefusedOncePerFrame) {
     EXPECT_FALSE(targets.Input);     // past the small table's input attachments
     EXPECT_FALSE(targets.Storage);   // storage textures are written only in the general layout
     EXPECT_FALSE(table.GetWriteTargets(63, VK_IMAGE_LAYOUT_GENERAL, false, targets));   // past the table
+}
+
+}  // namespace
+
+namespace {
+
+// A cache file is handed to the driver only when its header names the GPU in use.
+TEST(PipelineCacheFile, HeaderMustNameTheGpuInUse) {
+    VkPhysicalDeviceProperties gpu{};
+    gpu.vendorID = 0x10005;
+    gpu.deviceID = 0x77;
+    for (uint32_t i = 0; i < VK_UUID_SIZE; ++i)
+        gpu.pipelineCacheUUID[i] = uint8_t(i + 1);
+    std::vector<uint8_t> data(64, 0xAB);
+    const uint32_t header[4] = {32, VK_PIPELINE_CACHE_HEADER_VERSION_ONE, gpu.vendorID, gpu.deviceID};
+    std::memcpy(data.data(), header, sizeof(header));
+    std::memcpy(data.data() + 16, gpu.pipelineCacheUUID, VK_UUID_SIZE);
+    EXPECT_TRUE(ZynGfx::PipelineCacheFile::MatchesDevice(data, gpu));
+
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<uint8_t>&);
+    } cases[] = {
+        {"truncated", [](std::vector<uint8_t>& d) { d.resize(20); }},
+        {"empty", [](std::vector<uint8_t>& d) { d.clear(); }},
+        {"other device", [](std::vector<uint8_t>& d) { d[12] ^= 1; }},
+        {"other driver build", [](std::vector<uint8_t>& d) { d[40] = 0xAB, d[31] ^= 1; }},
+        {"header longer than the file", [](std::vector<uint8_t>& d) { d[0] = 200; }},
+        {"unknown header version", [](std::vector<uint8_t>& d) { d[4] = 2; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> spoiled = data;
+        c.spoil(spoiled);
+        EXPECT_FALSE(ZynGfx::PipelineCacheFile::MatchesDevice(spoiled, gpu)) << c.what;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include "zyngfx/be/vulkan.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "zyngfx/be/cdhelper.h"
+#include "zyngfx/be/pipelinecachefile.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
+#include "zyngfx/rendersettings.h"
 #include "zynlib/debuglog.h"
 
 namespace ZynGfx {
@@ -110,7 +113,42 @@ int Vulkan::CreateGlobal(DisplaySetup& setup, CDHelper& undo) {
     undo.Add([be] { be->DestroySwapchain(); });
 
     CreateFrameObjects();
+    CreatePipelineCache();
     return 0;
+}
+
+void Vulkan::CreatePipelineCache() {
+    const RenderSettings* settings = RenderSettings::GetInstance();
+    if (settings && !settings->IsShaderCacheOn()) {
+        Debug::Error("Vulkan Warning: shader cache disabled!");
+        PipelineCache = VK_NULL_HANDLE;
+        return;
+    }
+    std::vector<uint8_t> data = PipelineCacheFile::Load(VideoBE::GetInstance()->PhysicalDevice.Properties);
+    auto info = VkStruct<VkPipelineCacheCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO);
+    info.initialDataSize = data.size();
+    info.pInitialData = data.empty() ? nullptr : data.data();
+    if (vkCreatePipelineCache(Device, &info, NULL, &PipelineCache) != VK_SUCCESS) {
+        Debug::Error("Vulkan CreatePipelineCache() failed fallback to fresh create.");
+        info.initialDataSize = 0;
+        info.pInitialData = nullptr;
+        ZYN_VK_CHECK(vkCreatePipelineCache(GetDevice(), &info, NULL, &PipelineCache));
+    }
+}
+
+void Vulkan::SaveAndDestroyPipelineCache() {
+    if (PipelineCache == VK_NULL_HANDLE)
+        return;
+    size_t size = 0;
+    if (vkGetPipelineCacheData(Device, PipelineCache, &size, nullptr) == VK_SUCCESS && size != 0) {
+        std::vector<uint8_t> data(size);
+        if (vkGetPipelineCacheData(Device, PipelineCache, &size, data.data()) == VK_SUCCESS) {
+            data.resize(size);
+            (void)PipelineCacheFile::Save(data);
+        }
+    }
+    vkDestroyPipelineCache(Device, PipelineCache, nullptr);
+    PipelineCache = VK_NULL_HANDLE;
 }
 
 void Vulkan::DestroyDeviceObjects() {
@@ -120,9 +158,7 @@ void Vulkan::DestroyDeviceObjects() {
     if (be)
         be->DestroyPresentSemaphores();
     DestroyFrameObjects();
-    if (PipelineCache != VK_NULL_HANDLE)
-        vkDestroyPipelineCache(Device, PipelineCache, nullptr);
-    PipelineCache = VK_NULL_HANDLE;
+    SaveAndDestroyPipelineCache();
     if (be)
         be->DestroySwapchain();
     if (PresentRP != VK_NULL_HANDLE)

@@ -138,6 +138,11 @@ public:
     FrameContext Frames[FramesInFlight];
 
 private:
+    // The device's pipeline cache from "pipelinecache.bin" when it fits the GPU, else empty;
+    // none while the shader cache is off.
+    void CreatePipelineCache();
+    // Writes the cache file and destroys the cache.
+    void SaveAndDestroyPipelineCache();
     void CreateMemoryClassBuffer(MemoryClass memoryClass, VkBufferUsageFlags usage, VkMemoryPropertyFlags required);
     void CreateMemoryClassImage(MemoryClass memoryClass, VkFormat format, VkSampleCountFlagBits samples,
                                 VkImageUsageFlags usage, VkImageTiling tiling);
