@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "headlessdevice.h"
 #include "zyngfx/be/gfxmemory.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
@@ -18,44 +19,19 @@ constexpr int kRequests = 200000;
 constexpr size_t kLive = 1024;
 
 struct Device {
-    VkInstance instance = VK_NULL_HANDLE;
-    VkPhysicalDevice gpu = VK_NULL_HANDLE;
     VkDevice device = VK_NULL_HANDLE;
     uint32_t hostType = 0;
-
-    bool Open() {
-        VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
-        app.apiVersion = VK_API_VERSION_1_1;
-        VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
-        info.pApplicationInfo = &app;
-        if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS)
-            return false;
-        uint32_t count = 1;
-        if (vkEnumeratePhysicalDevices(instance, &count, &gpu) < 0 || count == 0)
-            return false;
-        const float priority = 1.0f;
-        VkDeviceQueueCreateInfo queue{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
-        queue.queueCount = 1;
-        queue.pQueuePriorities = &priority;
-        VkDeviceCreateInfo deviceInfo{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
-        deviceInfo.queueCreateInfoCount = 1;
-        deviceInfo.pQueueCreateInfos = &queue;
-        if (vkCreateDevice(gpu, &deviceInfo, nullptr, &device) != VK_SUCCESS)
-            return false;
-        // The engine's heaps read the device and the GPU record through the back end.
-        ZynGfx::VideoBE* be = ZynGfx::VideoBE::Create();
-        be->PhysicalDevice.PhysicalDevice = gpu;
-        vkGetPhysicalDeviceProperties(gpu, &be->PhysicalDevice.Properties);
-        vkGetPhysicalDeviceMemoryProperties(gpu, &be->PhysicalDevice.MemoryProperties);
-        ZynGfx::Vulkan::Get().Device = device;
-        return be->FindMemoryType(~0u, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, hostType);
-    }
 };
 
 // Null where no Vulkan device opens.
 Device* GetDevice() {
     static Device device;
-    static const bool open = device.Open();
+    static const bool open = [] {
+        if (!BenchGfx::OpenHeadlessDevice())
+            return false;
+        device.device = ZynGfx::Vulkan::GetDevice();
+        return ZynGfx::VideoBE::GetInstance()->FindMemoryType(~0u, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, device.hostType);
+    }();
     return open ? &device : nullptr;
 }
 
@@ -124,7 +100,7 @@ void BM_OneAllocationPerRequest(benchmark::State& state) {
         for (int i = 0; i < kRequests; ++i) {
             VkDeviceMemory& slot = live[order() % kLive];
             vkFreeMemory(device.device, slot, nullptr);
-            VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+            auto info = ZynGfx::VkStruct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
             info.allocationSize = Sizes()[i];
             info.memoryTypeIndex = device.hostType;
             if (vkAllocateMemory(device.device, &info, nullptr, &slot) != VK_SUCCESS)

@@ -214,4 +214,27 @@ TEST_F(VulkanDevice, SmallFrameTableAndDeferredDescriptorSets) {
     EXPECT_EQ(be->GetPendingReleaseCount(frame), 0u);
 }
 
+// A set bound again at the same index records nothing; after a reset it records again.
+TEST_F(VulkanDevice, BindCacheSkipsRepeatedSets) {
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    VkDescriptorSet a = vk.AllocateDescriptorSet(0, 1);
+    VkDescriptorSet b = vk.AllocateDescriptorSet(0, 1);
+    ZynGfx::CommandBuffer cb;
+    cb.Allocate(0);
+    cb.Begin();
+    cb.BindSet(1, a);
+    cb.BindSet(1, a);
+    EXPECT_EQ(cb.GetRecordedCommands(), 2u);   // graphics and compute bind points together
+    cb.BindSet(1, b);
+    cb.BindSet(2, b);
+    EXPECT_EQ(cb.GetRecordedCommands(), 6u);
+    cb.ResetBindCache();
+    cb.BindSet(1, b);
+    EXPECT_EQ(cb.GetRecordedCommands(), 8u);
+    cb.End();
+    cb.Free();
+    vk.FreeDescriptorSet(a);
+    vk.FreeDescriptorSet(b);
+}
+
 }  // namespace

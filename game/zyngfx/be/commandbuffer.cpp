@@ -1,7 +1,9 @@
 // zyngfx/be/commandbuffer.cpp
 #include "zyngfx/be/commandbuffer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vkstruct.h"
@@ -88,6 +90,45 @@ void CommandBuffer::ClearColourAttachment(const float rgba[4], VkExtent2D extent
     ++recorded_;
 }
 
-void CommandBuffer::ResetBindCache() { viewportValid_ = false; }
+void CommandBuffer::ResetBindCache() {
+    viewportValid_ = false;
+    std::fill(std::begin(boundSet_), std::end(boundSet_), VkDescriptorSet(VK_NULL_HANDLE));
+    std::fill(std::begin(setOwner_), std::end(setOwner_), nullptr);
+    boundGraphicsPipeline_ = VK_NULL_HANDLE;
+}
+
+uint32_t CommandBuffer::BindSet(uint32_t setIndex, VkDescriptorSet set, const void* owner) {
+    if (setIndex >= kSetCount)
+        return setIndex;
+    setProvided_[setIndex] = true;
+    if (owner)
+        setOwner_[setIndex] = owner;
+    if (set == boundSet_[setIndex])
+        return setIndex;
+    boundSet_[setIndex] = set;
+    const VkPipelineLayout layout = Vulkan::Get().PipelineLayouts[Vulkan::PIPELINE_LAYOUT_DIRECT];
+    vkCmdBindDescriptorSets(cb_, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, setIndex, 1, &set, 0, nullptr);
+    vkCmdBindDescriptorSets(cb_, VK_PIPELINE_BIND_POINT_COMPUTE, layout, setIndex, 1, &set, 0, nullptr);
+    recorded_ += 2;
+    return setIndex;
+}
+
+void CommandBuffer::BindGraphicsPipeline(VkPipeline pipeline) {
+    if (pipeline == boundGraphicsPipeline_)
+        return;
+    boundGraphicsPipeline_ = pipeline;
+    vkCmdBindPipeline(cb_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    ++recorded_;
+}
+
+void CommandBuffer::BindVertexBuffer(VkBuffer buffer, uint32_t binding, VkDeviceSize offset) {
+    vkCmdBindVertexBuffers(cb_, binding, 1, &buffer, &offset);
+    ++recorded_;
+}
+
+void CommandBuffer::BindIndexBuffer(VkBuffer buffer, int32_t indexKind, VkDeviceSize offset) {
+    vkCmdBindIndexBuffer(cb_, buffer, offset, indexKind == 1 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+    ++recorded_;
+}
 
 }  // namespace ZynGfx

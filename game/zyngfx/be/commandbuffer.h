@@ -34,6 +34,17 @@ public:
     // Forgets the bound state: the next bind of anything records again.
     void ResetBindCache();
 
+    static constexpr uint32_t kSetCount = 6;
+    // Binds `set` at `setIndex` of the shared pipeline layout, at the graphics and then the
+    // compute bind point, unless it is bound there already. `owner` records who provided
+    // it. Returns `setIndex`.
+    uint32_t BindSet(uint32_t setIndex, VkDescriptorSet set, const void* owner = nullptr);
+    // Binds the graphics pipeline unless it is bound already.
+    void BindGraphicsPipeline(VkPipeline pipeline);
+    void BindVertexBuffer(VkBuffer buffer, uint32_t binding, VkDeviceSize offset);
+    // Kind 1 16-bit, kind 2 32-bit indices.
+    void BindIndexBuffer(VkBuffer buffer, int32_t indexKind, VkDeviceSize offset);
+
     // Commands recorded since the last Begin (the bind cache's effect is measured by it).
     uint32_t GetRecordedCommands() const { return recorded_; }
 
@@ -43,6 +54,10 @@ private:
     uint32_t recorded_ = 0;
     bool viewportValid_ = false;
     VkViewport viewport_{};
+    VkDescriptorSet boundSet_[kSetCount] = {};
+    const void* setOwner_[kSetCount] = {};
+    bool setProvided_[kSetCount] = {};
+    VkPipeline boundGraphicsPipeline_ = VK_NULL_HANDLE;
 };
 
 }  // namespace ZynGfx
