@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "zyngfx/be/gfxsync.h"
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
@@ -235,6 +236,38 @@ TEST_F(VulkanDevice, BindCacheSkipsRepeatedSets) {
     cb.Free();
     vk.FreeDescriptorSet(a);
     vk.FreeDescriptorSet(b);
+}
+
+// Render textures take render-target memory and one view per mip and layer, mip-major.
+TEST_F(VulkanDevice, RenderTexturesWithSubresourceViews) {
+    ZynGfx::GPUTextureDesc desc;
+    desc.Type = 2;
+    desc.Format = 89;   // R16G16B16A16_SFLOAT
+    desc.Width = desc.Height = 64;
+    desc.Depth = 1;
+    desc.MipLevels = 4;
+    desc.ArrayLayers = 3;
+    desc.Usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    desc.Samples = 0;
+    ZynGfx::GPURenderTexture target;
+    ASSERT_TRUE(target.Create(desc, "test target"));
+    EXPECT_EQ(target.SubresourceViews.size(), 12u);
+    EXPECT_GT(target.MemorySize, 0u);
+    EXPECT_TRUE(target.Allocation.IsValid() || target.DedicatedMemory != VK_NULL_HANDLE);
+    ZynGfx::GPURenderTexture other;
+    other.Swap(target);
+    EXPECT_FALSE(target.Texture.has_value());
+    EXPECT_TRUE(other.View.has_value());
+    other.Release();
+    EXPECT_FALSE(other.Allocation.IsValid());
+
+    desc.Type = 1;
+    desc.Format = 116;   // D16_UNORM
+    desc.MipLevels = desc.ArrayLayers = 1;
+    desc.Usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    ASSERT_TRUE(target.Create(desc, "depth"));
+    EXPECT_TRUE(target.SubresourceViews.empty());
+    target.Release();
 }
 
 }  // namespace

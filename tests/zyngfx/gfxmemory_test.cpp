@@ -5,6 +5,7 @@
 #include <random>
 
 #include "zyngfx/be/gfxmemory.h"
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/memorybudget.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
@@ -181,6 +182,30 @@ TEST(PooledBuffers, SizeClassesAndSixtyFourBitSizes) {
     EXPECT_TRUE(ZynGfx::GfxBufferDesc(65536, 65536, 0).GetSize(size));
     EXPECT_EQ(size, uint64_t(1) << 32);
     EXPECT_FALSE(ZynGfx::GfxBufferDesc(uint64_t(1) << 33, uint64_t(1) << 33, 0).GetSize(size));
+}
+
+TEST(GPUTexture, ClassesViewsAndCreateInfo) {
+    using ZynGfx::GPURenderTexture;
+    using ZynGfx::GPUTextureDesc;
+    using ZynGfx::MemoryClass;
+    EXPECT_EQ(GPURenderTexture::ClassFor(116), MemoryClass::MEMORY_CLASS_RT_DEPTH16);   // D16_UNORM
+    EXPECT_EQ(GPURenderTexture::ClassFor(121), MemoryClass::MEMORY_CLASS_RT_DEPTH);     // D24_UNORM_S8_UINT
+    EXPECT_EQ(GPURenderTexture::ClassFor(89), MemoryClass::MEMORY_CLASS_RT_COLOR);
+    EXPECT_EQ(GPUTextureDesc::ToVkFormat(139), VK_FORMAT_UNDEFINED);
+
+    GPUTextureDesc layered;
+    layered.Type = 1;
+    layered.ArrayLayers = 4;
+    EXPECT_EQ(ZynGfx::GPUTextureView::ViewType(layered), VK_IMAGE_VIEW_TYPE_2D_ARRAY);
+
+    GPUTextureDesc cube;
+    cube.Type = 3;
+    cube.Flags = GPUTextureDesc::kMutableFormat;
+    cube.Samples = 9;
+    const VkImageCreateInfo info = ZynGfx::GPUTexture::MakeCreateInfo(cube, VK_IMAGE_LAYOUT_UNDEFINED);
+    EXPECT_EQ(info.flags, VkImageCreateFlags(VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT | VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT));
+    EXPECT_EQ(info.samples, VK_SAMPLE_COUNT_1_BIT);
+    EXPECT_EQ(info.imageType, VK_IMAGE_TYPE_2D);
 }
 
 }  // namespace
