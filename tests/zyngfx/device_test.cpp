@@ -9,6 +9,7 @@
 
 #include "zyngfx/be/gfxsync.h"
 #include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/texturestaging.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
@@ -268,6 +269,57 @@ TEST_F(VulkanDevice, RenderTexturesWithSubresourceViews) {
     ASSERT_TRUE(target.Create(desc, "depth"));
     EXPECT_TRUE(target.SubresourceViews.empty());
     target.Release();
+}
+
+// Uploads go through the texture's staging buffer, which is reused only while it holds the
+// whole texture: after a resize a larger one replaces it and the old one waits for its frame.
+TEST_F(VulkanDevice, StagingIsReusedOnlyWhenLargeEnough) {
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    const auto makeTexture = [&](ZynGfx::GPUTexture& texture, ZynGfx::GfxMemoryAllocation& memory, int32_t size) {
+        texture.Desc = ZynGfx::GPUTextureDesc{};
+        texture.Desc.Type = 1;
+        texture.Desc.Format = 29;   // R8G8B8A8_UNORM
+        texture.Desc.Width = texture.Desc.Height = size;
+        texture.Desc.Depth = texture.Desc.MipLevels = texture.Desc.ArrayLayers = 1;
+        texture.Desc.Samples = 0;
+        texture.Desc.Usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+        texture.CreateImage(VK_IMAGE_LAYOUT_UNDEFINED);
+        ASSERT_TRUE(vk.AllocImageMemory(memory, ZynGfx::MemoryClass::MEMORY_CLASS_STATIC_TEXTURE, texture.Handle));
+        memory.BindImage(texture.Handle);
+    };
+    ZynGfx::GPUTexture texture;
+    ZynGfx::GfxMemoryAllocation memory;
+    makeTexture(texture, memory, 16);
+    ZynGfx::TextureLock lock;
+    ASSERT_TRUE(ZynGfx::LockSurface(texture, lock));
+    EXPECT_EQ(lock.Pitch, 64u);
+    EXPECT_EQ(lock.Size, 1024u);
+    static_cast<uint8_t*>(lock.Data)[lock.Size - 1] = 0xFF;
+    video_->BE_ThreadedRenderStart();
+    ASSERT_TRUE(ZynGfx::UnlockSurface(texture, lock, video_->GetMainCB(false), false));
+    EXPECT_EQ(texture.Layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    const VkBuffer small = texture.Staging.Buffer;
+    ASSERT_TRUE(ZynGfx::LockSurface(texture, lock));   // same size: reused
+    EXPECT_EQ(texture.Staging.Buffer, small);
+
+    // The texture is rebuilt four times larger.
+    be->DeferDestroyImage(texture.Handle);
+    be->DeferFree(memory);
+    const size_t pending = be->GetPendingReleaseCount(be->GetFrameIndex());
+    makeTexture(texture, memory, 32);
+    ASSERT_TRUE(ZynGfx::LockSurface(texture, lock));
+    EXPECT_EQ(lock.Size, 4096u);
+    EXPECT_EQ(texture.StagingSize, 4096u);
+    EXPECT_EQ(be->GetPendingReleaseCount(be->GetFrameIndex()), pending + 2);   // the old buffer and its memory
+    static_cast<uint8_t*>(lock.Data)[lock.Size - 1] = 0xFF;   // the whole new size is writable
+    ASSERT_TRUE(ZynGfx::UnlockSurface(texture, lock, video_->GetMainCB(false), true));
+    EXPECT_EQ(texture.Staging.Buffer, VkBuffer(VK_NULL_HANDLE));
+    video_->BE_PresentFrame(true, false);
+    be->DeferDestroyImage(texture.Handle);
+    be->DeferFree(memory);
+    Frame();
+    Frame();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
@@ -53,6 +54,30 @@ void CommandBuffer::ImageBarrier(VkImage image, VkImageLayout oldLayout, VkImage
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdPipelineBarrier(cb_, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
                          nullptr, 1, &barrier);
+    ++recorded_;
+}
+
+void CommandBuffer::TransitionImage(GPUTexture& texture, VkImageLayout newLayout, VkAccessFlags dstAccess) {
+    auto barrier = VkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
+    barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+    barrier.dstAccessMask = dstAccess;
+    barrier.oldLayout = texture.Layout;
+    barrier.newLayout = newLayout;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = texture.Handle;
+    const VkImageAspectFlags aspect = GPUTextureDesc::IsDepthFormat(texture.Desc.Format)
+                                          ? VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT)
+                                          : VkImageAspectFlags(VK_IMAGE_ASPECT_COLOR_BIT);
+    barrier.subresourceRange = {aspect, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    vkCmdPipelineBarrier(cb_, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+    texture.Layout = newLayout;
+    ++recorded_;
+}
+
+void CommandBuffer::CopyBufferToImage(VkBuffer buffer, VkImage image, const VkBufferImageCopy& region) {
+    vkCmdCopyBufferToImage(cb_, buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     ++recorded_;
 }
 

@@ -6,6 +6,8 @@
 
 namespace ZynGfx {
 
+struct GPUTexture;
+
 // The command recording context: one Vulkan command buffer from one of the two command
 // pools (0 graphics, 1 transfer), with the state it has bound so that repeated binds of
 // the same state record nothing.
@@ -25,6 +27,10 @@ public:
     // One image barrier on the colour aspect, mip 0 and layer 0, between all-command stages.
     void ImageBarrier(VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout, VkAccessFlags srcAccess,
                       VkAccessFlags dstAccess);
+    // Moves every subresource of the texture from its recorded layout to `newLayout`
+    // between all-command stages, and records the new layout.
+    void TransitionImage(GPUTexture& texture, VkImageLayout newLayout, VkAccessFlags dstAccess);
+    void CopyBufferToImage(VkBuffer buffer, VkImage image, const VkBufferImageCopy& region);
     void BeginRenderPass(VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent);
     void EndRenderPass();
     // Records the viewport unless it is the one recorded last.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zyngfx/be/gfxbuffer.h"
 #include "zyngfx/be/gfxmemory.h"
 
 namespace ZynGfx {
@@ -36,6 +37,8 @@ struct GPUTexture {
     GPUTextureDesc Desc;
     VkImage Handle = VK_NULL_HANDLE;
     VkImageLayout Layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    GfxBuffer Staging;   // CPU-written texels on their way in; kept for the next upload
+    uint64_t StagingSize = 0;
 
     // Creates the image of `Desc`; fatal when the driver refuses.
     VkImage CreateImage(VkImageLayout initialLayout);
