@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "startup/framesync.h"
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/gamewindow.h"
@@ -239,6 +242,63 @@ void VideoBase::LimitFrameRate() {
         ZynLib::Sleep(uint32_t(wait));
         previousLimiterNs_ = ZynLib::GetMonotonicTimeNs();
     }
+}
+
+void VideoBase::SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width, uint32_t height) {
+    ZynLib::MutexLock lock(targetSizeLock_);
+    targetSizes_[handleIndex & 0xFFFFFF] = {width, height};
+}
+
+bool VideoBase::GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
+                                             uint32_t maxCubeSize) {
+    constexpr int32_t kFormatRGBA16F = 89;
+    if (name.find("-rendertarget") != std::string_view::npos) {
+        desc = ZynGfx::GPUTextureDesc{};
+        desc.Type = 1;
+        desc.Format = kFormatRGBA16F;
+        desc.Width = desc.Height = 2;
+        desc.Depth = desc.MipLevels = desc.ArrayLayers = 1;
+        desc.Usage = 151;
+        desc.Samples = 0;
+        ZynLib::MutexLock lock(targetSizeLock_);
+        const auto found = targetSizes_.find(handleIndex & 0xFFFFFF);
+        if (found == targetSizes_.end())
+            return false;
+        desc.Width = int32_t(found->second.first);
+        desc.Height = int32_t(found->second.second);
+        return true;
+    }
+    constexpr std::string_view kEnvmap = "i:envmap";
+    if (name.substr(0, kEnvmap.size()) != kEnvmap)
+        return false;
+    // A size the loader would turn into an invalid or enormous image is refused here.
+    const std::string_view digits = name.size() > kEnvmap.size() + 1 && name[kEnvmap.size()] == ':'
+                                        ? name.substr(kEnvmap.size() + 1)
+                                        : std::string_view{};
+    uint64_t size = 0;
+    bool valid = !digits.empty() && digits.size() <= 9;
+    for (size_t i = 0; valid && i < digits.size(); ++i) {
+        valid = digits[i] >= '0' && digits[i] <= '9';
+        size = size * 10 + uint64_t(digits[i] - '0');
+    }
+    if (!valid || size == 0 || size > maxCubeSize) {
+        Debug::Error("VideoBase::GetSpecialTextureDescription() '%.*s' has no usable size (1 to %u)", int(name.size()),
+                     name.data(), maxCubeSize);
+        return false;
+    }
+    uint32_t chain = 0;
+    for (uint64_t s = size; s; s >>= 1)
+        ++chain;
+    desc = ZynGfx::GPUTextureDesc{};
+    desc.Type = 3;
+    desc.Format = kFormatRGBA16F;
+    desc.Width = desc.Height = int32_t(size);
+    desc.Depth = 1;
+    desc.ArrayLayers = 6;
+    desc.Usage = 159;
+    desc.MipLevels = int32_t(std::max<uint32_t>(chain - 1, 1));
+    desc.Samples = 0;
+    return true;
 }
 
 void VideoBase::UpdateDisplaySetup(const ZynGfx::DisplaySetup& setup, bool) { setup_ = setup; }

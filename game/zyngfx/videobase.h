@@ -3,9 +3,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "zyngfx/displaysetup.h"
 #include "zynlib/clock.h"
+#include "zynlib/mutex.h"
 #include "zynlib/singleton.h"
 
 // The renderer's parameters that outlive a display setup.
@@ -30,6 +34,7 @@ struct VideoBaseParameters {
 
 namespace ZynGfx {
 class CommandBuffer;
+struct GPUTextureDesc;
 }
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame
@@ -92,6 +97,15 @@ public:
     // Frames handed to the driver for presentation since creation.
     uint64_t GetPresentedFrames() const { return presentedFrames_; }
 
+    // The description of a texture that has no file: a "-rendertarget" texture at the size
+    // recorded for its handle, or an "i:envmap:<size>" cube map. False for other names, an
+    // unrecorded target, or an envmap size that is missing, not a number or beyond
+    // `maxCubeSize` (logged).
+    bool GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
+                                      uint32_t maxCubeSize);
+    // Records the size a render target's texture stands for (by its 24-bit handle index).
+    void SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width, uint32_t height);
+
     // Kept by the window-focus handling of the main loop.
     void SetInputFocus(bool focus) { inputFocus_ = focus; }
     bool HasInputFocus() const { return inputFocus_; }
@@ -129,4 +143,6 @@ private:
     bool surfaceLost_ = false;
     float clearColour_[4] = {0.02f, 0.03f, 0.06f, 1.0f};
     uint64_t presentedFrames_ = 0;
+    ZynLib::Mutex targetSizeLock_;
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> targetSizes_;
 };

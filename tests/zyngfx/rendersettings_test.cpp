@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "logcapture.h"
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/rendersettingsnames.h"
@@ -200,6 +201,30 @@ TEST(RenderSettings, VolumetricFogGridFromTheWindow) {
     ZynGfx::ApplyVolumetricFog(fog, setup);
     EXPECT_EQ(fog.gridWidth, 0u);
     EXPECT_EQ(fog.endDistance, 0.0f);
+}
+
+// Names of textures without a file: render targets at their recorded size, envmap cubes
+// only with a size the device can make.
+TEST(SpecialTextures, RenderTargetSizesAndCheckedEnvmapSizes) {
+    TestLog::Capture log;
+    VideoBase video;
+    ZynGfx::GPUTextureDesc desc;
+    EXPECT_FALSE(video.GetSpecialTextureDescription("ui-rendertarget", 7, desc, 16384));   // size never recorded
+    video.SetRenderTargetTextureSize(0x3000007, 640, 480);
+    ASSERT_TRUE(video.GetSpecialTextureDescription("ui-rendertarget", 7, desc, 16384));
+    EXPECT_EQ(desc.Width, 640);
+    EXPECT_EQ(desc.Height, 480);
+
+    ASSERT_TRUE(video.GetSpecialTextureDescription("i:envmap:256", 0, desc, 16384));
+    EXPECT_EQ(desc.Type, 3);
+    EXPECT_EQ(desc.Width, 256);
+    EXPECT_EQ(desc.ArrayLayers, 6);
+    EXPECT_EQ(desc.MipLevels, 8);
+    for (const char* bad : {"i:envmap", "i:envmap:", "i:envmap:0", "i:envmap:99999999999999999999", "i:envmap:32768",
+                            "i:envmap:12x"})
+        EXPECT_FALSE(video.GetSpecialTextureDescription(bad, 0, desc, 16384)) << bad;
+    EXPECT_TRUE(log.Heard("has no usable size"));
+    EXPECT_FALSE(video.GetSpecialTextureDescription("textures/rock", 0, desc, 16384));
 }
 
 }  // namespace
