@@ -105,6 +105,8 @@ TEST_F(VulkanDevice, MemoryClassesAllocateFromBudgetedHeaps) {
         EXPECT_GE(vk.MemoryClasses[c].TypeIndex, 0) << c;
     EXPECT_GT(be->Budget.Locations[0].Budget + be->Budget.Locations[1].Budget, 0u);
 
+    // The uniform block pools live in the UBO class's heaps for the device's life.
+    const size_t uboHeaps = vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)->CountHeaps();
     ZynGfx::GfxMemoryAllocation ubo, texture;
     ASSERT_TRUE(vk.Alloc(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO), ubo, MemoryClass::MEMORY_CLASS_DYNAMIC_UBO,
                          {4096, 256, ~0u}));
@@ -121,7 +123,7 @@ TEST_F(VulkanDevice, MemoryClassesAllocateFromBudgetedHeaps) {
     texture.Free();
     vk.TrimMemoryPools();
     EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_STATIC_TEXTURE)->CountHeaps(), 0u);
-    EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)->CountHeaps(), 0u);
+    EXPECT_EQ(vk.GetMemoryPool(MemoryClass::MEMORY_CLASS_DYNAMIC_UBO)->CountHeaps(), uboHeaps);
 }
 
 // Small buffers share pooled blocks: a full block makes the next, slots come back only when
@@ -320,6 +322,28 @@ TEST_F(VulkanDevice, StagingIsReusedOnlyWhenLargeEnough) {
     be->DeferFree(memory);
     Frame();
     Frame();
+}
+
+// Uniform blocks: counted from 1 after a reset, a full page grows by a buffer with its sets.
+TEST_F(VulkanDevice, UniformBlockPoolsGrowByWholeBuffers) {
+    ZynGfx::UBOPool& viewConstants = ZynGfx::VideoBE::GetInstance()->UBOPools[0];
+    viewConstants.Reset();
+    EXPECT_EQ(viewConstants.NextSlot(), 1u);
+    uint32_t slot = 1;
+    while (slot < 128)
+        slot = viewConstants.NextSlot();
+    EXPECT_EQ(slot, 128u);
+    EXPECT_EQ(viewConstants.GetBufferCount(), 2u);
+    EXPECT_NE(viewConstants.SetOf(slot), VkDescriptorSet(VK_NULL_HANDLE));
+    const float constants[4] = {1, 2, 3, 4};
+    viewConstants.Write(slot, constants, sizeof constants);
+    uint64_t size = 0;
+    const float* memory = static_cast<const float*>(viewConstants.SlotMemory(slot, size));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(size, 1792u);
+    EXPECT_EQ(memory[3], 4.0f);
+    Frame();   // the frame flips to the other page, which still has one buffer
+    EXPECT_EQ(viewConstants.GetBufferCount(), 1u);
 }
 
 }  // namespace

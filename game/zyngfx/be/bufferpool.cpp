@@ -6,15 +6,15 @@
 
 namespace ZynGfx {
 
-bool BufferPool::Init(uint64_t slotSize, uint32_t slotCount, MemoryClass memoryClass, uint32_t usage) {
+bool BufferPool::Create(uint64_t slotSize, uint32_t slotCount, MemoryClass memoryClass, uint32_t usage) {
     if (Vulkan::Get().CreateBuffer(allocation_, memoryClass, GfxBufferDesc(slotSize, slotCount, usage),
                                    "BufferPool buffer") == VK_NULL_HANDLE)
         return false;
-    InitSlots(slotSize, slotCount);
+    InitElements(slotSize, slotCount);
     return true;
 }
 
-void BufferPool::InitSlots(uint64_t slotSize, uint32_t slotCount) {
+void BufferPool::InitElements(uint64_t slotSize, uint32_t slotCount) {
     slotSize_ = slotSize;
     slotCount_ = slotCount;
     freeOffsets_.resize(slotCount);
@@ -28,7 +28,7 @@ void BufferPool::Destroy() {
     slotCount_ = 0;
 }
 
-bool BufferPool::AllocSlot(uint64_t& offset) {
+bool BufferPool::Allocate(uint64_t& offset) {
     if (freeOffsets_.empty())
         return false;
     offset = freeOffsets_.back();
@@ -36,6 +36,6 @@ bool BufferPool::AllocSlot(uint64_t& offset) {
     return true;
 }
 
-void BufferPool::FreeSlot(uint64_t offset) { freeOffsets_.push_back(offset); }
+void BufferPool::Free(uint64_t offset) { freeOffsets_.push_back(offset); }
 
 }  // namespace ZynGfx

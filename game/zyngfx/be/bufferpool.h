@@ -14,14 +14,14 @@ class BufferPool {
 public:
     // Creates the buffer of slotSize x slotCount bytes in the class; false (nothing held)
     // when it or its memory cannot be made.
-    [[nodiscard]] bool Init(uint64_t slotSize, uint32_t slotCount, MemoryClass memoryClass, uint32_t usage);
+    [[nodiscard]] bool Create(uint64_t slotSize, uint32_t slotCount, MemoryClass memoryClass, uint32_t usage);
     // The list alone, for a buffer made elsewhere (tests).
-    void InitSlots(uint64_t slotSize, uint32_t slotCount);
+    void InitElements(uint64_t slotSize, uint32_t slotCount);
     void Destroy();
 
     // The offset of a free slot; false when all are taken.
-    [[nodiscard]] bool AllocSlot(uint64_t& offset);
-    void FreeSlot(uint64_t offset);
+    [[nodiscard]] bool Allocate(uint64_t& offset);
+    void Free(uint64_t offset);
     bool IsEmpty() const { return freeOffsets_.size() == slotCount_; }
     VkBuffer GetBuffer() const { return allocation_.Buffer; }
 

@@ -24,6 +24,8 @@ void VideoBase::BE_ThreadedRenderStart() {
     vk.TrimMemoryPools();
     // No texture handle table yet: the per-frame slots start right after the fixed ones.
     be->FrameTable.BeginFrame(0);
+    for (ZynGfx::UBOPool& pool : be->UBOPools)
+        pool.Reset();
     frame.CurrentCB = 0;
     frame.MainCBs[0].Begin();
 }
@@ -176,6 +178,9 @@ void VideoBase::BE_PresentFrame(bool drawFinalPass, bool) {
     }
     be->ReleaseFrameObjects(n);
     be->SetFrameIndex(n);
+    // The next frame writes the other page; this one's blocks stay until its fence.
+    for (ZynGfx::UBOPool& pool : be->UBOPools)
+        pool.Flip();
 
     RenderSettings* settings = RenderSettings::Create();
     if (deviceLost)

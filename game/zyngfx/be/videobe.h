@@ -14,6 +14,7 @@
 #include "zyngfx/be/framedescriptortable.h"
 #include "zyngfx/be/gfxbuffer.h"
 #include "zyngfx/be/memorybudget.h"
+#include "zyngfx/be/ubopool.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
 #include "zyngfx/displaysetup.h"
 #include "zynlib/mutex.h"
@@ -163,6 +164,12 @@ public:
     int32_t RegisterTransientTexture(VkImageLayout layout, VkImageView first, VkImageView second, bool storage);
 
     FrameDescriptorTable FrameTable;
+
+    // Uniform blocks of a frame: A per-view constants (set 1), B per-draw transforms (set 3),
+    // C material constants (set 4), D large material constants (set 4).
+    UBOPool UBOPools[4];
+    void CreateUBOPools();
+    void DestroyUBOPools();
 
     // --- GPU memory budget (zyngfx/be/videobememory.cpp) ---
     // Recomputes what the heaps may fill from the pools and the driver's budget.

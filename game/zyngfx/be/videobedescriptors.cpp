@@ -35,6 +35,22 @@ uint32_t VideoBE::WriteDescriptorSlotAt(uint32_t base, uint32_t offset, VkImageL
     return TryWriteDescriptorSlot(slot, layout, first, second, storage) ? slot : 0xFFFFFFFFu;
 }
 
+void VideoBE::CreateUBOPools() {
+    static constexpr struct {
+        uint64_t blocks, size;
+        int32_t set;
+    } kPools[4] = {{128, 1792, 1}, {2048, 768, 3}, {2048, 4096, 4}, {512, 8192, 4}};
+    for (int i = 0; i < 4; ++i) {
+        GfxBufferDesc desc(kPools[i].size, kPools[i].blocks, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
+        UBOPools[i].Init(desc, DescriptorType::DESCRIPTOR_UNIFORM_BUFFER, kPools[i].set);
+    }
+}
+
+void VideoBE::DestroyUBOPools() {
+    for (UBOPool& pool : UBOPools)
+        pool.Destroy();
+}
+
 int32_t VideoBE::RegisterTransientTexture(VkImageLayout layout, VkImageView first, VkImageView second, bool storage) {
     const int32_t slot = FrameTable.TakeTransientSlot(layout);
     if (slot >= 0)

@@ -155,7 +155,7 @@ bool VideoBE::AllocateBufferPoolSlot(const GfxBufferDesc& desc, MemoryClass memo
     for (;;) {
         for (size_t b = 0; b < blocks.size(); ++b) {
             uint64_t offset = 0;
-            if (!blocks[b]->AllocSlot(offset))
+            if (!blocks[b]->Allocate(offset))
                 continue;
             slot.Desc = desc;
             slot.Allocation.Reset();
@@ -165,7 +165,7 @@ bool VideoBE::AllocateBufferPoolSlot(const GfxBufferDesc& desc, MemoryClass memo
             return true;
         }
         auto block = std::make_unique<BufferPool>();
-        if (!block->Init(kSizeClasses[c].slotSize, kSizeClasses[c].slotCount, memoryClass, desc.Usage))
+        if (!block->Create(kSizeClasses[c].slotSize, kSizeClasses[c].slotCount, memoryClass, desc.Usage))
             return false;
         blocks.push_back(std::move(block));
     }
@@ -179,7 +179,7 @@ void VideoBE::FreeBufferPoolSlot(BufferPoolSlot& slot) {
         const int32_t c = slot.Slot / 65536;
         const size_t b = size_t(slot.Slot % 65536);
         if (c < kBufferSizeClasses && b < sizeClasses_[c].size())
-            sizeClasses_[c][b]->FreeSlot(slot.Offset);
+            sizeClasses_[c][b]->Free(slot.Offset);
     }
     slot = BufferPoolSlot{};
 }

@@ -74,14 +74,16 @@ void Vulkan::DestroyFrameObjects() {
 }
 
 int Vulkan::CreateGlobal(DisplaySetup& setup, CDHelper& undo) {
+    VideoBE* be = VideoBE::GetInstance();
     CreateCommandPools();
     undo.Add([this] { DestroyCommandPools(); });
     if (const int code = CreatePipelineLayouts())
         return code;
     CreateDescriptorPools();
     undo.Add([this] { DestroyDescriptorObjects(); });
+    be->CreateUBOPools();
+    undo.Add([be] { be->DestroyUBOPools(); });
 
-    VideoBE* be = VideoBE::GetInstance();
     VkAttachmentDescription attachment{};
     attachment.format = be->SurfaceFormat;
     attachment.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -159,8 +161,10 @@ void Vulkan::DestroyDeviceObjects() {
         be->DestroyPresentSemaphores();
     DestroyFrameObjects();
     SaveAndDestroyPipelineCache();
-    if (be)
+    if (be) {
+        be->DestroyUBOPools();
         be->DestroySwapchain();
+    }
     if (PresentRP != VK_NULL_HANDLE)
         vkDestroyRenderPass(Device, PresentRP, nullptr);
     PresentRP = VK_NULL_HANDLE;
