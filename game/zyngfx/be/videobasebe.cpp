@@ -22,6 +22,9 @@ void VideoBase::BE_ThreadedRenderStart() {
     // Blocks and heaps emptied by the last frame's releases go back to the driver.
     be->TrimBufferPools();
     vk.TrimMemoryPools();
+    // Until the asset thread runs it before its load rounds, the frame start renews the
+    // budget, which also ends the reservations of the heaps made since the last one.
+    be->UpdateMemoryBudget();
     // No texture handle table yet: the per-frame slots start right after the fixed ones.
     be->FrameTable.BeginFrame(0);
     for (ZynGfx::UBOPool& pool : be->UBOPools)
