@@ -9,6 +9,7 @@
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/rendersettingsnames.h"
+#include "zyngfx/shadersem.h"
 #include "zyngfx/videobase.h"
 
 namespace {
@@ -225,6 +226,33 @@ TEST(SpecialTextures, RenderTargetSizesAndCheckedEnvmapSizes) {
         EXPECT_FALSE(video.GetSpecialTextureDescription(bad, 0, desc, 16384)) << bad;
     EXPECT_TRUE(log.Heard("has no usable size"));
     EXPECT_FALSE(video.GetSpecialTextureDescription("textures/rock", 0, desc, 16384));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShaderSemantics, NamesIdsAndValueTexts) {
+    EXPECT_EQ(ZynGfx::ShaderSemanticNames::Get().GetCount(), 206u);
+    EXPECT_EQ(ZynGfx::MakeParameterId(ZynGfx::ShaderSem::pass), 0x2C0080u);
+    EXPECT_EQ(ZynGfx::DescribeSemantic(0x2C0080), "Semantic(EIdx 44, Name 'pass')");
+    EXPECT_EQ(ZynGfx::DescribeSemantic(0x2C0081), "Semantic(broken EIdx, Name '')");
+    EXPECT_EQ(ZynGfx::DescribeSemantic(uint32_t(300) << 16 | 0x80), "Semantic(EIdx 300, Name '')");
+    EXPECT_STREQ(ZynGfx::GetShaderSemTable().FindName(ZynGfx::ShaderSem(205)), "fsr3g_useuitexture");
+
+    ZynGfx::RenderParameterValue value;
+    value.ParameterId = 0x2C0080;
+    value.DataType = 4;
+    value.Value = 7;
+    value.Default = 3;
+    EXPECT_EQ(ZynGfx::DescribeRenderParameterValue(value),
+              "RenderParameterValue(Semantic(EIdx 44, Name 'pass'), int, val 7, def 3)");
+    value.DataType = 2;
+    value.TextureHandle = 0x01000009;   // kind 1: not a texture
+    EXPECT_EQ(ZynGfx::DescribeRenderParameterValue(value),
+              "RenderParameterValue(Semantic(EIdx 44, Name 'pass'), texture, val ZynGfx::Texture::Handle(9, 1) 'NULL')");
+    value.DataType = 9;
+    EXPECT_EQ(ZynGfx::DescribeRenderParameterValue(value).rfind("ShaderSem: Semantic(EIdx 44", 0), 0u);
 }
 
 }  // namespace

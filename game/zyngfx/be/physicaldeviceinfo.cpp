@@ -9,17 +9,11 @@
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
+#include "zyngfx/textformat.h"
 #include "zynlib/debuglog.h"
 
 namespace ZynGfx {
 namespace {
-
-std::string Format(const char* format, auto... args) {
-    const int size = std::snprintf(nullptr, 0, format, args...);
-    std::string text(size_t(size > 0 ? size : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
 
 // The VkPhysicalDeviceFeatures members in declaration order, so a missing one is found
 // by walking both records side by side.

@@ -14,19 +14,12 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/textformat.h"
 #include "zynlib/debuglog.h"
 #include "zynlib/fatalerror.h"
 
 namespace ZynGfx {
 namespace {
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-    const int size = std::snprintf(nullptr, 0, format, args...);
-    std::string text(size_t(size > 0 ? size : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
 
 std::string SetupText(const DisplaySetup& s) {
     return Format("Window %u, %u  Render %u, %u", unsigned(s.windowWidth), unsigned(s.windowHeight),
