@@ -346,4 +346,54 @@ TEST_F(VulkanDevice, UniformBlockPoolsGrowByWholeBuffers) {
     EXPECT_EQ(viewConstants.GetBufferCount(), 1u);
 }
 
+// Redundant transitions record nothing, except for storage textures; one subresource's
+// transition switches the texture to per-subresource tracking.
+TEST_F(VulkanDevice, TransitionsFollowTheTrackedState) {
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    const auto make = [&](ZynGfx::GPUTexture& texture, ZynGfx::GfxMemoryAllocation& memory, VkImageUsageFlags usage) {
+        texture.Desc = ZynGfx::GPUTextureDesc{};
+        texture.Desc.Type = 1;
+        texture.Desc.Format = 29;   // R8G8B8A8_UNORM
+        texture.Desc.Width = texture.Desc.Height = 8;
+        texture.Desc.Depth = texture.Desc.ArrayLayers = 1;
+        texture.Desc.MipLevels = 2;
+        texture.Desc.Samples = 0;
+        texture.Desc.Usage = uint8_t(usage);
+        texture.CreateImage(VK_IMAGE_LAYOUT_UNDEFINED);
+        ASSERT_TRUE(vk.AllocImageMemory(memory, ZynGfx::MemoryClass::MEMORY_CLASS_STATIC_TEXTURE, texture.Handle));
+        memory.BindImage(texture.Handle);
+    };
+    ZynGfx::GPUTexture sampled, storage;
+    ZynGfx::GfxMemoryAllocation sampledMemory, storageMemory;
+    make(sampled, sampledMemory, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
+    make(storage, storageMemory, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
+
+    ZynGfx::CommandBuffer cb;
+    cb.Allocate(0);
+    cb.Begin();
+    cb.PrepareForSampling(sampled);
+    cb.PrepareForSampling(sampled);
+    EXPECT_EQ(cb.GetRecordedCommands(), 1u);
+    cb.PrepareForSampling(storage);
+    cb.PrepareForSampling(storage);
+    EXPECT_EQ(cb.GetRecordedCommands(), 3u);
+    EXPECT_EQ(storage.Layout, VK_IMAGE_LAYOUT_GENERAL);
+
+    cb.TransitionSubresource(sampled, 1, 0, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT);
+    EXPECT_EQ(sampled.Layout, ZynGfx::GPUTexture::kPerSubresource);
+    EXPECT_EQ(sampled.Subresources[0].first, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    EXPECT_EQ(sampled.Subresources[1].first, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    const VkClearColorValue black{};
+    cb.ClearColorImage(storage, black);
+    EXPECT_EQ(storage.Layout, VK_IMAGE_LAYOUT_GENERAL);
+    cb.End();
+    ASSERT_TRUE(vk.SubmitQueue(0, cb));
+    vk.WaitQueueIdle(0);
+    cb.Free();
+    for (ZynGfx::GPUTexture* texture : {&sampled, &storage})
+        vkDestroyImage(vk.Device, texture->Handle, nullptr);
+    sampledMemory.Free();
+    storageMemory.Free();
+}
+
 }  // namespace

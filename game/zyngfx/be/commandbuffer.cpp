@@ -57,22 +57,127 @@ void CommandBuffer::ImageBarrier(VkImage image, VkImageLayout oldLayout, VkImage
     ++recorded_;
 }
 
-void CommandBuffer::TransitionImage(GPUTexture& texture, VkImageLayout newLayout, VkAccessFlags dstAccess) {
+void CommandBuffer::Barrier(const GPUTexture& texture, VkImageLayout oldLayout, VkAccessFlags oldAccess,
+                            VkImageLayout layout, VkAccessFlags access, const VkImageSubresourceRange& range,
+                            VkPipelineStageFlags srcStages, VkPipelineStageFlags dstStages) {
+    // Storage images are read and written by shaders around every barrier.
+    const VkAccessFlags storage = texture.IsStorage() ? VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT : 0;
     auto barrier = VkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-    barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-    barrier.dstAccessMask = dstAccess;
-    barrier.oldLayout = texture.Layout;
-    barrier.newLayout = newLayout;
+    barrier.srcAccessMask = oldAccess | storage;
+    barrier.dstAccessMask = access | storage;
+    barrier.oldLayout = oldLayout;
+    barrier.newLayout = layout;
     barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.image = texture.Handle;
-    const VkImageAspectFlags aspect = GPUTextureDesc::IsDepthFormat(texture.Desc.Format)
-                                          ? VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT)
-                                          : VkImageAspectFlags(VK_IMAGE_ASPECT_COLOR_BIT);
-    barrier.subresourceRange = {aspect, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
-    vkCmdPipelineBarrier(cb_, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
-                         nullptr, 1, &barrier);
-    texture.Layout = newLayout;
+    barrier.subresourceRange = range;
+    vkCmdPipelineBarrier(cb_, srcStages, dstStages, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    ++recorded_;
+}
+
+void CommandBuffer::TransitionImage(GPUTexture& texture, VkImageLayout layout, VkAccessFlags access,
+                                    VkPipelineStageFlags srcStages, VkPipelineStageFlags dstStages) {
+    if (texture.Handle == VK_NULL_HANDLE)
+        return;
+    const bool always = texture.LayoutFor(VK_IMAGE_LAYOUT_UNDEFINED) == VK_IMAGE_LAYOUT_GENERAL;
+    if (!always && texture.Layout == layout && texture.Access == access)
+        return;
+    Barrier(texture, texture.Layout, texture.Access, layout, access,
+            {texture.GetAspect(), 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS}, srcStages, dstStages);
+    texture.Layout = layout;
+    texture.Access = access;
+}
+
+void CommandBuffer::TransitionSubresource(GPUTexture& texture, uint32_t mip, uint32_t layer, VkImageLayout layout,
+                                          VkAccessFlags access, VkPipelineStageFlags srcStages,
+                                          VkPipelineStageFlags dstStages) {
+    if (texture.Handle == VK_NULL_HANDLE)
+        return;
+    const uint32_t layers = uint32_t(std::max(texture.Desc.ArrayLayers, 1));
+    const size_t count = size_t(std::max(texture.Desc.MipLevels, 1)) * layers;
+    if (texture.Layout != GPUTexture::kPerSubresource) {
+        texture.Subresources.assign(count, {texture.Layout, texture.Access});
+        texture.Layout = GPUTexture::kPerSubresource;
+        texture.Access = VkAccessFlags(0x7FFFFFFF);
+    }
+    const size_t index = size_t(mip) * layers + layer;
+    if (index >= texture.Subresources.size())
+        return;
+    auto& entry = texture.Subresources[index];
+    if (entry.first == layout && entry.second == access)
+        return;
+    Barrier(texture, entry.first, entry.second, layout, access, {texture.GetAspect(), mip, 1, layer, 1}, srcStages,
+            dstStages);
+    entry = {layout, access};
+}
+
+void CommandBuffer::PrepareForSampling(GPUTexture& texture) {
+    TransitionImage(texture, texture.LayoutFor(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL), VK_ACCESS_SHADER_READ_BIT);
+}
+
+void CommandBuffer::BlitImage(GPUTexture& src, GPUTexture& dst, const Rect& srcRect, const Rect& dstRect) {
+    if (src.Handle == VK_NULL_HANDLE || dst.Handle == VK_NULL_HANDLE)
+        return;
+    TransitionImage(src, src.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL), VK_ACCESS_TRANSFER_READ_BIT);
+    TransitionImage(dst, dst.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL), VK_ACCESS_TRANSFER_WRITE_BIT);
+    VkImageBlit blit{};
+    blit.srcSubresource = {src.GetAspect(), 0, 0, uint32_t(std::max(src.Desc.ArrayLayers, 1))};
+    blit.srcOffsets[0] = {srcRect.x, srcRect.y, 0};
+    blit.srcOffsets[1] = {srcRect.x + srcRect.width, srcRect.y + srcRect.height, 1};
+    blit.dstSubresource = blit.srcSubresource;
+    blit.dstOffsets[0] = {dstRect.x, dstRect.y, 0};
+    blit.dstOffsets[1] = {dstRect.x + dstRect.width, dstRect.y + dstRect.height, 1};
+    vkCmdBlitImage(cb_, src.Handle, src.Layout, dst.Handle, dst.Layout, 1, &blit, VK_FILTER_LINEAR);
+    ++recorded_;
+}
+
+void CommandBuffer::BlitImageToRect(GPUTexture& src, GPUTexture& dst, const Rect& dstRect) {
+    BlitImage(src, dst, {0, 0, src.Desc.Width, src.Desc.Height}, dstRect);
+}
+
+void CommandBuffer::CopyOrResolve(GPUTexture& src, GPUTexture& dst, bool resolve) {
+    if (src.Handle == VK_NULL_HANDLE || dst.Handle == VK_NULL_HANDLE)
+        return;
+    TransitionImage(src, src.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL), VK_ACCESS_TRANSFER_READ_BIT);
+    TransitionImage(dst, dst.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL), VK_ACCESS_TRANSFER_WRITE_BIT);
+    const VkImageSubresourceLayers layers{src.GetAspect(), 0, 0, uint32_t(std::max(src.Desc.ArrayLayers, 1))};
+    const VkExtent3D extent{uint32_t(dst.Desc.Width), uint32_t(dst.Desc.Height), 1};
+    if (resolve) {
+        const VkImageResolve region{layers, {0, 0, 0}, layers, {0, 0, 0}, extent};
+        vkCmdResolveImage(cb_, src.Handle, src.Layout, dst.Handle, dst.Layout, 1, &region);
+    } else {
+        const VkImageCopy region{layers, {0, 0, 0}, layers, {0, 0, 0}, extent};
+        vkCmdCopyImage(cb_, src.Handle, src.Layout, dst.Handle, dst.Layout, 1, &region);
+    }
+    ++recorded_;
+}
+
+void CommandBuffer::ResolveImage(GPUTexture& src, GPUTexture& dst) { CopyOrResolve(src, dst, true); }
+void CommandBuffer::CopyImage(GPUTexture& src, GPUTexture& dst) { CopyOrResolve(src, dst, false); }
+
+void CommandBuffer::CopyOrResolveImage(GPUTexture& src, GPUTexture& dst) {
+    const bool multisampled = src.Desc.GetSamples() != VK_SAMPLE_COUNT_1_BIT;
+    CopyOrResolve(src, dst, multisampled && src.Desc.GetSamples() != dst.Desc.GetSamples());
+}
+
+void CommandBuffer::ClearDepthStencilImage(GPUTexture& texture, uint32_t stencil, float depth) {
+    if (texture.Handle == VK_NULL_HANDLE)
+        return;
+    const VkImageLayout layout = texture.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    TransitionImage(texture, layout, VK_ACCESS_TRANSFER_WRITE_BIT);
+    const VkClearDepthStencilValue value{depth, stencil};
+    const VkImageSubresourceRange range{texture.GetAspect(), 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    vkCmdClearDepthStencilImage(cb_, texture.Handle, layout, &value, 1, &range);
+    ++recorded_;
+}
+
+void CommandBuffer::ClearColorImage(GPUTexture& texture, const VkClearColorValue& value) {
+    if (texture.Handle == VK_NULL_HANDLE)
+        return;
+    const VkImageLayout layout = texture.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    TransitionImage(texture, layout, VK_ACCESS_TRANSFER_WRITE_BIT);
+    const VkImageSubresourceRange range{texture.GetAspect(), 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    vkCmdClearColorImage(cb_, texture.Handle, layout, &value, 1, &range);
     ++recorded_;
 }
 

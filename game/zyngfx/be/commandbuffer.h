@@ -27,9 +27,29 @@ public:
     // One image barrier on the colour aspect, mip 0 and layer 0, between all-command stages.
     void ImageBarrier(VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout, VkAccessFlags srcAccess,
                       VkAccessFlags dstAccess);
-    // Moves every subresource of the texture from its recorded layout to `newLayout`
-    // between all-command stages, and records the new layout.
-    void TransitionImage(GPUTexture& texture, VkImageLayout newLayout, VkAccessFlags dstAccess);
+    // --- image transitions and transfers: the texture's tracked state always describes the
+    // last barrier recorded for it ---
+    // The whole image to `layout`; nothing when it is there already with `access`, except
+    // for storage and general-layout textures, which always get a barrier.
+    void TransitionImage(GPUTexture& texture, VkImageLayout layout, VkAccessFlags access,
+                         VkPipelineStageFlags srcStages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                         VkPipelineStageFlags dstStages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+    // One mip level of one layer; the texture is tracked per subresource from then on.
+    void TransitionSubresource(GPUTexture& texture, uint32_t mip, uint32_t layer, VkImageLayout layout,
+                               VkAccessFlags access, VkPipelineStageFlags srcStages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                               VkPipelineStageFlags dstStages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+    void PrepareForSampling(GPUTexture& texture);
+    struct Rect {
+        int32_t x, y, width, height;
+    };
+    void BlitImage(GPUTexture& src, GPUTexture& dst, const Rect& srcRect, const Rect& dstRect);
+    void BlitImageToRect(GPUTexture& src, GPUTexture& dst, const Rect& dstRect);
+    void ResolveImage(GPUTexture& src, GPUTexture& dst);
+    void CopyImage(GPUTexture& src, GPUTexture& dst);
+    // Resolves a multisampled source into a destination of another sample level, else copies.
+    void CopyOrResolveImage(GPUTexture& src, GPUTexture& dst);
+    void ClearDepthStencilImage(GPUTexture& texture, uint32_t stencil, float depth);
+    void ClearColorImage(GPUTexture& texture, const VkClearColorValue& value);
     void CopyBufferToImage(VkBuffer buffer, VkImage image, const VkBufferImageCopy& region);
     void BeginRenderPass(VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent);
     void EndRenderPass();
@@ -55,6 +75,12 @@ public:
     uint32_t GetRecordedCommands() const { return recorded_; }
 
 private:
+    void Barrier(const GPUTexture& texture, VkImageLayout oldLayout, VkAccessFlags oldAccess, VkImageLayout layout,
+                 VkAccessFlags access, const VkImageSubresourceRange& range, VkPipelineStageFlags srcStages,
+                 VkPipelineStageFlags dstStages);
+    // Copy (false) or resolve (true) of mip 0, all layers.
+    void CopyOrResolve(GPUTexture& src, GPUTexture& dst, bool resolve);
+
     VkCommandBuffer cb_ = VK_NULL_HANDLE;
     uint32_t pool_ = 0;
     uint32_t recorded_ = 0;

@@ -37,6 +37,11 @@ VkSampleCountFlagBits GPUTextureDesc::GetSamples() const {
     }
 }
 
+VkImageAspectFlags GPUTexture::GetAspect() const {
+    return GPUTextureDesc::IsDepthFormat(Desc.Format) ? VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT)
+                                                      : VkImageAspectFlags(VK_IMAGE_ASPECT_COLOR_BIT);
+}
+
 VkImageCreateInfo GPUTexture::MakeCreateInfo(const GPUTextureDesc& desc, VkImageLayout initialLayout) {
     auto createinfo = VkStruct<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
     createinfo.imageType = desc.Type == 0 ? VK_IMAGE_TYPE_1D : desc.Type == 5 ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zyngfx/be/gfxbuffer.h"
@@ -24,6 +25,7 @@ struct GPUTextureDesc {
 
     static constexpr int32_t kMutableFormat = 1;
     static constexpr int32_t kDedicatedAllocation = 2;
+    static constexpr int32_t kGeneralLayout = 4;   // always used in the general layout
 
     static VkFormat ToVkFormat(int32_t engineFormat);
     static bool IsDepthFormat(int32_t engineFormat);
@@ -32,14 +34,25 @@ struct GPUTextureDesc {
     static GPUTextureDesc Placeholder() { return GPUTextureDesc{}; }
 };
 
-// An image and its layout.
+// An image and the layout and access it was last moved to: for the whole image, or (after a
+// transition of one subresource, Layout kPerSubresource) for each mip and layer.
 struct GPUTexture {
+    static constexpr VkImageLayout kPerSubresource = VkImageLayout(0x7FFFFFFF);
+
     GPUTextureDesc Desc;
     VkImage Handle = VK_NULL_HANDLE;
     VkImageLayout Layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkAccessFlags Access = 0;
+    std::vector<std::pair<VkImageLayout, VkAccessFlags>> Subresources;   // mip x layers + layer
     GfxBuffer Staging;   // CPU-written texels on their way in; kept for the next upload
     uint64_t StagingSize = 0;
 
+    bool IsStorage() const { return (Desc.Usage & VK_IMAGE_USAGE_STORAGE_BIT) != 0; }
+    // Storage and general-layout textures live in the general layout whatever a use asks.
+    VkImageLayout LayoutFor(VkImageLayout wanted) const {
+        return IsStorage() || (Desc.Flags & GPUTextureDesc::kGeneralLayout) ? VK_IMAGE_LAYOUT_GENERAL : wanted;
+    }
+    VkImageAspectFlags GetAspect() const;
     // Creates the image of `Desc`; fatal when the driver refuses.
     VkImage CreateImage(VkImageLayout initialLayout);
     static VkImageCreateInfo MakeCreateInfo(const GPUTextureDesc& desc, VkImageLayout initialLayout);
