@@ -93,29 +93,37 @@ TEST_F(PlatformEvents, BackspaceInTextEntryBecomesTextOnKeyDownOnly) {
     input_->SetTextEntry(true);
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_BACKSPACE, true));
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_BACKSPACE, false));
-    EXPECT_EQ(input_->TakeTextInput(), "\b");
+    EXPECT_EQ(input_->TakeTextInput(), std::vector<std::string>{"\b"});
     EXPECT_FALSE(Down(0x0E));
 
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "ok", sizeof(text.text.text));
     Vesk::DispatchPlatformEvent(text);
-    EXPECT_EQ(input_->TakeTextInput(), "ok");
+    EXPECT_EQ(input_->TakeTextInput(), std::vector<std::string>{"ok"});
 }
 
-TEST_F(PlatformEvents, WheelCountsWholeNotches) {
-    struct Case { float amount; int16_t delta; } cases[] = {{1.5f, 120}, {-0.9f, 0}, {-2.0f, -240}};
-    int16_t accumulated = 0;
+TEST_F(PlatformEvents, WheelCountsWholeNotchesAndSaturatesInsteadOfWrapping) {
+    struct Case { float amount; int32_t delta; } cases[] = {{1.5f, 120}, {-0.9f, 0}, {-2.0f, -240}};
+    int32_t accumulated = 0;
     for (const Case& c : cases) {
         SDL_Event wheel{};
         wheel.type = SDL_MOUSEWHEEL;
         wheel.wheel.preciseY = c.amount;
         wheel.wheel.y = int(c.amount);
         Vesk::DispatchPlatformEvent(wheel);
-        accumulated = int16_t(accumulated + c.delta);
+        accumulated += c.delta;
         EXPECT_EQ(input_->GetMouse().wheelDelta, c.delta) << c.amount;
-        EXPECT_EQ(input_->GetMouse().wheelAccumulated, accumulated) << c.amount;
     }
+    EXPECT_EQ(input_->GetMouse().TakeWheel(), accumulated);
+    // 300 notches in one frame: a 16-bit sum would have wrapped to scrolling backwards.
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.0f;
+    for (int notch = 0; notch < 300; ++notch)
+        Vesk::DispatchPlatformEvent(wheel);
+    EXPECT_EQ(input_->GetMouse().TakeWheel(), INT16_MAX);
+    EXPECT_EQ(input_->GetMouse().TakeWheel(), 0);
 }
 
 TEST_F(PlatformEvents, RelativeMotionAccumulatesUnlessSwitchedOff) {
