@@ -5,11 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <cmath>
 
+#include "input/cursorfile.h"
 #include "zynlib/clock.h"
 #include "zynlib/debuglog.h"
 
 namespace ZynIn {
+namespace {
+
+// The cursor ranges of the controller mouse, and its context and requester.
+constexpr uint32_t kCursorRangeX = 23;
+constexpr uint32_t kCursorRangeY = 24;
+constexpr uint32_t kControllerMouseContext = 20;
+constexpr uint32_t kControllerMouseButtonsContext = 21;
+constexpr uint32_t kControllerMouseRequester = 19;
+
+}  // namespace
 
 DeviceRecord::DeviceRecord() {
     for (float& value : axes)
@@ -79,8 +91,10 @@ void Base::SetKeyState(uint32_t code, bool down) {
         return;
     const InputKey key{uint32_t(SourceID::KEYBOARD), code, 0};
     uint32_t modifiers = 0;
+    bool wasDown = false;
     {
         ZynLib::MutexLock lock(keyState_);
+        wasDown = keysDown_.test(code);
         keysDown_.set(code, down);
         modifiers_.Update(key, down);
         textModifiers_.Update(key, down);
@@ -90,7 +104,7 @@ void Base::SetKeyState(uint32_t code, bool down) {
             return;
         modifiers = active.PressedBits(0x300);
     }
-    if (!mapping_.IsLoaded())
+    if (!mapping_.IsLoaded() || FilterControllerMouse(key, down, wasDown))
         return;
     if (down)
         static_cast<void>(mapping_.Press(key, modifiers));
@@ -383,6 +397,7 @@ void Base::SwitchToMouseMode() {
         callbacks_->GamepadStateChanged();
     SetGamepadMode(false);
     joystickUsed_ = false;
+    SetMouseEmulation(false);
 }
 
 void Base::SetMouseMode(bool on) {
@@ -416,7 +431,25 @@ void Base::Update(double now) {
         SwitchToMouseMode();
     if (focused_.load(std::memory_order_acquire))
         UpdateMouse(now);
-    static_cast<void>(mapping_.ProcessEvents(now));
+    RefreshCursor();
+    if (IsMouseEmulationOn()) {
+        int32_t x = mouse_.x, y = mouse_.y, movedX = 0, movedY = 0;
+        if (controllerMouse_.Move(now, timeStep_, controllerMouseSpeed_, windowWidth_.load(), windowHeight_.load(), x,
+                                  y, movedX, movedY)) {
+            // The warp's own motion event is no motion of the player's.
+            mouse_.skipMotion = 1;
+            mouse_.virtualOffsetX += movedX;
+            mouse_.virtualOffsetY += movedY;
+            ZynLib::MutexLock lock(cursorLock_);
+            wanted_.warp = true;
+            wanted_.warpX = x;
+            wanted_.warpY = y;
+            wantedChanged_ = true;
+        }
+    }
+    GetCurrentMouse().ProcessButtonEvents(mapping_, callbacks_);
+    if (mapping_.ProcessEvents(now))
+        ApplyCursorAndGrab();
     if (std::vector<std::string> texts = TakeTextInput(); !texts.empty() && textConsumer_) {
         for (const std::string& text : texts)
             textConsumer_(text);
@@ -451,6 +484,25 @@ void Base::UpdateJoystickSlot(uint32_t slot, double now) {
         if (axes[axis] == NoAxisValue)
             continue;
         const InputKey key{axisSource, axis, 0};
+        if (IsAutoMouseEmulationOn()) {
+            const uint32_t range = mapping_.FindBoundRange(key, 0);
+            if (range == kCursorRangeX || range == kCursorRangeY) {
+                const float value = mapping_.IsRangeInverted(range) ? -axes[axis] : axes[axis];
+                if (range == kCursorRangeX)
+                    controllerMouse_.SetAnalogX(value);
+                else
+                    controllerMouse_.SetAnalogY(value);
+                if (std::fabs(value) >= 0.0001f) {
+                    if (gamepad) {
+                        SetGamepadMode(true);
+                    } else {
+                        joystickUsed_ = true;
+                    }
+                    SetMouseEmulation(true);
+                }
+                continue;
+            }
+        }
         // Controller axes are neutral in mouse mode; only their significant movement
         // switches modes.
         if (IsMouseMode() && gamepadModeOption_ != 0) {
@@ -533,14 +585,18 @@ void Base::OnJoystickButton(uint32_t slot, uint32_t button, bool down, bool poll
     }
     switch (step) {
     case Step::Release:
-        mapping_.Release(key);
+        if (!FilterControllerMouse(key, false, true))
+            mapping_.Release(key);
         break;
     case Step::Press:
+        if (FilterControllerMouse(key, true, false))
+            break;
         static_cast<void>(mapping_.Press(key, GetJoystickModifierBits(key.source)));
         OnJoystickActivity(gamepad);
         break;
     case Step::Repeat:
-        static_cast<void>(mapping_.Press(key, GetJoystickModifierBits(key.source)));
+        if (!FilterControllerMouse(key, true, true))
+            static_cast<void>(mapping_.Press(key, GetJoystickModifierBits(key.source)));
         break;
     case Step::None:
         break;
@@ -620,6 +676,194 @@ void Base::UpdateMouse(double now) {
     } else if (wheelStart_ >= 0.0 && lastWheel_ + 0.2 <= now) {
         wheelStart_ = -1.0;
         mapping_.HandleInputEvent({kMouseAxes, 3, 0}, 0, 0.0f);
+    }
+}
+
+// --- controller mouse and cursor ----------------------------------------------------------
+
+void Base::SetMouseEmulation(bool on) {
+    if (mouseEmulation_.exchange(on, std::memory_order_acq_rel) == on)
+        return;
+    if (on && IsAutoMouseEmulationOn())
+        static_cast<void>(mapping_.AddContextRequest(kControllerMouseButtonsContext, kControllerMouseRequester, 0,
+                                                     true, true));
+    else if (!on)
+        mapping_.RemoveContextRequest(kControllerMouseButtonsContext, kControllerMouseRequester);
+    ApplyCursorAndGrab();
+}
+
+void Base::SetAutoMouseEmulation(bool on) {
+    autoMouseEmulation_.store(on, std::memory_order_release);
+    if (on) {
+        static_cast<void>(
+            mapping_.AddContextRequest(kControllerMouseContext, kControllerMouseRequester, 0, true, true));
+    } else {
+        mapping_.RemoveContextRequest(kControllerMouseContext, kControllerMouseRequester);
+        SetMouseEmulation(false);
+    }
+    ApplyCursorAndGrab();
+}
+
+bool Base::FilterControllerMouse(const InputKey& key, bool down, bool wasDown) {
+    const bool repeat = down == wasDown;
+    if (IsAutoMouseEmulationOn()) {
+        const uint32_t state = mapping_.FindStateInContext(kControllerMouseContext, key);
+        if (state >= 99 && state <= 106) {
+            if (repeat)
+                return true;
+            // Per direction state from LEFT (99) to DOWN_RIGHT (106): the horizontal and
+            // vertical input it gives, 0 where it leaves an axis alone.
+            static constexpr float kDirections[8][2] = {{-1, 0}, {1, 0}, {0, 1},  {0, -1},
+                                                        {-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+            const float* direction = kDirections[state - 99];
+            if (direction[0] != 0.0f)
+                controllerMouse_.SetDigitalX(down ? direction[0] : 0.0f);
+            if (direction[1] != 0.0f)
+                controllerMouse_.SetDigitalY(down ? direction[1] : 0.0f);
+            if (down)
+                SetMouseEmulation(true);
+            return true;
+        }
+    }
+    if (IsMouseEmulationOn()) {
+        const uint32_t state = mapping_.FindStateInContext(kControllerMouseButtonsContext, key);
+        const uint32_t button = state == 92 ? 1 : state == 93 ? 3 : state == 94 ? 5 : 0;
+        if (button != 0) {
+            if (!repeat)
+                static_cast<void>(controllerMouse_.SetButton(button, down));
+            return true;
+        }
+    }
+    return false;
+}
+
+void Base::SetWindowSize(int32_t width, int32_t height) {
+    windowWidth_.store(width, std::memory_order_release);
+    windowHeight_.store(height, std::memory_order_release);
+}
+
+void Base::SetPlayerPointerState(const CursorConditions& player) {
+    ZynLib::MutexLock lock(cursorLock_);
+    player_ = player;
+}
+
+CursorConditions Base::GetCursorConditions() const {
+    CursorConditions conditions;
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        conditions = player_;
+    }
+    conditions.focused = focused_.load(std::memory_order_acquire);
+    conditions.captureRequested = mapping_.IsCaptureRequested();
+    conditions.mouseMode = IsMouseMode();
+    conditions.mouseEmulation = IsMouseEmulationOn();
+    return conditions;
+}
+
+void Base::SetCursorName(uint32_t slot, std::string name) {
+    if (slot >= 3)
+        return;
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        if (cursorNames_[slot] == name)
+            return;
+        cursorNames_[slot] = std::move(name);
+    }
+    RecordWantedCursor(GetCursorConditions(), true);
+}
+
+void Base::ApplyCursorAndGrab() { RecordWantedCursor(GetCursorConditions(), false); }
+
+void Base::RecordWantedCursor(const CursorConditions& conditions, bool refreshImage) {
+    const CursorDecision decision = DecideCursor(conditions);
+    ZynLib::MutexLock lock(cursorLock_);
+    if (decision.hidden && !wanted_.decision.hidden) {
+        mouse_.virtualOffsetX = mouse_.x - mouse_.centreX;
+        mouse_.virtualOffsetY = mouse_.y - mouse_.centreY;
+    }
+    mouse_.cursorHidden = decision.hidden;
+    const std::string_view name = ChooseCursorName(cursorNames_, conditions);
+    if (decision != wanted_.decision || (refreshImage && name != wanted_.cursorName) || wanted_.cursorName.empty()) {
+        wanted_.decision = decision;
+        wanted_.cursorName = name;
+        wantedChanged_ = true;
+    }
+    lastApplied_ = conditions;
+}
+
+void Base::RefreshCursor() {
+    // The options menu's capture keeps the cursor as it is until the capture has been over
+    // for a second update.
+    std::atomic<uint32_t>& requested = mapping_.CaptureRequested();
+    bool refresh = false;
+    if (requested.load(std::memory_order_acquire) != 0) {
+        if (mapping_.IsCapturing()) {
+            captureRefreshCount_ = 0;
+        } else if (++captureRefreshCount_ >= 2) {
+            captureRefreshCount_ = 0;
+            requested.store(0, std::memory_order_release);
+            refresh = true;
+        }
+    }
+    const CursorConditions now = GetCursorConditions();
+    CursorConditions before;
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        before = lastApplied_;
+    }
+    const bool steeringChanged = now.SteeringCursor() != before.SteeringCursor();
+    if (refresh || steeringChanged || now.mouseLook != before.mouseLook ||
+        (now.firstPerson && !now.paused) != (before.firstPerson && !before.paused) ||
+        now.captureRequested != before.captureRequested)
+        RecordWantedCursor(now, steeringChanged);
+}
+
+bool Base::LoadCursors(const char* indexFileName) {
+    if (!cursors_)
+        cursors_ = std::make_unique<MouseCursors>(&LoadCursorFile);
+    return cursors_->Load(indexFileName);
+}
+
+SDL_Cursor* Base::FindCursor(const std::string& name) const { return cursors_ ? cursors_->Find(name) : nullptr; }
+
+bool Base::TakeWantedCursor(WantedCursor& wanted) {
+    ZynLib::MutexLock lock(cursorLock_);
+    if (!wantedChanged_)
+        return false;
+    wanted = wanted_;
+    wanted_.warp = false;
+    wantedChanged_ = false;
+    return true;
+}
+
+void Base::RefreshStaleAxes(double now, const std::function<int32_t(uint32_t slot, uint32_t axis)>& readAxis) {
+    constexpr double kStaleSeconds = 0.2;
+    for (uint32_t slot = 0; slot < DeviceSlotCount; ++slot) {
+        bool gamepad = false;
+        uint32_t stale[AxisCount];
+        uint32_t count = 0;
+        {
+            ZynLib::MutexLock lock(deviceState_);
+            if (!slots_[slot].joystick || records_[slot].inUse == 0)
+                continue;
+            gamepad = slots_[slot].gamepad != nullptr;
+            // A gamepad has six axes.
+            const uint32_t axes = gamepad ? 7 : AxisCount;
+            for (uint32_t axis = 1; axis < axes; ++axis) {
+                const double stamp = records_[slot].axisTimes[axis];
+                if (stamp >= 0.0 && now - stamp > kStaleSeconds)
+                    stale[count++] = axis;
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const int32_t raw = readAxis(slot, stale[i]);
+            {
+                ZynLib::MutexLock lock(deviceState_);
+                records_[slot].rawAxes[stale[i]] = raw;
+                records_[slot].axisTimes[stale[i]] = -1.0;
+            }
+            UpdateAxis(records_[slot], stale[i], gamepad);
+        }
     }
 }
 

@@ -2,17 +2,23 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "input/controllermouse.h"
+#include "input/cursorrules.h"
 #include "input/inputcallbackinterface.h"
 #include "input/inputmapping.h"
 #include "input/keytables.h"
 #include "input/modifierbuttons.h"
 #include "input/mouse.h"
+#include "zynlib/mousecursors.h"
 #include "zynlib/mutex.h"
 #include "zynlib/singleton.h"
 #include "zynlib/vbiregistry.h"
@@ -82,6 +88,15 @@ struct RememberedSlot {
     bool force = false;
 };
 
+// The pointer state the game thread wants and the main thread applies: SDL's grab, relative
+// mode, warp and cursor calls belong to the thread that owns the window.
+struct WantedCursor {
+    CursorDecision decision;
+    std::string cursorName;
+    bool warp = false;   // taken with the state: a warp happens once
+    int32_t warpX = 0, warpY = 0;
+};
+
 // The input system: keyboard, text, mouse and controller state as the platform reported it.
 // The main thread writes it from SDL events; the game thread's per-frame update turns it
 // into input states, ranges and actions through the mapping.
@@ -143,6 +158,47 @@ public:
     void SetTextConsumer(std::function<void(const std::string&)> consumer) { textConsumer_ = std::move(consumer); }
 
     Mouse& GetMouse() { return mouse_; }
+    const Mouse& GetMouse() const { return mouse_; }
+    ControllerMouse& GetControllerMouse() { return controllerMouse_; }
+    // The controller mouse while mouse emulation is on, else the mouse.
+    MouseButtons& GetCurrentMouse() {
+        return IsMouseEmulationOn() ? static_cast<MouseButtons&>(controllerMouse_) : mouse_;
+    }
+
+    // --- controller mouse and cursor ----------------------------------------------------
+
+    // The controller mouse becomes the current device (with its buttons' context when
+    // auto mouse emulation is on), or the mouse again.
+    void SetMouseEmulation(bool on);
+    bool IsMouseEmulationOn() const { return mouseEmulation_.load(std::memory_order_acquire); }
+    // Lets the cursor ranges and direction states start mouse emulation.
+    void SetAutoMouseEmulation(bool on);
+    bool IsAutoMouseEmulationOn() const { return autoMouseEmulation_.load(std::memory_order_acquire); }
+    void SetControllerMouseSpeed(ControllerMouseSpeed speed) { controllerMouseSpeed_ = std::move(speed); }
+    // Called for every keyboard key and joystick button before it is pressed or released
+    // (`down` equal to `wasDown`: a repeat). True when the controller mouse takes the key:
+    // a direction state of the controller-mouse context while auto mouse emulation is on,
+    // or an emulated button state while mouse emulation is on.
+    bool FilterControllerMouse(const InputKey& key, bool down, bool wasDown);
+
+    // The game window's size in pixels (main thread, at start and on every change).
+    void SetWindowSize(int32_t width, int32_t height);
+    // What the player's side decides about the pointer (game thread).
+    void SetPlayerPointerState(const CursorConditions& player);
+    // The conditions now, the input system's own modes filled in.
+    CursorConditions GetCursorConditions() const;
+    // Name slot 0-2 of the cursor image (the user interface); a change refreshes the image.
+    void SetCursorName(uint32_t slot, std::string name);
+    // Re-decides cursor and grab and records them for the main thread.
+    void ApplyCursorAndGrab();
+    // Loads the cursor library from the index file (cursor files read by LoadCursorFile);
+    // false when the index itself cannot be read.
+    [[nodiscard]] bool LoadCursors(const char* indexFileName);
+    // The loaded cursor of a name, or null.
+    SDL_Cursor* FindCursor(const std::string& name) const;
+    // The main thread takes the wanted state when it changed since its last take; a
+    // recorded warp is handed over once.
+    bool TakeWantedCursor(WantedCursor& wanted);
 
     // --- modes --------------------------------------------------------------------------
 
@@ -202,6 +258,11 @@ public:
     // Marks virtual button 1-73 changed and sets it; the caller holds the device-state mutex.
     static void SetVirtualButton(DeviceRecord& record, uint32_t button, bool down);
 
+    // Every axis of an open device whose last event is more than 0.2 s older than `now` is
+    // read again through `readAxis` (device slot, axis 1-16) and normalised anew, so that a
+    // lost final motion event does not leave it deflected. Main thread.
+    void RefreshStaleAxes(double now, const std::function<int32_t(uint32_t slot, uint32_t axis)>& readAxis);
+
     // Forgets every held key, modifier and axis value and ends the keyboard's presses, as
     // when the window loses or regains the focus, so that nothing stays pressed while the
     // game cannot see its release; the mouse skips its next two frames of motion.
@@ -212,6 +273,8 @@ private:
     void ApplyModifierInputs(const std::array<std::vector<InputBinding>, InputModifierCount>& inputs);
     void UpdateJoystickSlot(uint32_t slot, double now);
     void UpdateMouse(double now);
+    void RefreshCursor();
+    void RecordWantedCursor(const CursorConditions& conditions, bool refreshImage);
     uint32_t ChooseMouseModifier(const InputKey& first, const InputKey& second) const;
     void SetGamepadMode(bool on);
     const ModifierButtons& ActiveModifiers() const { return IsTextEntryOn() ? textModifiers_ : modifiers_; }
@@ -250,6 +313,22 @@ private:
     std::vector<std::string> text_;
 
     Mouse mouse_;
+    ControllerMouse controllerMouse_;
+    ControllerMouseSpeed controllerMouseSpeed_;
+    std::unique_ptr<MouseCursors> cursors_;
+    std::atomic<bool> mouseEmulation_{false};
+    std::atomic<bool> autoMouseEmulation_{false};
+    std::atomic<int32_t> windowWidth_{0}, windowHeight_{0};
+
+    // The cursor state: the player's conditions, the name slots and what the main thread
+    // is to apply.
+    mutable ZynLib::Mutex cursorLock_;
+    CursorConditions player_;
+    std::array<std::string, 3> cursorNames_;
+    WantedCursor wanted_;
+    bool wantedChanged_ = false;
+    uint32_t captureRefreshCount_ = 0;
+    CursorConditions lastApplied_;
 
     mutable ZynLib::Mutex deviceState_;
     DeviceSlot slots_[DeviceSlotCount];

@@ -442,6 +442,15 @@ uint32_t InputMapping::FindBoundRange(const InputKey& key, uint32_t lowestContex
     return 0;
 }
 
+uint32_t InputMapping::FindStateInContext(uint32_t context, const InputKey& key) const {
+    if (context >= ContextCount)
+        return 0;
+    ZynLib::MutexLock lock(lock_);
+    const auto& states = tables_->maps[context].states;
+    const auto found = states.find(key);
+    return found == states.end() ? 0 : found->second.id;
+}
+
 bool InputMapping::LookupInContext(uint32_t context, const InputKey& key, ResolvedBinding& out) const {
     const InputContextMap& map = tables_->maps[context];
     const auto action = map.actions.find(key);

@@ -188,6 +188,8 @@ public:
     bool IsInputBound(const InputKey& key) const;
     // The range bound to the exact key in the highest active context above `lowestContext`.
     uint32_t FindBoundRange(const InputKey& key, uint32_t lowestContext) const;
+    // The state bound to the exact key in one context, active or not; 0 when none.
+    uint32_t FindStateInContext(uint32_t context, const InputKey& key) const;
     // The primary binding of a key (code with modifier bits) in the active contexts, and for
     // mouse clicks the target-mouse alternative. False when there is no primary binding.
     bool ResolveBindings(const InputKey& key, uint32_t modifiers, ResolvedBinding& primary,
@@ -225,6 +227,7 @@ public:
     bool IsCapturing() const { return capture_.load(std::memory_order_acquire) != 0; }
     // Taken (and cleared) by the update to decide when the cursor is refreshed.
     std::atomic<uint32_t>& CaptureRequested() { return captureRequested_; }
+    bool IsCaptureRequested() const { return captureRequested_.load(std::memory_order_acquire) != 0; }
 
     // --- game thread --------------------------------------------------------------------------
 

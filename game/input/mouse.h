@@ -3,40 +3,19 @@
 #include <atomic>
 #include <cstdint>
 
-#include "zynlib/mutex.h"
+#include "input/mousebuttons.h"
 
 namespace ZynIn {
 
-// The mouse as the input system sees it: pointer, wheel, relative motion and the buttons,
-// whose changes wait in a queue for the input system's per-frame pass.
-class Mouse {
+// The physical mouse as the input system sees it: pointer, wheel, relative motion and the
+// buttons. The main thread's event dispatch writes it; the game thread's update reads it.
+class Mouse : public MouseButtons {
 public:
-    static constexpr uint32_t ButtonCount = 14;
-    // Modifier bits recorded with a button change.
-    static constexpr uint32_t ModifierShift = 0x100;
-    static constexpr uint32_t ModifierControl = 0x200;
+    Mouse() : MouseButtons(19, true) {}
 
-    struct ButtonChange {
-        uint32_t button;
-        bool down;
-        double time;         // the main thread's game time of the change
-        uint32_t modifiers;  // ModifierShift and ModifierControl
-    };
-
-    virtual ~Mouse() = default;
-
-    // Records a change of button 0-13 with its time and the held modifier keys and answers
-    // true; a press also makes the pointer position the last press position. No change,
-    // or a button outside 0-13, answers false and records nothing.
-    virtual bool SetButton(uint32_t button, bool down);
-    bool IsButtonDown(uint32_t button) const {
-        return button < ButtonCount && (buttons_.load(std::memory_order_acquire) & (1u << button)) != 0;
-    }
-    // Takes the oldest queued change; false when none is queued.
-    bool PopButtonChange(ButtonChange& change);
-
-    // Whether a button change waits for the update (which then switches to mouse mode).
-    bool HasButtonChanges() const;
+    // A press also makes the pointer position the last press position.
+    bool SetButton(uint32_t button, bool down) override;
+    void MarkMoved() override { moved = true; }
 
     // The wheel accumulated since the last update, in 120ths of a notch, and reset. The
     // sum is kept in 32 bits and saturates at the 16-bit range only when handed over, so a
@@ -56,6 +35,12 @@ public:
     // Set by the first relative motion: from then on the update reads relative motion.
     std::atomic<bool> relativeReported{false};
     int32_t lastPressX = 0, lastPressY = 0;
+    // The window centre (size / 2) and the half-extents of the grab, -1 when not grabbed;
+    // written where the grab is applied.
+    int32_t centreX = 0, centreY = 0;
+    int32_t grabHalfX = -1, grabHalfY = -1;
+    // Pointer minus centre when the cursor was hidden, moved on by pointer warps.
+    int32_t virtualOffsetX = 0, virtualOffsetY = 0;
     // Events whose buttons are not to be read (after a pointer warp, for instance).
     std::atomic<uint32_t> skipButtonEvents{0};
     // Updates that skip the motion: after a warp (its own motion event) and after the
@@ -67,15 +52,6 @@ public:
     std::atomic<bool> cursorHidden{false};
 
 private:
-    // The game thread drains the queue once a frame; more than a frame's worth of clicks is
-    // not lost input but a stalled game thread, and the oldest change makes way.
-    static constexpr uint32_t QueueSize = 64;
-
-    std::atomic<uint32_t> buttons_{0};
-    ZynLib::Mutex queueLock_;
-    ButtonChange queue_[QueueSize] = {};
-    uint32_t queueHead_ = 0;
-    uint32_t queueCount_ = 0;
     std::atomic<int32_t> wheelAccumulated_{0};
 };
 

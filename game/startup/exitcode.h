@@ -19,6 +19,7 @@ enum : int32_t {
     CatalogsVerified = 59,       // a catalog-verification run in which every signature held
     CatalogSignatureFailed = 60,
     VentureSyncCancelled = 61,
+    IndexImportFailed = 1065,    // an index file the start needs (the cursor library) unreadable
 };
 }  // namespace ExitCode
 

@@ -15,6 +15,7 @@
 #include "startup/startmenu.h"
 #include "data/gamedatabases.h"
 #include "data/gamestartdb.h"
+#include "data/parameterlist.h"
 #include "universe/universeid.h"
 #include "zynlib/hashednamemap.h"
 #include "zyngfx/videobase.h"
@@ -340,10 +341,27 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         U::GameStartDB::Create()->Import();
     U::CreateGameDatabases();
 
-    // Input mapping: without a readable profile and contexts file the game cannot be played.
+    // Cursor library and input mapping: without the cursor index, or without a readable
+    // profile and contexts file, the game cannot be played.
     if (ZynIn::Base* input = ZynIn::Base::GetInstance()) {
+        if (!input->LoadCursors("libraries/mousecursors"))
+            return ExitCode::IndexImportFailed;
         if (!input->StartMapping("inputmap"))
             return ExitCode::InputMapFailed;
+        // The controller mouse's speed, from the parameters' "input" section.
+        if (ParameterList* parameters = ParameterList::GetInstance()) {
+            parameters->LoadFromFile("parameters", 0);
+            const InputParameters& block = parameters->input;
+            input->SetControllerMouseSpeed(
+                {block.controllerMouseThreshold, block.controllerMouseAnalogSpeed, block.controllerMouseDigitalSpeed});
+        }
+        if (SDL_Window* window = ZynLib::GetGameWindow()) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            input->SetWindowSize(width, height);
+        }
+        input->ApplyCursorAndGrab();
         registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::Input, input);
     }
 

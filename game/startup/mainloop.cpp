@@ -77,6 +77,7 @@ bool RunMainLoopPass() {
         }
     }
     RefreshStaleAxes();
+    ApplyWantedCursor();
 
     if (haveEvent && event.type == SDL_QUIT) {
         ZynGfx::DestroyGameWindow();

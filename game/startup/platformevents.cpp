@@ -11,11 +11,14 @@
 namespace Vesk {
 namespace {
 
-constexpr double kStaleAxisSeconds = 0.2;
 constexpr uint32_t kJoystickAxes = 16;
 constexpr uint32_t kJoystickButtons = 64;
 
 bool g_hasFocus = false;
+
+// The main thread's clock for axis events: only the age of an axis's last event is read
+// from it, so it need not be the game clock (which this thread does not advance).
+double EventTime() { return ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTimeNs()); }
 bool g_idleSetByFocusLoss = false;
 
 // Scancodes that still reach the key state while text is being entered: the keys that
@@ -92,6 +95,9 @@ void OnWindowEvent(const SDL_WindowEvent& window) {
     int height = window.data2;
     if (SDL_Window* handle = ZynLib::GetGameWindow())
         SDL_GetWindowSizeInPixels(handle, &width, &height);
+    // The pointer lives in window coordinates.
+    if (ZynIn::Base* input = ZynIn::Base::GetInstance())
+        input->SetWindowSize(window.data1, window.data2);
     setup.windowWidth = setup.renderWidth = width;
     setup.windowHeight = setup.renderHeight = height;
     video->SuspendBackgroundWork();
@@ -206,7 +212,7 @@ void StoreAxis(ZynIn::Base& input, ZynIn::DeviceRecord& record, uint32_t axis, i
     {
         ZynLib::MutexLock lock(input.GetDeviceStateMutex());
         record.rawAxes[axis] = value;
-        record.axisTimes[axis] = ZynLib::CurTime;
+        record.axisTimes[axis] = EventTime();
     }
     input.UpdateAxis(record, axis, gamepadLayout);
 }
@@ -337,29 +343,36 @@ void RefreshStaleAxes() {
     ZynIn::Base* input = ZynIn::Base::GetInstance();
     if (!input)
         return;
-    const double now = ZynLib::CurTime;
-    for (uint32_t index = 0; index < ZynIn::DeviceSlotCount; ++index) {
-        const ZynIn::DeviceSlot& slot = input->GetSlot(index);
-        ZynIn::DeviceRecord& record = input->GetDeviceRecord(index);
-        if (!slot.joystick || record.inUse == 0)
-            continue;
-        const bool isGamepad = slot.gamepad != nullptr;
-        for (uint32_t axis = 1; axis < ZynIn::AxisCount; ++axis) {
-            const double stamp = record.axisTimes[axis];
-            if (stamp < 0.0 || now - stamp <= kStaleAxisSeconds)
-                continue;
-            if (isGamepad && axis > 6)
-                continue;
-            const int32_t raw = isGamepad ? SDL_GameControllerGetAxis(slot.gamepad, kGamepadAxes[axis])
-                                          : SDL_JoystickGetAxis(slot.joystick, int(axis - 1));
-            {
-                ZynLib::MutexLock lock(input->GetDeviceStateMutex());
-                record.rawAxes[axis] = raw;
-                record.axisTimes[axis] = -1.0;
-            }
-            input->UpdateAxis(record, axis, isGamepad);
-        }
+    input->RefreshStaleAxes(EventTime(), [input](uint32_t slot, uint32_t axis) -> int32_t {
+        const ZynIn::DeviceSlot& device = input->GetSlot(slot);
+        if (device.gamepad)
+            return axis < 7 ? SDL_GameControllerGetAxis(device.gamepad, kGamepadAxes[axis]) : 0;
+        return SDL_JoystickGetAxis(device.joystick, int(axis - 1));
+    });
+}
+
+void ApplyWantedCursor() {
+    ZynIn::Base* input = ZynIn::Base::GetInstance();
+    ZynIn::WantedCursor wanted;
+    if (!input || !input->TakeWantedCursor(wanted))
+        return;
+    SDL_Window* window = ZynLib::GetGameWindow();
+    ZynIn::Mouse& mouse = input->GetMouse();
+    SDL_SetRelativeMouseMode(wanted.decision.hidden ? SDL_TRUE : SDL_FALSE);
+    if (window) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        mouse.centreX = width / 2;
+        mouse.centreY = height / 2;
+        mouse.grabHalfX = wanted.decision.grab ? width / 2 : -1;
+        mouse.grabHalfY = wanted.decision.grab ? height / 2 : -1;
+        SDL_SetWindowGrab(window, wanted.decision.grab ? SDL_TRUE : SDL_FALSE);
+        if (wanted.warp)
+            SDL_WarpMouseInWindow(window, wanted.warpX, wanted.warpY);
     }
+    if (SDL_Cursor* cursor = input->FindCursor(wanted.cursorName))
+        SDL_SetCursor(cursor);
 }
 
 void OnWindowFocusChanged(bool gained) {
@@ -381,6 +394,7 @@ void OnWindowFocusChanged(bool gained) {
     if (ZynIn::Base* input = ZynIn::Base::GetInstance()) {
         input->SetFocus(gained);
         input->ResetInputState();
+        input->ApplyCursorAndGrab();
     }
 }
 

@@ -18,6 +18,10 @@ void ReleaseStuckKeys();
 // leave it deflected.
 void RefreshStaleAxes();
 
+// Applies what the game thread wants of the pointer: relative mode, grab, a warp of the
+// controller's pointer and the cursor image. SDL's window calls stay on this thread.
+void ApplyWantedCursor();
+
 // Focus gained or lost by the game window: clears all held input either way, keeps the
 // renderer's focus flag, and in fullscreen mode makes the loop idle while unfocused.
 // A repeated report of the same state does nothing.

@@ -336,16 +336,24 @@ TEST_F(ClientLifecycle, FailedStartIsUndoneByStop) {
     }
 }
 
-TEST_F(ClientLifecycle, NoReadableInputProfileOrContextsEndsTheStartWith53) {
+TEST_F(ClientLifecycle, NoCursorIndexEndsTheStartWith1065AndNoInputProfileOrContextsWith53) {
     TestFiles::WriteFile(tree_.game + "version.dat", "900\n");
-    ZynIn::Base::Create();   // the process entry's, which the client destroys
-    GameClient* client = GameClient::Create();
-    TestLog::Capture log;
-    EXPECT_EQ(client->Start({"vesk"}), Vesk::ExitCode::InputMapFailed);
-    EXPECT_TRUE(log.Heard("InputMapping::LoadContextsAndProfile(): Error loading the file \"inputmap\"."));
-    client->Stop();
-    GameClient::Destroy();
-    ExpectEverythingFreed();
+    struct Case { bool cursorIndex; int32_t code; const char* line; } cases[] = {
+        {false, 1065, "Index::Import(): Error loading from XML file 'libraries/mousecursors'"},
+        {true, Vesk::ExitCode::InputMapFailed, "InputMapping::LoadContextsAndProfile(): Error loading the file \"inputmap\"."},
+    };
+    for (const Case& c : cases) {
+        if (c.cursorIndex)
+            TestFiles::WriteFile(tree_.game + "libraries/mousecursors.xml", "<index/>");
+        ZynIn::Base::Create();   // the process entry's, which the client destroys
+        GameClient* client = GameClient::Create();
+        TestLog::Capture log;
+        EXPECT_EQ(client->Start({"vesk"}), c.code);
+        EXPECT_TRUE(log.Heard(c.line)) << c.code;
+        client->Stop();
+        GameClient::Destroy();
+        ExpectEverythingFreed();
+    }
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // Platform event translation: SDL events into key codes, text, mouse and controller state.
 #include <SDL.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "fileiotree.h"
 #include "input/inputbase.h"
+#include "input/inputids.h"
 #include "input/keytables.h"
 #include "startup/platformevents.h"
+#include "zynlib/clock.h"
+#include "zynlib/cryptosession.h"
+#include "zynlib/xmlmanager.h"
 
 namespace {
 
@@ -284,6 +291,252 @@ TEST_F(PlatformEvents, HeldJoystickButtonsRepeatAfterTheDelayAtTheRate) {
         button.jbutton.state = SDL_PRESSED;
         Vesk::DispatchPlatformEvent(button);
     }
+    input_->RemoveDevice(id);
+    SDL_JoystickDetachVirtual(index);
+}
+
+// The same path with a mapping loaded: contexts SPACE (8), FLIGHT (16) and the two
+// controller-mouse contexts (20, 21), and a profile written by each test.
+constexpr const char* kContexts = R"(<inputcontexts>
+  <context id="INPUT_CONTEXT_SPACE"><state id="INPUT_STATE_STEER_RIGHT"/></context>
+  <context id="INPUT_CONTEXT_FLIGHT">
+    <state id="INPUT_STATE_STEER_LEFT"/>
+    <range id="INPUT_RANGE_STEERING_YAW"/>
+  </context>
+  <context id="INPUT_CONTEXT_CONTROLLERMOUSE">
+    <state id="INPUT_STATE_CONTROLLERMOUSE_RIGHT"/>
+    <state id="INPUT_STATE_CONTROLLERMOUSE_UP_LEFT"/>
+  </context>
+  <context id="INPUT_CONTEXT_CONTROLLERMOUSE_BUTTONS"><state id="INPUT_STATE_CONTROLLERMOUSEBUTTON_LEFT"/></context>
+</inputcontexts>)";
+
+class PlatformBindings : public PlatformEvents {
+protected:
+    void SetUp() override {
+        tree_ = std::make_unique<TestFiles::Tree>();
+        CryptoSession::Create();
+        tree_->Start();
+        XMLManager::Create();
+        TestFiles::WriteFile(tree_->game + "libraries/contexts.xml", kContexts);
+        PlatformEvents::SetUp();
+        input_->SetGamepadModeOption(0);   // controller axes count even in mouse mode
+    }
+    void TearDown() override {
+        PlatformEvents::TearDown();
+        XMLManager::Destroy();
+        ZynLib::FileIO::Destroy();
+        CryptoSession::Destroy();
+        tree_.reset();
+    }
+    // Loads `bindings` as profile `name` (each case its own, so that no player's copy of an
+    // earlier one is merged in) and listens to every state and range it may touch.
+    void Load(const std::string& bindings, const std::string& name = "inputmap") {
+        TestFiles::WriteFile(tree_->game + "libraries/" + name + ".xml",
+                             "<inputmap version=\"1\">" + bindings + "</inputmap>");
+        ASSERT_TRUE(input_->StartMapping(name.c_str()));
+        ZynIn::InputMapping& mapping = input_->GetMapping();
+        if (!listening_) {
+            listening_ = true;
+            for (uint32_t state : {2u, 3u})
+                mapping.AddStateListener(state, [this](uint32_t id, bool on) {
+                    log_.push_back("state " + std::to_string(id) + (on ? " on" : " off"));
+                });
+            mapping.AddRangeListener(yaw_, [this](uint32_t, float value) { log_.push_back("range " + std::to_string(value)); });
+            mapping.SetCaptureEventSink([this](const std::string& event, int64_t value) {
+                log_.push_back(event + " " + std::to_string(value));
+            });
+        }
+        for (uint32_t context : {8u, 16u})
+            ASSERT_TRUE(mapping.AddContextRequest(context, 5, 0, true, true));
+        Frame();
+    }
+    std::vector<std::string> Frame() {
+        log_.clear();
+        input_->Update(now_ += 0.016);
+        return log_;
+    }
+    // A virtual joystick of `type` opened by the input system; answers its SDL device index.
+    int Attach(SDL_JoystickType type) {
+        const int index = SDL_JoystickAttachVirtual(type, 4, 4, 0);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        input_->AddDevice(index);
+        return index;
+    }
+    static void Axis(SDL_JoystickID id, uint8_t axis, int16_t value) {
+        SDL_Event event{};
+        event.type = SDL_JOYAXISMOTION;
+        event.jaxis.which = id;
+        event.jaxis.axis = axis;
+        event.jaxis.value = value;
+        Vesk::DispatchPlatformEvent(event);
+    }
+    static void Button(SDL_JoystickID id, uint8_t button, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        event.jbutton.which = id;
+        event.jbutton.button = button;
+        event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        Vesk::DispatchPlatformEvent(event);
+    }
+
+    std::unique_ptr<TestFiles::Tree> tree_;
+    std::vector<std::string> log_;
+    bool listening_ = false;
+    double now_ = 50.0;
+    const uint32_t yaw_ = ZynIn::RangeTable().FromName("INPUT_RANGE_STEERING_YAW");
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(PlatformBindings, AHalfAxisBindingWinsOverARangeOnlyFromTheSameOrAHigherContext) {
+    // The stick's X axis is the yaw range of FLIGHT (16); its right half is bound as a state
+    // in SPACE (8) below it, or in FLIGHT itself.
+    constexpr const char* kRange =
+        R"(<range id="INPUT_RANGE_STEERING_YAW" source="INPUT_SOURCE_JOYAXES" code="1"/>)";
+    struct Case { const char* half; Log pushed; Log returned; } cases[] = {
+        {R"(<state id="INPUT_STATE_STEER_RIGHT" source="INPUT_SOURCE_JOYAXES" code="1" sgn="1"/>)",
+         {"range 1.000000"}, {"range 0.000000"}},
+        {R"(<state id="INPUT_STATE_STEER_LEFT" source="INPUT_SOURCE_JOYAXES" code="1" sgn="1"/>)",
+         {"state 2 on"}, {"state 2 off", "range 0.000000"}},   // the range only once the half is let go
+    };
+    input_->SetDeadZone(0);
+    const int index = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    const SDL_JoystickID id = input_->GetSlot(0).instanceId;
+    for (const Case& c : cases) {
+        Load(std::string(kRange) + c.half, "inputmap_" + std::to_string(&c - cases));
+        Axis(id, 0, 32767);
+        EXPECT_EQ(Frame(), c.pushed) << c.half;
+        Axis(id, 0, 0);
+        EXPECT_EQ(Frame(), c.returned) << c.half;
+    }
+    input_->RemoveDevice(id);
+    SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(PlatformBindings, CaptureReportsTheFirstInputWithItsCodeAndModifiers) {
+    Load("");
+    input_->SetDeadZone(0);
+    const int index = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    const SDL_JoystickID id = input_->GetSlot(0).instanceId;
+    ZynIn::InputMapping& mapping = input_->GetMapping();
+    Frame();   // a new device's slot resolves nothing until the next update
+
+    // A key with Shift held: Shift itself is a modifier button and is never captured.
+    mapping.SetCapture(true);
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_LSHIFT, true));
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_A, true));
+    EXPECT_EQ(log_, Log{"keyboardInput " + std::to_string(0x100 | 30)});
+    EXPECT_FALSE(mapping.IsCapturing());
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_A, false));
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_LSHIFT, false));
+    Frame();
+
+    // One wheel notch reports at once.
+    mapping.SetCapture(true);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = -1.0f;
+    Vesk::DispatchPlatformEvent(wheel);
+    EXPECT_EQ(Frame(), Log{"mouseaxesInputNegSgn 3"});
+
+    // A stick resting at 0.3 reports only once it has moved more than 0.5 from there.
+    mapping.SetCapture(true);
+    Axis(id, 1, 9830);   // 0.3
+    EXPECT_EQ(Frame(), Log{});
+    Axis(id, 1, 24000);  // 0.73
+    EXPECT_EQ(Frame(), Log{});
+    Axis(id, 1, 29000);  // 0.885
+    EXPECT_EQ(Frame(), Log{"joyaxesInputPosSgn1 2"});
+
+    // A joystick button of slot 1.
+    mapping.SetCapture(true);
+    Button(id, 2, true);
+    EXPECT_EQ(Frame(), Log{"joybuttonsInput1 3"});
+    EXPECT_FALSE(mapping.IsCapturing());
+    input_->RemoveDevice(id);
+    SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(PlatformBindings, AForcedRememberedSlotEndsThePressesOfTheDeviceItDisplaces) {
+    Load(R"(<state id="INPUT_STATE_STEER_RIGHT" source="INPUT_SOURCE_JOYBUTTONS" code="1"/>)");
+    const int first = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    const SDL_JoystickID firstId = input_->GetSlot(0).instanceId;
+    Frame();   // a new device's slot resolves nothing until the next update
+    Button(firstId, 0, true);
+    EXPECT_EQ(Frame(), Log{"state 3 on"});
+
+    // The second device remembers slot 1 (entry 0) and forces its way in.
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_THROTTLE, 4, 4, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(second);
+    std::string guidText;
+    for (uint8_t byte : guid.data)
+        guidText += std::to_string(byte) + ":";
+    input_->SetRememberedSlots({{guidText, 0, true}});
+    input_->AddDevice(second);
+    EXPECT_EQ(input_->GetDeviceMapEntry(0), 1u);
+    EXPECT_EQ(Frame(), Log{"state 3 off"}) << "the held button's state ends with its device's slot";
+    // The displaced device's own release later changes nothing.
+    Button(firstId, 0, false);
+    EXPECT_EQ(Frame(), Log{});
+    EXPECT_EQ(input_->GetMapping().GetQueuedPressCount(), 0u);
+    input_->RemoveDevice(input_->GetSlot(1).instanceId);
+    input_->RemoveDevice(firstId);
+    SDL_JoystickDetachVirtual(second);
+    SDL_JoystickDetachVirtual(first);
+}
+
+TEST_F(PlatformBindings, ControllerMouseStatesTakeTheirKeysFromTheMapping) {
+    Load(R"(<state id="INPUT_STATE_CONTROLLERMOUSE_RIGHT" source="INPUT_SOURCE_KEYBOARD" code="INPUT_KEYCODE_D"/>
+            <state id="INPUT_STATE_CONTROLLERMOUSE_UP_LEFT" source="INPUT_SOURCE_KEYBOARD" code="INPUT_KEYCODE_Q"/>
+            <state id="INPUT_STATE_CONTROLLERMOUSEBUTTON_LEFT" source="INPUT_SOURCE_KEYBOARD" code="INPUT_KEYCODE_SPACE"/>)");
+    ZynIn::ControllerMouse& pointer = input_->GetControllerMouse();
+    // Without auto mouse emulation the keys are ordinary (and here unbound) keys.
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_D, true));
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_D, false));
+    EXPECT_EQ(pointer.GetDigitalX(), 0.0f);
+    EXPECT_FALSE(input_->IsMouseEmulationOn());
+
+    input_->SetAutoMouseEmulation(true);
+    Frame();
+    struct Step { SDL_Scancode key; bool down; float x; float y; } steps[] = {
+        {SDL_SCANCODE_D, true, 1.0f, 0.0f},   {SDL_SCANCODE_D, true, 1.0f, 0.0f},   // a repeat changes nothing
+        {SDL_SCANCODE_Q, true, -1.0f, 1.0f},  {SDL_SCANCODE_D, false, 0.0f, 1.0f},  // D clears the horizontal only
+        {SDL_SCANCODE_Q, false, 0.0f, 0.0f},
+    };
+    for (const Step& step : steps) {
+        Vesk::DispatchPlatformEvent(Key(step.key, step.down));
+        EXPECT_EQ(pointer.GetDigitalX(), step.x) << step.key << step.down;
+        EXPECT_EQ(pointer.GetDigitalY(), step.y) << step.key << step.down;
+    }
+    EXPECT_TRUE(input_->IsMouseEmulationOn()) << "a direction turns mouse emulation on";
+    Frame();   // its buttons' context comes with the next update
+    EXPECT_TRUE(input_->GetMapping().IsContextActive(21));
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_SPACE, true));
+    EXPECT_TRUE(pointer.IsButtonDown(1));
+    Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_SPACE, false));
+    EXPECT_FALSE(pointer.IsButtonDown(1));
+    EXPECT_EQ(input_->GetMapping().GetQueuedPressCount(), 0u) << "taken keys queue no press";
+}
+
+TEST_F(PlatformBindings, AxesQuietForTwoTenthsOfASecondAreReadAgainFromTheDevice) {
+    const int index = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    const SDL_JoystickID id = input_->GetSlot(0).instanceId;
+    ZynIn::DeviceRecord& record = input_->GetDeviceRecord(0);
+    input_->SetDeadZone(0);
+    record.deadZone = 0;
+    Axis(id, 0, 20000);
+    Axis(id, 1, 20000);
+    // The device went back to rest but its last event never came; only axis 1 is old enough.
+    SDL_JoystickSetVirtualAxis(input_->GetSlot(0).joystick, 0, 0);
+    SDL_JoystickSetVirtualAxis(input_->GetSlot(0).joystick, 1, 0);
+    SDL_JoystickUpdate();
+    record.axisTimes[1] = ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTimeNs()) - 0.3;
+    Vesk::RefreshStaleAxes();
+    EXPECT_EQ(record.rawAxes[1], 0);
+    EXPECT_EQ(record.axes[1], 0.0f);
+    EXPECT_EQ(record.axisTimes[1], -1.0) << "read once, until the next event";
+    EXPECT_EQ(record.rawAxes[2], 20000) << "a recent event is left alone";
     input_->RemoveDevice(id);
     SDL_JoystickDetachVirtual(index);
 }

@@ -209,8 +209,9 @@ TEST_F(IndexTest, TheBundledCursorIndexImportsWhole) {
     TestLog::Capture capture;
     Index index;
     ASSERT_TRUE(index.Import("libraries/mousecursors"));
-    EXPECT_EQ(index.GetEntries().size(), 8u);
-    EXPECT_EQ(index.Lookup("default").value, "cursors\\default");
+    EXPECT_EQ(index.GetEntries().size(), 2u);
+    EXPECT_EQ(index.Lookup("cursor").value, "cursors\\cursor");
+    EXPECT_EQ(index.Lookup("flyto").value, "cursors\\flyto");
     EXPECT_FALSE(capture.Heard("is not recognized in lookup")) << "every element and attribute is known";
 }
 
@@ -248,7 +249,7 @@ TEST_F(IndexTest, MouseCursorsLoadEveryReadableCursorOfTheIndex) {
     {
         TestLog::Capture capture;
         MouseCursors cursors(&FakeCursors::Read, &FakeCursors::Make, &FakeCursors::Free);
-        cursors.Load("libraries/mousecursors");
+        EXPECT_TRUE(cursors.Load("libraries/mousecursors"));
         EXPECT_EQ(cursors.GetCount(), 2u);
         EXPECT_NE(cursors.Find("arrow"), nullptr);
         EXPECT_NE(cursors.Find("hand"), nullptr);
@@ -262,13 +263,13 @@ TEST_F(IndexTest, MouseCursorsLoadEveryReadableCursorOfTheIndex) {
         WriteGame("libraries/morecursors",
                   R"(<index><entry name="arrow" value="cursors\other"/><entry name="text" value="cursors\text"/></index>)");
         FakeCursors::paths.clear();
-        cursors.Load("libraries/morecursors");
+        EXPECT_TRUE(cursors.Load("libraries/morecursors"));
         EXPECT_EQ(cursors.GetCount(), 3u);
         EXPECT_EQ(cursors.Find("arrow"), arrow);
         EXPECT_EQ(FakeCursors::paths, std::vector<std::string>{"cursors\\text.cur"});
 
         // A bad index loads nothing and says why.
-        cursors.Load("libraries/nocursors");
+        EXPECT_FALSE(cursors.Load("libraries/nocursors"));
         EXPECT_EQ(cursors.GetCount(), 3u);
         EXPECT_TRUE(capture.Heard("Index::Import(): Error loading from XML file 'libraries/nocursors'"));
         EXPECT_EQ(FakeCursors::live, 3);
@@ -281,9 +282,29 @@ TEST_F(IndexTest, MouseCursorsThatThePlatformCannotMakeAreSkipped) {
     WriteGame("libraries/mousecursors", R"(<index><entry name="arrow" value="cursors\arrow"/></index>)");
     TestLog::Capture capture;
     MouseCursors cursors(&FakeCursors::Read);
-    cursors.Load("libraries/mousecursors");
+    EXPECT_TRUE(cursors.Load("libraries/mousecursors"));
     EXPECT_EQ(cursors.GetCount(), 0u);
     EXPECT_TRUE(capture.Heard("Failed to load mouse cursor 'arrow' from file cursors\\arrow.cur"));
+}
+
+TEST_F(IndexTest, MouseCursorEntriesOutsideTheirFolderAreRefused) {
+    // Extensions add entries: none may name a file outside the folder it is read from.
+    WriteGame("libraries/mousecursors", R"(<index>
+        <entry name="up" value="..\..\etc\passwd"/>
+        <entry name="deep" value="cursors\..\..\secret"/>
+        <entry name="root" value="/etc/shadow"/>
+        <entry name="drive" value="c:\cursors\x"/>
+        <entry name="inside" value="cursors\old\..\hand"/>
+    </index>)");
+    FakeCursors::paths.clear();
+    TestLog::Capture capture;
+    MouseCursors cursors(&FakeCursors::Read, &FakeCursors::Make, &FakeCursors::Free);
+    EXPECT_TRUE(cursors.Load("libraries/mousecursors"));
+    EXPECT_EQ(FakeCursors::paths, std::vector<std::string>{"cursors\\old\\..\\hand.cur"});
+    EXPECT_NE(cursors.Find("inside"), nullptr);
+    for (const char* line : {"'up' from file ..\\..\\etc\\passwd.cur", "'deep' from file cursors\\..\\..\\secret.cur",
+                             "'root' from file /etc/shadow.cur", "'drive' from file c:\\cursors\\x.cur"})
+        EXPECT_TRUE(capture.Heard(std::string("Failed to load mouse cursor ") + line)) << line;
 }
 
 }  // namespace

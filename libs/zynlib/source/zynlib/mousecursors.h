@@ -30,8 +30,11 @@ public:
 
     // Imports the index file and makes a cursor of every entry with a name and a value
     // from "<value>.cur". The first cursor loaded under a name stays. A cursor that cannot
-    // be read or made is logged and skipped; an index that cannot be imported loads nothing.
-    void Load(const char* indexFileName);
+    // be read or made is logged and skipped, and so is a value that is no relative path
+    // inside its folder (absolute, with a drive, or climbing out with ".."): extensions
+    // add entries, and an entry must not reach files elsewhere. An index that cannot be
+    // imported loads nothing and answers false.
+    [[nodiscard]] bool Load(const char* indexFileName);
 
     // The cursor of a lower-cased name, or null.
     SDL_Cursor* Find(const std::string& name) const;
