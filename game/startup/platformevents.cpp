@@ -115,9 +115,6 @@ void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
         mouse.relativeAccumulatedY += event.motion.yrel;
         mouse.moved = true;
     }
-    int globalX = 0;
-    int globalY = 0;
-    const Uint32 buttons = SDL_GetMouseState(&globalX, &globalY);
     int32_t wheel = 0;
     switch (event.type) {
     case SDL_MOUSEMOTION:
@@ -129,12 +126,16 @@ void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
         mouse.x = event.button.x;
         mouse.y = event.button.y;
         break;
-    default:
+    default: {
+        int globalX = 0;
+        int globalY = 0;
+        SDL_GetMouseState(&globalX, &globalY);
         mouse.x = globalX;
         mouse.y = globalY;
         // Whole notches only: a smooth-scrolling fraction of a notch does not scroll.
         wheel = int32_t(event.wheel.preciseY) * 120;
         break;
+    }
     }
     mouse.AddWheel(wheel);
 
@@ -142,14 +143,22 @@ void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
         --mouse.skipButtonEvents;
         return;
     }
-    const bool left = (buttons & SDL_BUTTON_LMASK) != 0;
-    const bool right = (buttons & SDL_BUTTON_RMASK) != 0;
-    mouse.SetButton(1, left);
-    mouse.SetButton(5, (buttons & SDL_BUTTON_MMASK) != 0);
-    mouse.SetButton(3, right);
-    mouse.SetButton(7, (buttons & SDL_BUTTON_X1MASK) != 0);
-    mouse.SetButton(9, (buttons & SDL_BUTTON_X2MASK) != 0);
-    mouse.SetButton(11, left && right);
+    // The button of the event itself, not SDL's state, which has already moved on to the
+    // last queued event when the loop takes the first.
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        uint32_t code = 0;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT: code = 1; break;
+        case SDL_BUTTON_MIDDLE: code = 5; break;
+        case SDL_BUTTON_RIGHT: code = 3; break;
+        case SDL_BUTTON_X1: code = 7; break;
+        case SDL_BUTTON_X2: code = 9; break;
+        default: return;
+        }
+        mouse.SetButton(code, event.button.state == SDL_PRESSED);
+    }
+    // Both main buttons together are a button of their own.
+    mouse.SetButton(11, mouse.IsButtonDown(1) && mouse.IsButtonDown(3));
 }
 
 uint32_t HatButton(Uint8 value) {

@@ -155,6 +155,23 @@ TEST_F(PlatformEvents, RelativeMotionAccumulatesUnlessSwitchedOff) {
     EXPECT_EQ(mouse.relativeAccumulatedX, 6);
 }
 
+TEST_F(PlatformEvents, LeftAndRightTogetherAreAButtonOfTheirOwn) {
+    struct Step { uint8_t button; bool down; } steps[] = {
+        {SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true}, {SDL_BUTTON_LEFT, false}, {SDL_BUTTON_RIGHT, false}};
+    for (const Step& step : steps) {
+        SDL_Event event{};
+        event.type = step.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = step.button;
+        event.button.state = step.down ? SDL_PRESSED : SDL_RELEASED;
+        Vesk::DispatchPlatformEvent(event);
+    }
+    std::vector<std::string> changes;
+    ZynIn::MouseButtons::ButtonEvent change{};
+    while (input_->GetMouse().PopButtonChange(change))
+        changes.push_back(std::to_string(change.button) + (change.down ? " down" : " up"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"1 down", "3 down", "11 down", "1 up", "11 up", "3 up"}));
+}
+
 TEST_F(PlatformEvents, StuckKeysAreReleasedWhenThePlatformNoLongerHoldsThem) {
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_A, true));
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_LSHIFT, true));
