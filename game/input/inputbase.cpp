@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <cmath>
 
@@ -191,11 +190,14 @@ std::vector<std::string> Base::TakeTextInput() {
 
 void Base::AddDevice(int deviceIndex) {
     const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
+    // SDL announces a gamepad twice, as joystick and as gamepad: the second is the same
+    // device. Two pads of one model share their GUID, so only the instance tells them apart.
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     ZynLib::MutexLock lock(deviceState_);
     uint32_t free = DeviceSlotCount;
     for (uint32_t i = 0; i < DeviceSlotCount; ++i) {
         if (slots_[i].joystick) {
-            if (std::memcmp(&slots_[i].guid, &guid, sizeof(guid)) == 0)
+            if (slots_[i].instanceId == instance)
                 return;
         } else if (free == DeviceSlotCount) {
             free = i;
@@ -462,9 +464,10 @@ void Base::UpdateJoystickSlot(uint32_t slot, double now) {
     ButtonSet pressed;
     bool significant = false;
     bool gamepad = false;
+    uint8_t index = FreeDeviceEntry;
     {
         ZynLib::MutexLock lock(deviceState_);
-        const uint8_t index = deviceMap_[slot];
+        index = deviceMap_[slot];
         if (index >= DeviceSlotCount || records_[index].inUse != 3)
             return;
         DeviceRecord& record = records_[index];
@@ -523,11 +526,19 @@ void Base::UpdateJoystickSlot(uint32_t slot, double now) {
         }
         mapping_.HandleInputEvent(key, modifier, axes[axis]);
     }
-    for (uint32_t button = 1; button < FirstHatButton + 8; ++button) {
-        if (changed.test(button))
-            OnJoystickButton(slot, button, pressed.test(button), false, now);
-        else
-            OnJoystickButton(slot, button, false, true, now);
+    // Only held buttons can repeat: the idle update polls none of the others.
+    ButtonSet held;
+    {
+        ZynLib::MutexLock lock(keyState_);
+        held = records_[index].held;
+    }
+    if (changed.any() || held.any()) {
+        for (uint32_t button = 1; button < FirstHatButton + 8; ++button) {
+            if (changed.test(button))
+                OnJoystickButton(slot, button, pressed.test(button), false, now);
+            else if (held.test(button))
+                OnJoystickButton(slot, button, false, true, now);
+        }
     }
     mapping_.SetSlotBlocked(slot, false);
     if (significant)

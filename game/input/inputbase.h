@@ -230,8 +230,8 @@ public:
     // Opens the device of an SDL2 device index (gamepad if SDL knows its mapping, else
     // joystick) into the first free slot and gives it its remembered device-map entry, or
     // the lowest free one. A forced remembered entry displaces the device there, whose
-    // presses end as on removal. A device whose GUID is already open, or a ninth device,
-    // is ignored. The entry stays blocked for presses until the next update.
+    // presses end as on removal. A device already open (SDL announces gamepads twice), or
+    // a ninth device, is ignored. The entry stays blocked for presses until the next update.
     void AddDevice(int deviceIndex);
     void SetRememberedSlots(std::vector<RememberedSlot> slots);
     // Closes the open device with this SDL instance id and frees its slot, record and

@@ -334,6 +334,21 @@ constexpr float kMouseAxisScale = 0.0055555557f;   // 1/180: pointer units to ra
 
 bool IsMouseButtonSource(uint32_t source) { return source == 19 || source == 29; }
 
+// An action binding with a non-zero action wins over a state binding of the same key.
+bool LookupInContextMap(const InputContextMap& map, uint32_t context, const InputKey& key, ResolvedBinding& out) {
+    const auto action = map.actions.find(key);
+    if (action != map.actions.end() && action->second.action != 0) {
+        out = {1, action->second.action, context, action->second.repeat};
+        return true;
+    }
+    const auto state = map.states.find(key);
+    if (state != map.states.end()) {
+        out = {2, state->second.id, context, state->second.toggle};
+        return true;
+    }
+    return false;
+}
+
 void AddContexts(std::unordered_map<uint64_t, ContextList>& index, uint64_t key, uint32_t context) {
     ContextList& list = index[key];
     if (list.empty() || list.back() != context)
@@ -345,20 +360,33 @@ void AddContexts(std::unordered_map<uint64_t, ContextList>& index, uint64_t key,
 void MappingTables::IndexKeys() {
     contextsOfKey.clear();
     contextsOfInput.clear();
+    bindingsOfKey.Clear();
     // From the highest context down, so that every list is already in visiting order.
     for (uint32_t context = LastMappedContext; context >= FirstMappedContext; --context) {
         const InputContextMap& map = maps[context];
-        auto add = [&](const InputKey& key) {
+        auto index = [&](const InputKey& key) {
             AddContexts(contextsOfKey, PackInputKey(key.source, key.code, key.sgn), context);
             AddContexts(contextsOfInput, PackInputKey(key.source, key.code, 0), context);
         };
-        for (const auto& entry : map.actions)
-            add(entry.first);
-        for (const auto& entry : map.states)
-            add(entry.first);
+        auto resolve = [&](const InputKey& key) {
+            ResolvedBinding binding;
+            if (LookupInContextMap(map, context, key, binding))
+                bindingsOfKey.Add(PackInputKey(key.source, key.code, key.sgn), binding);
+        };
+        for (const auto& entry : map.actions) {
+            index(entry.first);
+            resolve(entry.first);
+        }
+        for (const auto& entry : map.states) {
+            index(entry.first);
+            // A key with an action entry as well was resolved with it.
+            if (!map.actions.contains(entry.first))
+                resolve(entry.first);
+        }
         for (const auto& entry : map.ranges)
-            add(entry.first);
+            index(entry.first);
     }
+    bindingsOfKey.Finish();
 }
 
 uint32_t InputMapping::KeptModifiers(uint32_t source, uint32_t modifiers) {
@@ -452,18 +480,7 @@ uint32_t InputMapping::FindStateInContext(uint32_t context, const InputKey& key)
 }
 
 bool InputMapping::LookupInContext(uint32_t context, const InputKey& key, ResolvedBinding& out) const {
-    const InputContextMap& map = tables_->maps[context];
-    const auto action = map.actions.find(key);
-    if (action != map.actions.end() && action->second.action != 0) {
-        out = {1, action->second.action, context, action->second.repeat};
-        return true;
-    }
-    const auto state = map.states.find(key);
-    if (state != map.states.end()) {
-        out = {2, state->second.id, context, state->second.toggle};
-        return true;
-    }
-    return false;
+    return LookupInContextMap(tables_->maps[context], context, key, out);
 }
 
 bool InputMapping::ResolveBindings(const InputKey& key, uint32_t modifiers, ResolvedBinding& primary,
@@ -472,12 +489,12 @@ bool InputMapping::ResolveBindings(const InputKey& key, uint32_t modifiers, Reso
     primary = {};
     alternative = {};
     auto resolveExact = [&](const InputKey& exact) {
-        const auto found = tables_->contextsOfKey.find(PackInputKey(exact.source, exact.code, exact.sgn));
-        if (found == tables_->contextsOfKey.end())
-            return false;
-        for (uint8_t context : found->second) {
-            if (active_.test(context) && LookupInContext(context, exact, primary))
+        for (const ResolvedBinding& binding :
+             tables_->bindingsOfKey.Find(PackInputKey(exact.source, exact.code, exact.sgn))) {
+            if (active_.test(binding.context)) {
+                primary = binding;
                 return true;
+            }
         }
         return false;
     };
@@ -866,8 +883,21 @@ bool InputMapping::ProcessEvents(double now) {
     ZynLib::MutexLock lock(lock_);
     if (requests_.empty())
         return false;
+    // One walk over the requests, which are ordered by context, decides every context as
+    // IsContextRequested would: the highest priority, the first of equals.
+    std::bitset<ContextCount> wanted;
+    for (auto at = requests_.begin(); at != requests_.end();) {
+        const uint32_t context = at->first.first;
+        const ContextRequest* best = nullptr;
+        for (; at != requests_.end() && at->first.first == context; ++at) {
+            if (!best || at->second.priority > best->priority)
+                best = &at->second;
+        }
+        if (best->active && context < ContextCount)
+            wanted.set(context);
+    }
     for (uint32_t context = FirstMappedContext; context <= LastMappedContext; ++context) {
-        const bool requested = IsContextRequested(context);
+        const bool requested = wanted.test(context);
         if (requested == active_.test(context))
             continue;
         active_.set(context, requested);

@@ -15,6 +15,8 @@
 
 #include "input/contextfunctionindex.h"
 #include "input/inputprofile.h"
+#include "input/keybindingindex.h"
+#include "input/resolvedbinding.h"
 #include "zynlib/mutex.h"
 
 namespace ZynIn {
@@ -87,19 +89,12 @@ struct MappingTables {
     std::array<std::vector<InputBinding>, InputModifierCount> modifierInputs;
     std::unordered_map<uint64_t, ContextList> contextsOfKey;        // exact (source, code, sgn)
     std::unordered_map<uint64_t, ContextList> contextsOfInput;      // (source, code), any sgn
+    // Per exact key, what it resolves to in each context that binds it as an action or a
+    // state: a resolution is one lookup and a short walk.
+    KeyBindingIndex bindingsOfKey;
 
-    // Fills the two key indexes from the context maps.
+    // Fills the three key indexes from the context maps.
     void IndexKeys();
-};
-
-// What one input resolved to in one context: kind 0 none, 1 action, 2 state; the flag is
-// an action's repeat flag or a state's toggle flag.
-struct ResolvedBinding {
-    uint8_t kind = 0;
-    uint32_t id = 0;
-    uint32_t context = 0;
-    bool flag = false;
-    bool operator==(const ResolvedBinding&) const = default;
 };
 
 // One queued press of a digital input or an axis half, from the press to its completion.

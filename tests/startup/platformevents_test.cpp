@@ -1,6 +1,7 @@
 // Platform event translation: SDL events into key codes, text, mouse and controller state.
 #include <SDL.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,23 @@ TEST_F(PlatformEvents, JoystickHatsButtonsAndAxesReachTheDeviceRecord) {
 
     input_->RemoveDevice(id);
     SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(PlatformEvents, TwoPadsOfOneModelBothOpenAndADeviceAnnouncedTwiceOnce) {
+    const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 4, 0);
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 4, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    const SDL_JoystickGUID guids[2] = {SDL_JoystickGetDeviceGUID(first), SDL_JoystickGetDeviceGUID(second)};
+    ASSERT_EQ(std::memcmp(&guids[0], &guids[1], sizeof(SDL_JoystickGUID)), 0) << "one model, one GUID";
+    input_->AddDevice(first);
+    input_->AddDevice(first);   // as joystick and as gamepad
+    input_->AddDevice(second);
+    EXPECT_EQ(input_->GetOpenDeviceCount(), 2u);
+    EXPECT_EQ(input_->GetDeviceMapEntry(1), 1u);
+    input_->RemoveDevice(input_->GetSlot(1).instanceId);
+    input_->RemoveDevice(input_->GetSlot(0).instanceId);
+    SDL_JoystickDetachVirtual(second);
+    SDL_JoystickDetachVirtual(first);
 }
 
 TEST_F(PlatformEvents, AxesFollowTheDeadZoneAndTriggersDriveTwoHalves) {
