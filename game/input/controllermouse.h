@@ -36,6 +36,8 @@ public:
     void SetAnalogY(float value) { analogY_.store(value, std::memory_order_relaxed); }
     void SetDigitalX(float value) { digitalX_.store(value, std::memory_order_relaxed); }
     void SetDigitalY(float value) { digitalY_.store(value, std::memory_order_relaxed); }
+    float GetAnalogX() const { return analogX_.load(std::memory_order_relaxed); }
+    float GetAnalogY() const { return analogY_.load(std::memory_order_relaxed); }
     float GetDigitalX() const { return digitalX_.load(std::memory_order_relaxed); }
     float GetDigitalY() const { return digitalY_.load(std::memory_order_relaxed); }
 

@@ -341,6 +341,7 @@ constexpr const char* kContexts = R"(<inputcontexts>
   <context id="INPUT_CONTEXT_CONTROLLERMOUSE">
     <state id="INPUT_STATE_CONTROLLERMOUSE_RIGHT"/>
     <state id="INPUT_STATE_CONTROLLERMOUSE_UP_LEFT"/>
+    <range id="INPUT_RANGE_CONTROLLERMOUSECURSOR_X"/>
   </context>
   <context id="INPUT_CONTEXT_CONTROLLERMOUSE_BUTTONS"><state id="INPUT_STATE_CONTROLLERMOUSEBUTTON_LEFT"/></context>
 </inputcontexts>)";
@@ -552,6 +553,30 @@ TEST_F(PlatformBindings, ControllerMouseStatesTakeTheirKeysFromTheMapping) {
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_SPACE, false));
     EXPECT_FALSE(pointer.IsButtonDown(1));
     EXPECT_EQ(input_->GetMapping().GetQueuedPressCount(), 0u) << "taken keys queue no press";
+}
+
+TEST_F(PlatformBindings, AStickOnTheCursorRangeStartsMouseEmulationOnlyWhenAllowed) {
+    Load(R"(<range id="INPUT_RANGE_CONTROLLERMOUSECURSOR_X" source="INPUT_SOURCE_JOYAXES" code="1"/>)");
+    input_->SetDeadZone(0);
+    const int index = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    const SDL_JoystickID id = input_->GetSlot(0).instanceId;
+    Frame();
+    // Without auto mouse emulation the cursor range's context is not even requested.
+    Axis(id, 0, 32767);
+    Frame();
+    EXPECT_FALSE(input_->IsMouseEmulationOn());
+    input_->SetAutoMouseEmulation(true);
+    Frame();
+    Axis(id, 0, -16384);
+    Frame();
+    EXPECT_NEAR(input_->GetControllerMouse().GetAnalogX(), -0.5f, 1e-4);
+    EXPECT_TRUE(input_->IsMouseEmulationOn());
+    EXPECT_TRUE(input_->IsJoystickUsed()) << "a plain joystick moved it";
+    // Switching back to the mouse ends mouse emulation.
+    input_->SwitchToMouseMode();
+    EXPECT_FALSE(input_->IsMouseEmulationOn());
+    input_->RemoveDevice(id);
+    SDL_JoystickDetachVirtual(index);
 }
 
 TEST_F(PlatformBindings, AxesQuietForTwoTenthsOfASecondAreReadAgainFromTheDevice) {
