@@ -22,6 +22,21 @@ bool ControllerMouse::SetButton(uint32_t button, bool down) {
     return MouseButtons::SetButton(button, down);
 }
 
+int32_t ControllerMouse::XFromCentre() const {
+    const Base* input = Base::GetInstance();
+    return input ? input->GetMouse().XFromCentre() : 0;
+}
+
+int32_t ControllerMouse::YFromCentre() const {
+    const Base* input = Base::GetInstance();
+    return input ? input->GetMouse().YFromCentre() : 0;
+}
+
+bool ControllerMouse::IsMoving() const {
+    const Base* input = Base::GetInstance();
+    return input && input->IsMouseEmulationOn();
+}
+
 bool ControllerMouse::Move(double now, double step, const ControllerMouseSpeed& speed, int32_t width, int32_t height,
                            int32_t& x, int32_t& y, int32_t& movedX, int32_t& movedY) {
     movedX = movedY = 0;

@@ -29,6 +29,13 @@ public:
     bool SetButton(uint32_t button, bool down) override;
     int32_t GetLastChangeX() const { return lastChangeX_.load(std::memory_order_relaxed); }
     int32_t GetLastChangeY() const { return lastChangeY_.load(std::memory_order_relaxed); }
+    // The pointer is the mouse's, which the warps move; a click is where the last button
+    // changed.
+    int32_t XFromCentre() const override;
+    int32_t YFromCentre() const override;
+    int32_t LastPressXFromCentre() const override { return GetLastChangeX(); }
+    int32_t LastPressYFromCentre() const override { return GetLastChangeY(); }
+    bool IsMoving() const override;
 
     // Stick input of the cursor ranges and digital input of the direction states, -1..1.
     // The digital input is written by the main thread's key filter.

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "input/inputbase.h"
+
 namespace ZynIn {
 
 bool Mouse::SetButton(uint32_t button, bool down) {
@@ -13,6 +15,16 @@ bool Mouse::SetButton(uint32_t button, bool down) {
         lastPressY = y;
     }
     return MouseButtons::SetButton(button, down);
+}
+
+bool Mouse::PointerShown() const {
+    const Base* input = Base::GetInstance();
+    return input && (input->IsMouseMode() || input->IsMouseEmulationOn()) && !cursorHidden.load(std::memory_order_acquire);
+}
+
+bool Mouse::IsMoving() const {
+    const Base* input = Base::GetInstance();
+    return input && input->IsMouseMode() && !idle;
 }
 
 void Mouse::AddWheel(int32_t amount) {

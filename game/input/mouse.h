@@ -16,6 +16,15 @@ public:
     // A press also makes the pointer position the last press position.
     bool SetButton(uint32_t button, bool down) override;
     void MarkMoved() override { moved = true; }
+    int32_t PointerX() const override { return PointerShown() ? x : centreX; }
+    int32_t PointerY() const override { return PointerShown() ? y : centreY; }
+    int32_t XFromCentre() const override { return PointerShown() ? x - centreX : 0; }
+    int32_t YFromCentre() const override { return PointerShown() ? y - centreY : 0; }
+    int32_t LastPressXFromCentre() const override { return PointerShown() ? lastPressX - centreX : 0; }
+    int32_t LastPressYFromCentre() const override { return PointerShown() ? lastPressY - centreY : 0; }
+    bool IsMoving() const override;
+    // A pointer is shown: (mouse mode or mouse emulation) and the cursor not hidden.
+    bool PointerShown() const;
 
     // The wheel accumulated since the last update, in 120ths of a notch, and reset. The
     // sum is kept in 32 bits and saturates at the 16-bit range only when handed over, so a

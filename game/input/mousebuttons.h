@@ -84,6 +84,18 @@ public:
     // The device was used: the mouse stops counting as idle.
     virtual void MarkMoved() {}
 
+    // The pointer as the user interface reads it through the current device: in window
+    // pixels, from the window centre, and the last press from the centre. While the cursor
+    // is hidden the pointer rests at the centre.
+    virtual int32_t PointerX() const { return 0; }
+    virtual int32_t PointerY() const { return 0; }
+    virtual int32_t XFromCentre() const { return 0; }
+    virtual int32_t YFromCentre() const { return 0; }
+    virtual int32_t LastPressXFromCentre() const { return 0; }
+    virtual int32_t LastPressYFromCentre() const { return 0; }
+    // Whether the device is in use for pointing now.
+    virtual bool IsMoving() const { return false; }
+
 private:
     // The game thread drains the queue once a frame; more than a frame's worth of clicks is
     // not lost input but a stalled game thread, and the oldest change makes way.

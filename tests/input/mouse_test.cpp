@@ -173,6 +173,32 @@ TEST_F(MouseDevices, TheGameThreadOnlyRecordsTheWarpAndTheMainThreadTakesItOnce)
     EXPECT_EQ(input_->GetMouse().skipMotion, 1u) << "the warp's own motion is not the player's";
 }
 
+TEST_F(MouseDevices, ThePointerRestsAtTheCentreWhileTheCursorIsHidden) {
+    Mouse& mouse = input_->GetMouse();
+    mouse.centreX = 320;
+    mouse.centreY = 240;
+    mouse.x = 100;
+    mouse.y = 50;
+    ASSERT_TRUE(mouse.SetButton(1, true));   // the press is remembered where it happened
+    mouse.x = 110;
+    struct Case { bool hidden; int32_t x, fromCentre, pressFromCentre; } cases[] = {
+        {false, 110, -210, -220},
+        {true, 320, 0, 0},
+    };
+    for (const Case& c : cases) {
+        mouse.cursorHidden = c.hidden;
+        EXPECT_EQ(mouse.PointerX(), c.x) << c.hidden;
+        EXPECT_EQ(mouse.XFromCentre(), c.fromCentre) << c.hidden;
+        EXPECT_EQ(mouse.LastPressXFromCentre(), c.pressFromCentre) << c.hidden;
+        EXPECT_EQ(input_->GetControllerMouse().XFromCentre(), c.fromCentre) << "the controller's pointer is the mouse's";
+    }
+    // The controller's click is where its button changed.
+    mouse.cursorHidden = false;
+    ASSERT_TRUE(input_->GetControllerMouse().SetButton(3, true));
+    EXPECT_EQ(input_->GetControllerMouse().LastPressXFromCentre(), -210);
+    EXPECT_EQ(input_->GetControllerMouse().LastPressYFromCentre(), -190);
+}
+
 TEST(CursorRules, TheCursorNameFollowsItsSlotsThenSteering) {
     CursorConditions steering;
     steering.mouseSteering = true;
