@@ -199,6 +199,36 @@ TEST_F(MouseDevices, ThePointerRestsAtTheCentreWhileTheCursorIsHidden) {
     EXPECT_EQ(input_->GetControllerMouse().LastPressYFromCentre(), -190);
 }
 
+TEST_F(MouseDevices, CaptureHidesTheCursorUntilTwoUpdatesAfterItAndSteeringSwitchesItsImage) {
+    InputMapping& mapping = input_->GetMapping();
+    WantedCursor wanted;
+    static_cast<void>(input_->TakeWantedCursor(wanted));
+    mapping.SetCapture(true);
+    input_->Update(now_ += 0.016);
+    ASSERT_TRUE(input_->TakeWantedCursor(wanted));
+    EXPECT_TRUE(wanted.decision.hidden);
+    EXPECT_EQ(wanted.cursorName, "cursor");
+
+    mapping.SetCapture(false);
+    input_->Update(now_ += 0.016);
+    EXPECT_FALSE(input_->TakeWantedCursor(wanted)) << "one update after the capture the cursor stays";
+    input_->Update(now_ += 0.016);
+    ASSERT_TRUE(input_->TakeWantedCursor(wanted));
+    EXPECT_FALSE(wanted.decision.hidden);
+
+    CursorConditions player;
+    player.mouseSteering = true;
+    player.inControl = true;
+    input_->SetPlayerPointerState(player);
+    input_->Update(now_ += 0.016);
+    ASSERT_TRUE(input_->TakeWantedCursor(wanted));
+    EXPECT_EQ(wanted.cursorName, "flyto");
+    EXPECT_TRUE(wanted.decision.grab) << "steering by the pointer keeps it in the window";
+    input_->SetCursorName(1, "hand");
+    ASSERT_TRUE(input_->TakeWantedCursor(wanted));
+    EXPECT_EQ(wanted.cursorName, "hand");
+}
+
 TEST(CursorRules, TheCursorNameFollowsItsSlotsThenSteering) {
     CursorConditions steering;
     steering.mouseSteering = true;
