@@ -438,8 +438,8 @@ void Base::Update(double now) {
         int32_t x = mouse_.x, y = mouse_.y, movedX = 0, movedY = 0;
         if (controllerMouse_.Move(now, timeStep_, controllerMouseSpeed_, windowWidth_.load(), windowHeight_.load(), x,
                                   y, movedX, movedY)) {
-            // The warp's own motion event is no motion of the player's.
-            mouse_.skipMotion = 1;
+            // The main thread warps the pointer after this frame and keeps the warp's own
+            // motion event from counting as the player's (Mouse::WarpedTo).
             mouse_.virtualOffsetX += movedX;
             mouse_.virtualOffsetY += movedY;
             ZynLib::MutexLock lock(cursorLock_);
@@ -640,10 +640,6 @@ void Base::UpdateMouse(double now) {
     const int32_t wheel = mouse_.TakeWheel();
     previousX_ = mouse_.x;
     previousY_ = mouse_.y;
-    if (mouse_.skipMotion > 0) {
-        --mouse_.skipMotion;
-        return;
-    }
     if (mouse_.skipFrames > 0) {
         --mouse_.skipFrames;
         return;

@@ -27,6 +27,22 @@ bool Mouse::IsMoving() const {
     return input && input->IsMouseMode() && !idle;
 }
 
+void Mouse::WarpedTo(int32_t warpX, int32_t warpY) {
+    // The update must not read the jump of the position as motion: from here on it reads
+    // the relative motion, of which the warp brings none.
+    relativeReported = true;
+    warpPending_ = true;
+    warpX_ = x = warpX;
+    warpY_ = y = warpY;
+}
+
+bool Mouse::TakeWarpMotion(int32_t eventX, int32_t eventY) {
+    if (!warpPending_ || eventX != warpX_ || eventY != warpY_)
+        return false;
+    warpPending_ = false;
+    return true;
+}
+
 void Mouse::AddWheel(int32_t amount) {
     wheelDelta = amount;
     // Saturating add: a stalled game thread must not let the sum wrap.

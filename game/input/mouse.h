@@ -26,6 +26,13 @@ public:
     // A pointer is shown: (mouse mode or mouse emulation) and the cursor not hidden.
     bool PointerShown() const;
 
+    // The main thread warped the pointer to (warpX, warpY): the pointer is there now, and
+    // the motion event the warp causes is no motion of the player's (it would count as the
+    // mouse being used and end mouse emulation). Main thread only.
+    void WarpedTo(int32_t warpX, int32_t warpY);
+    // Whether a motion event to (eventX, eventY) is the warp's own, which it then uses up.
+    bool TakeWarpMotion(int32_t eventX, int32_t eventY);
+
     // The wheel accumulated since the last update, in 120ths of a notch, and reset. The
     // sum is kept in 32 bits and saturates at the 16-bit range only when handed over, so a
     // long frame of fast scrolling never wraps into the other direction.
@@ -52,9 +59,7 @@ public:
     int32_t virtualOffsetX = 0, virtualOffsetY = 0;
     // Events whose buttons are not to be read (after a pointer warp, for instance).
     std::atomic<uint32_t> skipButtonEvents{0};
-    // Updates that skip the motion: after a warp (its own motion event) and after the
-    // focus returns.
-    std::atomic<uint32_t> skipMotion{0};
+    // Updates that skip the motion after the focus returns.
     std::atomic<uint32_t> skipFrames{0};
     bool relativeMotionOff = false;
     // The cursor is hidden (relative mode): motion then drives the mouse axes.
@@ -62,6 +67,8 @@ public:
 
 private:
     std::atomic<int32_t> wheelAccumulated_{0};
+    bool warpPending_ = false;
+    int32_t warpX_ = 0, warpY_ = 0;
 };
 
 }  // namespace ZynIn

@@ -107,6 +107,8 @@ void OnWindowEvent(const SDL_WindowEvent& window) {
 
 void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
     ZynIn::Mouse& mouse = input.GetMouse();
+    if (event.type == SDL_MOUSEMOTION && mouse.TakeWarpMotion(event.motion.x, event.motion.y))
+        return;
     if (event.type == SDL_MOUSEMOTION && !mouse.relativeMotionOff) {
         mouse.relativeReported = true;
         mouse.relativeX = event.motion.xrel;
@@ -377,8 +379,10 @@ void ApplyWantedCursor() {
         mouse.grabHalfX = wanted.decision.grab ? width / 2 : -1;
         mouse.grabHalfY = wanted.decision.grab ? height / 2 : -1;
         SDL_SetWindowGrab(window, wanted.decision.grab ? SDL_TRUE : SDL_FALSE);
-        if (wanted.warp)
+        if (wanted.warp) {
             SDL_WarpMouseInWindow(window, wanted.warpX, wanted.warpY);
+            mouse.WarpedTo(wanted.warpX, wanted.warpY);
+        }
     }
     if (SDL_Cursor* cursor = input->FindCursor(wanted.cursorName))
         SDL_SetCursor(cursor);

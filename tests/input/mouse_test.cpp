@@ -170,7 +170,13 @@ TEST_F(MouseDevices, TheGameThreadOnlyRecordsTheWarpAndTheMainThreadTakesItOnce)
     EXPECT_EQ(wanted.warpX, 320);
     EXPECT_NEAR(wanted.warpY, 230, 1) << "10 pixels up, less what the clock's 0.1 s loses in subtraction";
     EXPECT_FALSE(input_->TakeWantedCursor(wanted)) << "taken once";
-    EXPECT_EQ(input_->GetMouse().skipMotion, 1u) << "the warp's own motion is not the player's";
+    // The main thread warps; the warp's own motion is used up, the next one counts.
+    Mouse& mouse = input_->GetMouse();
+    mouse.WarpedTo(wanted.warpX, wanted.warpY);
+    EXPECT_EQ(mouse.y, wanted.warpY);
+    EXPECT_FALSE(mouse.TakeWarpMotion(wanted.warpX + 1, wanted.warpY));
+    EXPECT_TRUE(mouse.TakeWarpMotion(wanted.warpX, wanted.warpY));
+    EXPECT_FALSE(mouse.TakeWarpMotion(wanted.warpX, wanted.warpY));
 }
 
 TEST_F(MouseDevices, ThePointerRestsAtTheCentreWhileTheCursorIsHidden) {

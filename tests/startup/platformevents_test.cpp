@@ -156,6 +156,21 @@ TEST_F(PlatformEvents, RelativeMotionAccumulatesUnlessSwitchedOff) {
     EXPECT_EQ(mouse.relativeAccumulatedX, 6);
 }
 
+TEST_F(PlatformEvents, ThePointersOwnWarpIsNoMotionOfThePlayers) {
+    ZynIn::Mouse& mouse = input_->GetMouse();
+    mouse.WarpedTo(50, 60);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 50;
+    motion.motion.y = 60;
+    motion.motion.xrel = 30;
+    Vesk::DispatchPlatformEvent(motion);
+    EXPECT_EQ(mouse.relativeAccumulatedX, 0);
+    EXPECT_EQ(mouse.x, 50);
+    Vesk::DispatchPlatformEvent(motion);   // the same again is the player's
+    EXPECT_EQ(mouse.relativeAccumulatedX, 30);
+}
+
 TEST_F(PlatformEvents, LeftAndRightTogetherAreAButtonOfTheirOwn) {
     struct Step { uint8_t button; bool down; } steps[] = {
         {SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true}, {SDL_BUTTON_LEFT, false}, {SDL_BUTTON_RIGHT, false}};
