@@ -490,6 +490,18 @@ TEST_F(PlatformBindings, CaptureReportsTheFirstInputWithItsCodeAndModifiers) {
     Vesk::DispatchPlatformEvent(wheel);
     EXPECT_EQ(Frame(), Log{"mouseaxesInputNegSgn 3"});
 
+    // Mouse motion reports after 540 units; the capture hides the cursor first, and only a
+    // hidden cursor's motion drives the mouse axes.
+    mapping.SetCapture(true);
+    EXPECT_EQ(Frame(), Log{});
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 300;
+    Vesk::DispatchPlatformEvent(motion);
+    EXPECT_EQ(Frame(), Log{});
+    Vesk::DispatchPlatformEvent(motion);
+    EXPECT_EQ(Frame(), Log{"mouseaxesInputPosSgn 1"});
+
     // A stick resting at 0.3 reports only once it has moved more than 0.5 from there.
     mapping.SetCapture(true);
     Axis(id, 1, 9830);   // 0.3
