@@ -19,6 +19,10 @@ constexpr uint32_t kCursorRangeY = 24;
 constexpr uint32_t kControllerMouseContext = 20;
 constexpr uint32_t kControllerMouseButtonsContext = 21;
 constexpr uint32_t kControllerMouseRequester = 19;
+// First person follows its context; mouse look and held mouse steering follow their states.
+constexpr uint32_t kFirstPersonContext = 13;
+constexpr uint32_t kMouseLookState = 81;
+constexpr uint32_t kToggleMouseSteeringState = 20;
 
 }  // namespace
 
@@ -46,6 +50,29 @@ Base::Base() {
         mapping_.SetDefaultModifierInputs(modifier, defaults[modifier]);
     mapping_.SetModifierInputsHandler(
         [this](const std::array<std::vector<InputBinding>, InputModifierCount>& inputs) { ApplyModifierInputs(inputs); });
+    mapping_.AddContextListener([this](uint32_t context, bool active) {
+        if (context != kFirstPersonContext)
+            return;
+        ZynLib::MutexLock lock(cursorLock_);
+        player_.firstPerson = active;
+    });
+    mapping_.AddStateListener(kMouseLookState, [this](uint32_t, bool on) {
+        ZynLib::MutexLock lock(cursorLock_);
+        player_.mouseLook = on;
+    });
+    mapping_.AddStateListener(kToggleMouseSteeringState, [this](uint32_t, bool on) {
+        // Held steering is taken only in mouse mode; letting go always ends it.
+        if (on && !IsMouseMode())
+            return;
+        {
+            ZynLib::MutexLock lock(cursorLock_);
+            if (mouseSteeringHeld_ == on)
+                return;
+            mouseSteeringHeld_ = on;
+        }
+        if (callbacks_)
+            static_cast<void>(callbacks_->MouseSteeringChanged());
+    });
 }
 
 Base::~Base() {
@@ -406,6 +433,21 @@ void Base::SetMouseMode(bool on) {
     if (mouseMode_.exchange(on, std::memory_order_acq_rel) != on && callbacks_)
         callbacks_->GamepadStateChanged();
     SetGamepadMode(!on);
+    if (on)
+        return;
+    // Steering by the pointer needs the mouse.
+    bool steering = false;
+    bool alternate = false;
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        steering = player_.mouseSteering || mouseSteeringHeld_;
+        alternate = player_.alternateSteering;
+        player_.mouseSteering = mouseSteeringHeld_ = player_.alternateSteering = false;
+    }
+    if (callbacks_ && steering)
+        static_cast<void>(callbacks_->MouseSteeringChanged());
+    if (callbacks_ && alternate)
+        static_cast<void>(callbacks_->SteeringModeChanged());
 }
 
 void Base::OnJoystickActivity(bool isGamepad) {
@@ -749,9 +791,68 @@ void Base::SetWindowSize(int32_t width, int32_t height) {
     windowHeight_.store(height, std::memory_order_release);
 }
 
-void Base::SetPlayerPointerState(const CursorConditions& player) {
+void Base::SetPlayerState(bool inControl, bool paused, bool specialView) {
     ZynLib::MutexLock lock(cursorLock_);
-    player_ = player;
+    player_.inControl = inControl;
+    player_.paused = paused;
+    player_.specialView = specialView;
+}
+
+void Base::ToggleMouseSteeringMode() {
+    bool alternateEnded = false;
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        player_.mouseSteering = !player_.mouseSteering;
+        alternateEnded = player_.mouseSteering && player_.alternateSteering;
+        if (alternateEnded)
+            player_.alternateSteering = false;
+    }
+    if (callbacks_) {
+        static_cast<void>(callbacks_->MouseSteeringChanged());
+        if (alternateEnded)
+            static_cast<void>(callbacks_->SteeringModeChanged());
+    }
+    ApplyCursorAndGrab();
+}
+
+void Base::SetAlternateMouseSteering(bool on) {
+    bool steeringEnded = false;
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        if (player_.alternateSteering == on)
+            return;
+        player_.alternateSteering = on;
+        steeringEnded = on && player_.mouseSteering;
+        if (steeringEnded)
+            player_.mouseSteering = false;
+    }
+    if (callbacks_) {
+        static_cast<void>(callbacks_->SteeringModeChanged());
+        if (steeringEnded)
+            static_cast<void>(callbacks_->MouseSteeringChanged());
+    }
+    ApplyCursorAndGrab();
+}
+
+void Base::ForceMouseCursorVisible(bool on) {
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        player_.forcedVisible = on;
+    }
+    ApplyCursorAndGrab();
+}
+
+void Base::SetMouseLookSteering(bool on) {
+    ZynLib::MutexLock lock(cursorLock_);
+    player_.mouseLookSteering = on;
+}
+
+void Base::SetConfineMouse(bool on) {
+    {
+        ZynLib::MutexLock lock(cursorLock_);
+        player_.confine = on;
+    }
+    ApplyCursorAndGrab();
 }
 
 CursorConditions Base::GetCursorConditions() const {
@@ -759,6 +860,7 @@ CursorConditions Base::GetCursorConditions() const {
     {
         ZynLib::MutexLock lock(cursorLock_);
         conditions = player_;
+        conditions.mouseSteering = player_.mouseSteering || mouseSteeringHeld_;
     }
     conditions.focused = focused_.load(std::memory_order_acquire);
     conditions.captureRequested = mapping_.IsCaptureRequested();

@@ -183,8 +183,17 @@ public:
 
     // The game window's size in pixels (main thread, at start and on every change).
     void SetWindowSize(int32_t width, int32_t height);
-    // What the player's side decides about the pointer (game thread).
-    void SetPlayerPointerState(const CursorConditions& player);
+    // What the player's side decides about the pointer (game thread): whether the player
+    // controls a ship, the game is paused and a special view is active.
+    void SetPlayerState(bool inControl, bool paused, bool specialView);
+    // Steering by the pointer, and its alternate mode; each ends the other, and mouse mode
+    // ending ends both. Every change is told to the client's callbacks.
+    void ToggleMouseSteeringMode();
+    void SetAlternateMouseSteering(bool on);
+    void ForceMouseCursorVisible(bool on);
+    // The "mouselooksteering" and "confinemouse" settings.
+    void SetMouseLookSteering(bool on);
+    void SetConfineMouse(bool on);
     // The conditions now, the input system's own modes filled in.
     CursorConditions GetCursorConditions() const;
     // Name slot 0-2 of the cursor image (the user interface); a change refreshes the image.
@@ -323,7 +332,8 @@ private:
     // The cursor state: the player's conditions, the name slots and what the main thread
     // is to apply.
     mutable ZynLib::Mutex cursorLock_;
-    CursorConditions player_;
+    CursorConditions player_;   // the player's side and the modes; mouseSteering not held
+    bool mouseSteeringHeld_ = false;
     std::array<std::string, 3> cursorNames_;
     WantedCursor wanted_;
     bool wantedChanged_ = false;

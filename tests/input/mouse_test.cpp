@@ -222,10 +222,8 @@ TEST_F(MouseDevices, CaptureHidesTheCursorUntilTwoUpdatesAfterItAndSteeringSwitc
     ASSERT_TRUE(input_->TakeWantedCursor(wanted));
     EXPECT_FALSE(wanted.decision.hidden);
 
-    CursorConditions player;
-    player.mouseSteering = true;
-    player.inControl = true;
-    input_->SetPlayerPointerState(player);
+    input_->SetPlayerState(true, false, false);
+    input_->ToggleMouseSteeringMode();
     input_->Update(now_ += 0.016);
     ASSERT_TRUE(input_->TakeWantedCursor(wanted));
     EXPECT_EQ(wanted.cursorName, "flyto");
@@ -233,6 +231,30 @@ TEST_F(MouseDevices, CaptureHidesTheCursorUntilTwoUpdatesAfterItAndSteeringSwitc
     input_->SetCursorName(1, "hand");
     ASSERT_TRUE(input_->TakeWantedCursor(wanted));
     EXPECT_EQ(wanted.cursorName, "hand");
+}
+
+TEST_F(MouseDevices, FirstPersonFollowsItsContextAndSteeringModesEndEachOtherAndWithMouseMode) {
+    InputMapping& mapping = input_->GetMapping();
+    ASSERT_TRUE(mapping.AddContextRequest(13, 5, 0, true, false));
+    input_->Update(now_ += 0.016);
+    EXPECT_TRUE(input_->GetCursorConditions().firstPerson);
+    WantedCursor wanted;
+    EXPECT_TRUE(input_->TakeWantedCursor(wanted));
+    EXPECT_TRUE(wanted.decision.hidden) << "first person takes the pointer";
+    input_->SetPlayerState(true, true, false);   // paused
+    input_->Update(now_ += 0.016);
+    EXPECT_TRUE(input_->TakeWantedCursor(wanted));
+    EXPECT_FALSE(wanted.decision.hidden);
+
+    input_->ToggleMouseSteeringMode();
+    input_->SetAlternateMouseSteering(true);
+    EXPECT_FALSE(input_->GetCursorConditions().mouseSteering);
+    EXPECT_TRUE(input_->GetCursorConditions().alternateSteering);
+    input_->ToggleMouseSteeringMode();
+    EXPECT_TRUE(input_->GetCursorConditions().mouseSteering);
+    EXPECT_FALSE(input_->GetCursorConditions().alternateSteering);
+    input_->SetMouseMode(false);
+    EXPECT_FALSE(input_->GetCursorConditions().mouseSteering) << "a controller cannot steer by the pointer";
 }
 
 TEST(CursorRules, TheCursorNameFollowsItsSlotsThenSteering) {
