@@ -138,8 +138,16 @@ SDL_Surface* LoadCursorFile(const char* fileName, int& hotX, int& hotY, bool per
     }
     // Nothing the reader accepts is larger than the header, a full directory and the
     // largest image; reading no more than that bounds the buffer whatever the file says.
-    constexpr size_t kMostRead = kHeaderSize + kEntrySize * 65535 + kMaxImageSize;
-    std::vector<uint8_t> data(kMostRead);
+    constexpr long kMostRead = long(kHeaderSize + kEntrySize * 65535 + kMaxImageSize);
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        Debug::Error("LoadCursorFile(%s) unexpected file-error", path.c_str());
+        return nullptr;
+    }
+    std::vector<uint8_t> data(size_t(std::min(length, kMostRead)));
     const size_t size = std::fread(data.data(), 1, data.size(), file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
