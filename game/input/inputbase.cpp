@@ -914,10 +914,11 @@ void Base::RefreshCursor() {
             refresh = true;
         }
     }
-    const CursorConditions now = GetCursorConditions();
+    CursorConditions now;
     CursorConditions before;
     {
         ZynLib::MutexLock lock(cursorLock_);
+        now = GetCursorConditions();
         before = lastApplied_;
     }
     const bool steeringChanged = now.SteeringCursor() != before.SteeringCursor();

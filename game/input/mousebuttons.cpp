@@ -66,8 +66,10 @@ bool MouseButtons::IsDoubleClick(uint32_t button) const { return GetRecord(butto
 
 void MouseButtons::ProcessButtonEvents(InputMapping& mapping, InputCallbackInterface* callbacks) {
     bool pressed = false;
+    bool any = false;
     ButtonEvent event{};
     while (PopButtonChange(event)) {
+        any = true;
         if (event.button < 1 || event.button >= ButtonCount)
             continue;
         InputKey key{source_, event.button, 0};
@@ -125,6 +127,9 @@ void MouseButtons::ProcessButtonEvents(InputMapping& mapping, InputCallbackInter
         if (callbacks)
             static_cast<void>(callbacks->PointerNotification());
     }
+    // This frame's marks are only ever set by a pass with events.
+    if (!any)
+        return;
     ZynLib::MutexLock lock(recordLock_);
     for (uint32_t button = 1; button < ButtonCount; ++button) {
         ButtonRecord& record = records_[button];
