@@ -119,15 +119,37 @@ TEST(FileIOInitDeathTest, MissingHomeAndUnmakeableFoldersAreFatal) {
         },
         testing::ExitedWithCode(1070 % 256), "FileIO::Init\\(\\) getenv\\(XDG_CONFIG_HOME or HOME\\) FAILED");
 
-    // A plain file where the maker folder belongs is only noticed one level further down.
-    fs::create_directories(tree.config);
-    WriteFile(tree.config + "/Vorlund", "not a folder");
-    EXPECT_EXIT(
-        {
-            TestLog::EchoLogToStderr();
-            FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
-        },
-        testing::ExitedWithCode(1073 % 256), "FileIO::Init\\(\\) Failed to create folder .*/config/Vorlund/Vesk");
+    // A plain file where a level belongs is no folder, also at the personal folder itself.
+    struct Case {
+        const char* file;  // below the configuration home
+        uint32_t exitCode;
+    } cases[] = {{"Vorlund", 1072}, {"Vorlund/Vesk", 1073}};
+    for (const Case& c : cases) {
+        fs::remove_all(tree.config);
+        WriteFile(tree.config + "/" + c.file, "not a folder");
+        EXPECT_EXIT(
+            {
+                TestLog::EchoLogToStderr();
+                FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
+            },
+            testing::ExitedWithCode(int(c.exitCode % 256)),
+            "FileIO::Init\\(\\) '.*/config/" + std::string(c.file) +
+                "': Not a directory.*FileIO::Init\\(\\) Failed to create folder .*/config/" + c.file)
+            << c.file;
+    }
+}
+
+TEST(FileIOInit, AnEmptyOrRelativeXdgConfigHomeIsIgnored) {
+    for (const char* xdg : {"", "relative/config"}) {
+        Tree tree;
+        ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg);
+        const std::string home = tree.root + "/home";
+        fs::create_directories(home);
+        ScopedEnv homeEnv("HOME", home.c_str());
+        FileIO* fileIO = tree.Start();
+        EXPECT_EQ(fileIO->GetPersonalRoot(), home + "/.config/Vorlund/Vesk/") << "'" << xdg << "'";
+        EXPECT_FALSE(fs::exists(tree.game + "relative")) << "'" << xdg << "'";
+    }
 }
 
 // --- lookup ---

@@ -3,13 +3,23 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -199,6 +209,62 @@ TEST(FileLoader, SavesReplaceTheOldFileOnlyOnceTheNewOneIsComplete) {
     EXPECT_EQ(files, 1u) << "a temporary file was left behind";
 }
 
+// Makes every later ftruncate of this process fail with EIO (a seccomp filter, inherited
+// by threads started afterwards). Irreversible: only for a death test's child.
+bool FailEveryTruncate() {
+#if defined(__x86_64__)
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
+}
+
+// Whether FailEveryTruncate works here, tried in a child so this process stays untouched.
+bool CanFailTruncates() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(FailEveryTruncate() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileLoaderDeathTest, ASaveWhoseFileCannotBeCutFailsAndTheGameGoesOn) {
+    if (!CanFailTruncates())
+        GTEST_SKIP() << "system call filters are not available";
+    Tree tree;
+    WriteFile(tree.Personal() + "Save/Quick.txt", "old save");
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            if (!FailEveryTruncate())
+                std::_Exit(2);
+            tree.Start();
+            const std::string data = Pattern(5000);
+            FileIO::RequestPtr handle;
+            FileIO::SaveFile(handle, FileIO::RequestInfo::ForSave("Save/Quick.txt", data.data(), data.size()));
+            const uint32_t result = FileIO::WaitForResult(handle);
+            size_t files = 0;
+            for (const auto& entry : fs::directory_iterator(tree.Personal() + "Save"))
+                files += entry.is_regular_file();
+            const bool kept = ReadFile(tree.Personal() + "Save/Quick.txt") == "old save" && files == 1;
+            handle.Release();
+            FileIO::Destroy();
+            std::_Exit(result == FileIO::ResultIOError && kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "HandleIOSuccess\\(.*Save/Quick.txt\\) saving ftruncate failed 5 'Input/output error'");
+}
+
 TEST(FileLoader, SavesWithoutDataOrSizeAreRefused) {
     Tree tree;
     tree.Start();
@@ -375,6 +441,47 @@ TEST(FileLoader, DataIsHandedOverOnceAndCallbacksAreReleasedWhenAsked) {
     EXPECT_EQ(callback.releases, 1);
 }
 
+TEST(FileLoader, ACatalogEntryCutShortInItsDataFileIsAReadErrorNotShorterData) {
+    Tree tree;
+    tree.Start();
+    tree.AddCatalog("01", {{"lib/a.txt", "alpha"}, {"lib/b.txt", std::string(100, 'b')}});
+    tree.ImportCatalogs();
+    // The data file loses its end after the index was read: 5 of b's 100 bytes are left.
+    WriteFile(tree.game + "01.dat", "alphabbbbb");
+    WriteFile(tree.game + "loose.txt", "hello");
+    struct Case {
+        const char* name;
+        uint64_t size;
+        uint32_t result;
+        const char* text;
+    } cases[] = {
+        {"lib/a.txt", 0, FileIO::ResultSuccess, "alpha"},
+        {"lib/b.txt", 0, FileIO::ResultIOError, nullptr},
+        {"lib/b.txt", 50, FileIO::ResultIOError, nullptr},
+        // More than a loose file holds is a request for all of it.
+        {"loose.txt", 100, FileIO::ResultSuccess, "hello"},
+    };
+    for (const Case& c : cases) {
+        for (const bool withCallback : {false, true}) {
+            TestLog::Capture capture;
+            Recorder callback("cb");
+            FileIO::RequestInfo info = Read(c.name, 0, c.size);
+            if (withCallback)
+                info.SetCallback(AsLoad(&callback), true);
+            Loaded loaded;
+            Load(info, loaded);
+            const uint32_t result = withCallback ? callback.result : loaded.result;
+            EXPECT_EQ(result, c.result) << c.name << " callback " << withCallback;
+            if (c.text) {
+                EXPECT_EQ(withCallback ? callback.text : loaded.Text(), c.text) << c.name;
+                continue;
+            }
+            EXPECT_EQ(loaded.data.data, nullptr) << c.name;
+            EXPECT_TRUE(capture.Heard("File I/O: File './lib/b.txt' ended early: 5 of ")) << c.name;
+        }
+    }
+}
+
 // --- gzip ---
 
 TEST(GzipHeader, HeaderFieldsAreMeasuredWithinTheData) {
@@ -412,6 +519,9 @@ TEST(GzipHeader, HeaderFieldsAreMeasuredWithinTheData) {
          "CheckGzipHeader() header reaches past the end"},
         {"unterminated name", bytes({0x1f, 0x8b, 8, 0x08, 0, 0, 0, 0, 0, 3, 'a', 'b'}), true, false, 0,
          "CheckGzipHeader() header reaches past the end"},
+        // Twelve header bytes and no room after them: the "trailer" would be header bytes.
+        {"extra without room for a trailer", bytes({0x1f, 0x8b, 8, 0x04, 0, 0, 0, 0, 0, 3, 0, 0}, 17), false, false,
+         0, "CheckGzipHeader() no room for the compressed data and the trailer"},
         {"trailer too small", bytes({0x1f, 0x8b, 8, 0}, 9000), false, false, 0,
          "CheckGzipHeader() compressed data is too large, cannot determine the proper uncompressed size!"},
     };
@@ -468,7 +578,7 @@ TEST(Gzip, CompressedFilesInflateOnLoadAndBrokenOnesAreErrors) {
          "CheckGzipHeader() not a gzip source buffer, magic bytes don't match!"},
         {"lib/empty.xml.gz", FileIO::ResultSuccess, "", "Could not get valid compressionbuffer size."},
         {"lib/truncated.xml.gz", FileIO::ResultDecompressFailed, "", "inflate() failed, return was"},
-        {"lib/huge.xml.gz", FileIO::ResultDecompressFailed, "", "inflate() failed, return was (-3)"},
+        {"lib/huge.xml.gz", FileIO::ResultDecompressFailed, "", "member 1 does not match its trailer"},
         {"lib/corrupt.xml.gz", FileIO::ResultDecompressFailed, "", "inflate() failed, return was (-3)"},
     };
     for (const Case& c : cases) {
@@ -506,6 +616,100 @@ TEST(Gzip, CompressedFilesInflateOnLoadAndBrokenOnesAreErrors) {
     EXPECT_LE(prefix.data.size, 300u);
     EXPECT_EQ(xml.substr(0, prefix.data.size), prefix.Text());
     EXPECT_TRUE(prefix.ZeroTerminated());
+}
+
+// Bytes that deflate cannot shrink, so that a member's compressed size is known to be large.
+std::string Noise(size_t size) {
+    std::string text(size, '\0');
+    uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    return text;
+}
+
+TEST(Gzip, EveryMemberIsInflatedAndCheckedAgainstItsTrailerAndBadHeadersAreRefused) {
+    Tree tree;
+    tree.Start();
+    const std::string first = SampleXml(300);
+    const std::string packed = Gzip(first);
+    const auto withByte = [](std::string data, size_t at, char value) {
+        data[at] = value;
+        return data;
+    };
+    const auto withTrailer = [&](uint32_t crc, uint32_t size) {
+        std::string data = packed.substr(0, packed.size() - 8);
+        for (const uint32_t value : {crc, size})
+            for (int shift = 0; shift < 32; shift += 8)
+                data += char(value >> shift);
+        return data;
+    };
+    const uint32_t goodCrc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(first.data()), uInt(first.size())));
+    const std::string header = packed.substr(0, 10);
+    struct Case {
+        const char* what;
+        std::string data;
+        uint32_t result;
+        std::string text;
+        const char* message;  // for a refusal
+    } cases[] = {
+        {"two members", Gzip("<a>") + Gzip("</a>"), FileIO::ResultSuccess, "<a></a>", nullptr},
+        // The last member's size says nothing of the first one's.
+        {"a large member, then a small one", Gzip(Noise(20000)) + Gzip("end"), FileIO::ResultSuccess,
+         Noise(20000) + "end", nullptr},
+        {"an empty member between two", Gzip("x") + Gzip("") + Gzip("y"), FileIO::ResultSuccess, "xy", nullptr},
+        {"wrong crc", withTrailer(goodCrc ^ 1, uint32_t(first.size())), FileIO::ResultDecompressFailed, "",
+         "member 1 does not match its trailer"},
+        {"size 0 after data", withTrailer(goodCrc, 0), FileIO::ResultDecompressFailed, "",
+         "member 1 does not match its trailer"},
+        {"wrong crc in the second member", Gzip("<a>") + withTrailer(goodCrc + 1, uint32_t(first.size())),
+         FileIO::ResultDecompressFailed, "", "member 2 does not match its trailer"},
+        {"garbage after a good member", packed + "GARBAGE!", FileIO::ResultDecompressFailed, "",
+         "8 bytes after member 1 are no gzip member"},
+        {"no trailer", packed.substr(0, packed.size() - 8), FileIO::ResultDecompressFailed, "",
+         "the trailer of member 1 is missing"},
+        {"reserved flag", withByte(packed, 3, 0x20), FileIO::ResultDecompressFailed, "",
+         "CheckGzipHeader() Unknown compression method!"},
+        {"method 7", withByte(packed, 2, 7), FileIO::ResultDecompressFailed, "",
+         "CheckGzipHeader() Unknown compression method!"},
+        {"cut header", header.substr(0, 6), FileIO::ResultDecompressFailed, "",
+         "CheckGzipHeader() header reaches past the end"},
+        {"magic only", header.substr(0, 2), FileIO::ResultDecompressFailed, "",
+         "CheckGzipHeader() source buffer size to small"},
+        // Its last four bytes, read as a trailer, would say "empty".
+        {"extra field of length 0 and nothing after", std::string("\x1f\x8b\x08\x04", 4) + std::string(8, '\0'),
+         FileIO::ResultDecompressFailed, "", "inflate() failed"},
+        {"extra field past the end", withByte(header, 3, 0x04) + std::string("\xff\x00" "abc", 5),
+         FileIO::ResultDecompressFailed, "", "CheckGzipHeader() header reaches past the end"},
+        {"a bad second header", Gzip("<a>") + withByte(header, 3, 0x40), FileIO::ResultDecompressFailed, "",
+         "CheckGzipHeader() Unknown compression method!"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(tree.game + "lib/case.xml.gz", c.data);
+        TestLog::Capture capture;
+        Loaded loaded;
+        Load(Read("lib/case.xml.gz"), loaded);
+        EXPECT_EQ(loaded.result, c.result) << c.what;
+        if (c.result == FileIO::ResultSuccess) {
+            EXPECT_EQ(loaded.Text(), c.text) << c.what;
+            EXPECT_TRUE(loaded.ZeroTerminated()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(loaded.data.data, nullptr) << c.what;
+        EXPECT_TRUE(capture.Heard(c.message)) << c.what;
+        EXPECT_TRUE(capture.Heard("File I/O: Failed to decompress file './lib/case.xml.gz'")) << c.what;
+    }
+
+    // A prefix of a file of several members inflates across the member boundary.
+    WriteFile(tree.game + "lib/parts.xml.gz", Gzip("<a>") + Gzip(first));
+    Loaded prefix;
+    FileIO::RequestInfo partial = Read("lib/parts.xml.gz", 0, 200);
+    partial.flags |= FileIO::PartialGzip;
+    Load(partial, prefix);
+    EXPECT_EQ(prefix.result, FileIO::ResultSuccess);
+    EXPECT_GT(prefix.data.size, 3u);
+    EXPECT_EQ(prefix.Text(), ("<a>" + first).substr(0, prefix.data.size));
 }
 
 // --- signatures ---

@@ -9,6 +9,7 @@
 #include <openssl/pem.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,59 @@ TEST_F(XMLManagerFiles, InputCallbacksReadInPiecesAndRefuseBadCalls) {
                    {"http://x/y.xml", 0}, {"/etc/passwd", 0}};
     for (const Match& m : matches)
         EXPECT_EQ(XMLManager::MatchCallback(m.name), m.matches) << m.name;
+}
+
+TEST(XMLManagerNameOptions, PathsThatLeaveTheirFolderAreRefusedWhereTheNameIsParsed) {
+    struct Case {
+        const char* masked;
+        bool ok;
+    } cases[] = {
+        {"file:///../x.xml?ext=", false},
+        {"file:///%2e%2e/x.xml?ext=", false},
+        {"personal:///Save/%2E%2E%2F%2E%2E/x.xml", false},
+        {"file:///lib/..%5C..%5Cx.xml?ext=", false},
+        {"file:///lib/..", false},
+        {"file:////etc/x?ext=", false},
+        {"file:///%2Fetc/x?ext=", false},
+        {"file:///c:/x.xml", false},
+        {"file:///lib/a..b/x.xml?ext=", true},
+        {"file:///lib/.../x.xml?ext=", true},
+        {"file:///./lib/x.xml?ext=", true},
+        {"personal:///Save/Quick.xml.gz?ext=", true},
+    };
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        XMLManager::FileOptions options;
+        EXPECT_EQ(XMLManager::UnmaskFilename(c.masked, options), c.ok) << c.masked;
+        EXPECT_EQ(capture.Heard("leads outside its folder"), !c.ok) << c.masked;
+    }
+}
+
+// A data-signing key and a game file without its signature: every mode that checks fails.
+class ModifiedGame : public ZynLib::FileIOClassCallback {
+public:
+    void OnGameModified(bool) override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
+TEST(XMLManagerNameOptions, AnUnknownVerifyModeChecksLikeTheDefault) {
+    struct Case {
+        const char* verify;
+        int checks;
+    } cases[] = {{"", 1}, {"&verify=0", 0}, {"&verify=3", 1}, {"&verify=7", 1}, {"&verify=-1", 1}};
+    for (const Case& c : cases) {
+        ModifiedGame modified;
+        Tree tree;
+        WriteFile(tree.game + ZynLib::FileIO::kDefaultPublicKeyFile, TestFiles::TestKey::Get().PublicPem());
+        tree.Start(false, &modified);
+        ASSERT_TRUE(ZynLib::FileIO::Get()->IsSignatureCheckingOn());
+        WriteFile(tree.game + "lib/x.xml", "<x/>");
+        const std::string masked = std::string("file:///lib/x.xml?ext=") + c.verify;
+        void* input = XMLManager::InputOpenCallback(masked.c_str());
+        EXPECT_NE(input, nullptr) << masked;
+        XMLManager::InputCloseCallback(input);
+        EXPECT_EQ(modified.calls, c.checks) << masked;
+    }
 }
 
 TEST(XMLManagerNameOptions, MaxSizeIsDecimalOrHexadecimalAndNothingElse) {

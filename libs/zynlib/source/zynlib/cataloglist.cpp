@@ -54,23 +54,6 @@ bool ParseSize(std::string_view text, int32_t& size) {
     return error == std::errc() && stop == end;
 }
 
-// Entry names are relative to the game (or personal) folder; a tool that extracts or lists
-// the catalogs must never be led outside it.
-bool LeavesFolder(std::string_view path) {
-    if (path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
-        return true;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (path.substr(start, end - start) == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 void AppendWithBackslashes(std::string& text, std::string_view piece) {
     const size_t from = text.size();
     text.append(piece);
@@ -261,7 +244,8 @@ void CatalogList::ImportIndex(const PendingCatalog& catalog, std::string_view te
         // offsets of the lines after it count them even when this entry is refused.
         const uint64_t entryOffset = offset;
         offset += static_cast<uint64_t>(size);
-        if (LeavesFolder(fields.path)) {
+        // A tool that extracts or lists the catalogs must never be led outside the folder.
+        if (ZynLib::LeavesFolder(fields.path)) {
             if (faults++ < kReportedFaultsPerIndex)
                 Debug::Error("[CatalogList::ImportCatalogs] Entry '%.*s' in line %zu of catalog index file %s "
                              "leaves the game folder, skipped",

@@ -59,9 +59,17 @@ void SplitAtLastDot(std::string_view name, std::string_view& base, std::string_v
     extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+// An existing folder is taken as it is; anything else of that name (a plain file) is not
+// a folder the next level could be made in.
 void MakeFolder(const std::string& path, uint32_t exitCode) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        FatalError(fmt::format("FileIO::Init() Failed to create folder {}", path).c_str(), exitCode);
+    if (mkdir(path.c_str(), 0700) == 0)
+        return;
+    const int error = errno;
+    struct stat status;
+    if (error == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return;
+    Debug::Error("FileIO::Init() '%s': %s", path.c_str(), std::strerror(error == EEXIST ? ENOTDIR : error));
+    FatalError(fmt::format("FileIO::Init() Failed to create folder {}", path).c_str(), exitCode);
 }
 
 bool IsTransientRefusal(int error) {
@@ -161,8 +169,10 @@ void FileIO::Init(const char* makerFolder, const char* productFolder, bool prefe
     gameRoot_ = "./";
     CreateCryptoManager();
 
+    // As the XDG rules say, an empty or relative XDG_CONFIG_HOME is not a configuration home.
     std::string configHome;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
         configHome = xdg;
     else if (const char* home = std::getenv("HOME"))
         configHome = fmt::format("{}/.config", home);

@@ -102,8 +102,9 @@ public:
     // manager and frees the file layer. Handles still held then keep their requests.
     static void Destroy();
 
-    // Finds the personal folder below XDG_CONFIG_HOME (else HOME/.config) and creates its
-    // levels, sets up the crypto manager and starts the loader thread. Every failure is fatal.
+    // Finds the personal folder below XDG_CONFIG_HOME (else, also when that is empty or
+    // relative, HOME/.config) and creates its levels, sets up the crypto manager and starts
+    // the loader thread. Every failure is fatal, also a level that exists but is no folder.
     // A personalFolderId of 0 means no numbered level.
     void Init(const char* makerFolder, const char* productFolder, bool preferLooseFiles,
               FileIOClassCallback* classCallback, uint32_t personalFolderId);

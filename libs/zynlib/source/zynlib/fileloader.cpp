@@ -412,6 +412,10 @@ void FileIO::Loader::Read(Request* request) {
         return;
     }
     const uint64_t fileLength = status.st_size > 0 ? uint64_t(status.st_size) : 0;
+    if (fromCatalog && (request->fileOffset > fileLength || request->dataSize > fileLength - request->fileOffset)) {
+        ReportShortRead(request, request->fileOffset < fileLength ? fileLength - request->fileOffset : 0);
+        return;
+    }
     if (request->dataSize == 0)
         request->dataSize = fileLength;
     if (request->fileOffset >= fileLength) {
@@ -455,8 +459,13 @@ void FileIO::Loader::Read(Request* request) {
         HandleIOError(request, errno);
         return;
     }
-    // A file that shrank since it was measured delivers only what was there.
-    request->dataSize = got > lead ? std::min(request->dataSize, got - lead) : 0;
+    // Fewer bytes than the file or catalog entry holds (a file that shrank since it was
+    // measured, a cut catalog data file) are not the file: the requester learns it.
+    const uint64_t delivered = got > lead ? got - lead : 0;
+    if (delivered < request->dataSize) {
+        ReportShortRead(request, delivered);
+        return;
+    }
 
     request->SetFlags(IODone);
     if ((flags & Personal) || !(flags & Verify) || request->signatureData)
@@ -504,15 +513,26 @@ void FileIO::Loader::WriteRequest(Request* request) {
     HandleIOSuccess(request);
 }
 
-void FileIO::Loader::HandleIOError(Request* request, int error) {
-    if (!request->tempPath.empty()) {
-        if (request->file) {
-            std::fclose(request->file);
-            request->file = nullptr;
-        }
-        unlink(request->tempPath.c_str());
-        request->tempPath.clear();
+void FileIO::Loader::ReportShortRead(Request* request, uint64_t delivered) {
+    Debug::Error("File I/O: File '%s' ended early: %llu of %llu bytes read", request->name.c_str(),
+                 static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(request->dataSize));
+    request->dataSize = 0;
+    CompleteRequest(request, ResultIOError);
+}
+
+void FileIO::Loader::DiscardSave(Request* request) {
+    if (request->tempPath.empty())
+        return;
+    if (request->file) {
+        std::fclose(request->file);
+        request->file = nullptr;
     }
+    unlink(request->tempPath.c_str());
+    request->tempPath.clear();
+}
+
+void FileIO::Loader::HandleIOError(Request* request, int error) {
+    DiscardSave(request);
     uint32_t code;
     if (error == ENOENT) {
         if (!request->mainRequest) {

@@ -188,6 +188,10 @@ private:
     void Read(Request* request);
     void WriteRequest(Request* request);
     void HandleIOError(Request* request, int error);
+    // A read that got fewer bytes than its file or catalog entry holds: logged, result 7.
+    void ReportShortRead(Request* request, uint64_t delivered);
+    // Closes and removes a save's temporary file, leaving the old file as it was.
+    void DiscardSave(Request* request);
     void CompleteRequest(Request* request, uint32_t code);
     void RemoveFromIOQueue(Request* request);
 

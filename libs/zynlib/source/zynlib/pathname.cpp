@@ -94,6 +94,23 @@ std::string FileIO::RevertCanonicalPathName(std::string_view fullPath, bool pers
     return path;
 }
 
+bool LeavesFolder(std::string_view path) {
+    if (path.empty())
+        return false;
+    if (path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
+        return true;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (path.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string GetFileNamePart(std::string_view path) {
     const size_t at = LastSeparator(path);
     return std::string(at == std::string_view::npos ? path : path.substr(at + 1));

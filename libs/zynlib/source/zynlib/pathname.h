@@ -13,6 +13,10 @@ namespace ZynLib {
 // the game or personal folder.
 std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase);
 
+// Whether a relative name would lead outside the folder it is relative to: it is absolute
+// (a leading slash or backslash), has a colon (a drive or a scheme) or a ".." step.
+bool LeavesFolder(std::string_view path);
+
 // Text after the last slash or backslash; the whole path when there is neither.
 std::string GetFileNamePart(std::string_view path);
 // Text before the last slash or backslash; empty when there is neither.

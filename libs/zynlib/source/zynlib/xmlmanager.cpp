@@ -852,6 +852,13 @@ bool XMLManager::UnmaskFilename(const char* masked, FileOptions& options) {
         Debug::Error("XMLManager::UnmaskFilename(): Failed to unescape filename '%s'.", std::string(name).c_str());
         return false;
     }
+    // Checked after unescaping, so that "%2e%2e" is the ".." it decodes to. Names come from
+    // documents too (schema and DTD references), and the path is below a root by definition.
+    if (ZynLib::LeavesFolder(options.path)) {
+        Debug::Error("XMLManager::UnmaskFilename(): The path '%s' of filename '%s' leads outside its folder.",
+                     options.path.c_str(), masked);
+        return false;
+    }
     options.gz = ZynLib::EndsWith(options.path, ".gz");
     return true;
 }
@@ -887,8 +894,9 @@ void* XMLManager::InputOpenCallback(const char* name) {
         Debug::Error("XMLManager::InputOpenCallback(): Failed to open the file: %s", options.path.c_str());
         return nullptr;
     }
-    // Modes outside 0-4 mean no check.
-    const uint32_t verify = options.verify >= 0 && options.verify <= 4 ? static_cast<uint32_t>(options.verify) : 0;
+    // A mode outside 0-4 is no way to turn the check off: it checks as a name without one does.
+    const uint32_t verify = static_cast<uint32_t>(options.verify >= 0 && options.verify <= 4 ? options.verify
+                                                                                             : kDefaultVerify);
     FileIO::RequestInfo request = FileIO::MakeLookupRequest(options.path, options.ext, options.personal, verify);
     if (options.maxSize) {
         request.size = options.maxSize;

@@ -118,7 +118,10 @@ public:
                                     int32_t verify = 3, bool sign = false, bool useThread = false,
                                     bool async = false);
     // Parses a masked name; options may come in any order, unknown ones are ignored. False
-    // (logged) for a name without one of the two schemes or with escapes that cannot be undone.
+    // (logged) for a name without one of the two schemes, with escapes that cannot be undone
+    // or with a path that leads outside its folder (absolute, a colon, a ".." step, also
+    // escaped). The verify mode is given as written; opening a file checks as with the
+    // default mode 3 when it is not one of 0-4.
     static bool UnmaskFilename(const char* masked, FileOptions& options);
     // "xml xml.gz", or "xml.gz xml" when the compressed form comes first.
     static const char* GetExtensionList(bool plainFirst) { return plainFirst ? "xml xml.gz" : "xml.gz xml"; }
