@@ -345,6 +345,13 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         U::GameStartDB::Create()->Import();
     U::CreateGameDatabases();
 
+    // Input mapping: without a readable profile and contexts file the game cannot be played.
+    if (ZynIn::Base* input = ZynIn::Base::GetInstance()) {
+        if (!input->StartMapping("inputmap"))
+            return ExitCode::InputMapFailed;
+        registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::Input, input);
+    }
+
     // The game, and the start menu that builds its background in it.
     GameClientLink link;
     if (seed_ != 0) {

@@ -55,6 +55,8 @@ void GameClient::Stop() {
 
     // Input devices; the input system itself goes with the client.
     if (ZynIn::Base* input = ZynIn::Base::GetInstance()) {
+        if (registry)
+            registry->Remove(input);
         for (uint32_t slot = 0; slot < ZynIn::DeviceSlotCount; ++slot) {
             if (input->GetSlot(slot).joystick)
                 input->RemoveDevice(input->GetSlot(slot).instanceId);

@@ -102,6 +102,7 @@ void OnWindowEvent(const SDL_WindowEvent& window) {
 void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
     ZynIn::Mouse& mouse = input.GetMouse();
     if (event.type == SDL_MOUSEMOTION && !mouse.relativeMotionOff) {
+        mouse.relativeReported = true;
         mouse.relativeX = event.motion.xrel;
         mouse.relativeY = event.motion.yrel;
         mouse.relativeAccumulatedX += event.motion.xrel;
@@ -111,7 +112,7 @@ void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
     int globalX = 0;
     int globalY = 0;
     const Uint32 buttons = SDL_GetMouseState(&globalX, &globalY);
-    int16_t wheel = 0;
+    int32_t wheel = 0;
     switch (event.type) {
     case SDL_MOUSEMOTION:
         mouse.x = event.motion.x;
@@ -126,11 +127,10 @@ void OnMouse(ZynIn::Base& input, const SDL_Event& event) {
         mouse.x = globalX;
         mouse.y = globalY;
         // Whole notches only: a smooth-scrolling fraction of a notch does not scroll.
-        wheel = int16_t(int32_t(event.wheel.preciseY) * 120);
+        wheel = int32_t(event.wheel.preciseY) * 120;
         break;
     }
-    mouse.wheelDelta = wheel;
-    mouse.wheelAccumulated = int16_t(mouse.wheelAccumulated + wheel);
+    mouse.AddWheel(wheel);
 
     if (mouse.skipButtonEvents > 0) {
         --mouse.skipButtonEvents;
@@ -378,8 +378,10 @@ void OnWindowFocusChanged(bool gained) {
     }
     if (video)
         video->SetInputFocus(gained);
-    if (ZynIn::Base* input = ZynIn::Base::GetInstance())
+    if (ZynIn::Base* input = ZynIn::Base::GetInstance()) {
+        input->SetFocus(gained);
         input->ResetInputState();
+    }
 }
 
 }  // namespace Vesk

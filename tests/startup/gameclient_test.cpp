@@ -5,6 +5,7 @@
 
 #include "logcapture.h"
 #include "settingsfixture.h"
+#include "input/inputbase.h"
 #include "startup/exitcode.h"
 #include "startup/gameclient.h"
 #include "startup/mainloop.h"
@@ -287,6 +288,9 @@ protected:
 TEST_F(ClientLifecycle, StartsRunsFramesAndStopsOnQuit) {
     TestFiles::WriteFile(tree_.game + "version.dat", "900\n");
     TestFiles::WriteFile(tree_.game + "lang.dat", "7\n");
+    for (const char* name : {"contexts.xml", "inputmap.xml"})
+        TestFiles::WriteFile(tree_.game + "libraries/" + name,
+                             TestFiles::ReadFile(std::string(VESK_CONTENT_DIR) + "/libraries/" + name));
     GameClient* client = GameClient::Create();
     ASSERT_EQ(client->Start({"vesk", "-skipintro"}), 0);
     EXPECT_EQ(client->GetTextLanguage(), 7);
@@ -330,6 +334,18 @@ TEST_F(ClientLifecycle, FailedStartIsUndoneByStop) {
         GameClient::Destroy();
         ExpectEverythingFreed();
     }
+}
+
+TEST_F(ClientLifecycle, NoReadableInputProfileOrContextsEndsTheStartWith53) {
+    TestFiles::WriteFile(tree_.game + "version.dat", "900\n");
+    ZynIn::Base::Create();   // the process entry's, which the client destroys
+    GameClient* client = GameClient::Create();
+    TestLog::Capture log;
+    EXPECT_EQ(client->Start({"vesk"}), Vesk::ExitCode::InputMapFailed);
+    EXPECT_TRUE(log.Heard("InputMapping::LoadContextsAndProfile(): Error loading the file \"inputmap\"."));
+    client->Stop();
+    GameClient::Destroy();
+    ExpectEverythingFreed();
 }
 
 }  // namespace

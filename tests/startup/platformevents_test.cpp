@@ -1,5 +1,7 @@
 // Platform event translation: SDL events into key codes, text, mouse and controller state.
 #include <SDL.h>
+
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "input/inputbase.h"
@@ -93,29 +95,37 @@ TEST_F(PlatformEvents, BackspaceInTextEntryBecomesTextOnKeyDownOnly) {
     input_->SetTextEntry(true);
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_BACKSPACE, true));
     Vesk::DispatchPlatformEvent(Key(SDL_SCANCODE_BACKSPACE, false));
-    EXPECT_EQ(input_->TakeTextInput(), "\b");
+    EXPECT_EQ(input_->TakeTextInput(), std::vector<std::string>{"\b"});
     EXPECT_FALSE(Down(0x0E));
 
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "ok", sizeof(text.text.text));
     Vesk::DispatchPlatformEvent(text);
-    EXPECT_EQ(input_->TakeTextInput(), "ok");
+    EXPECT_EQ(input_->TakeTextInput(), std::vector<std::string>{"ok"});
 }
 
-TEST_F(PlatformEvents, WheelCountsWholeNotches) {
-    struct Case { float amount; int16_t delta; } cases[] = {{1.5f, 120}, {-0.9f, 0}, {-2.0f, -240}};
-    int16_t accumulated = 0;
+TEST_F(PlatformEvents, WheelCountsWholeNotchesAndSaturatesInsteadOfWrapping) {
+    struct Case { float amount; int32_t delta; } cases[] = {{1.5f, 120}, {-0.9f, 0}, {-2.0f, -240}};
+    int32_t accumulated = 0;
     for (const Case& c : cases) {
         SDL_Event wheel{};
         wheel.type = SDL_MOUSEWHEEL;
         wheel.wheel.preciseY = c.amount;
         wheel.wheel.y = int(c.amount);
         Vesk::DispatchPlatformEvent(wheel);
-        accumulated = int16_t(accumulated + c.delta);
+        accumulated += c.delta;
         EXPECT_EQ(input_->GetMouse().wheelDelta, c.delta) << c.amount;
-        EXPECT_EQ(input_->GetMouse().wheelAccumulated, accumulated) << c.amount;
     }
+    EXPECT_EQ(input_->GetMouse().TakeWheel(), accumulated);
+    // 300 notches in one frame: a 16-bit sum would have wrapped to scrolling backwards.
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.0f;
+    for (int notch = 0; notch < 300; ++notch)
+        Vesk::DispatchPlatformEvent(wheel);
+    EXPECT_EQ(input_->GetMouse().TakeWheel(), INT16_MAX);
+    EXPECT_EQ(input_->GetMouse().TakeWheel(), 0);
 }
 
 TEST_F(PlatformEvents, RelativeMotionAccumulatesUnlessSwitchedOff) {
@@ -197,6 +207,83 @@ TEST_F(PlatformEvents, JoystickHatsButtonsAndAxesReachTheDeviceRecord) {
     Vesk::DispatchPlatformEvent(button);
     EXPECT_FALSE(record.pressed.test(7));
 
+    input_->RemoveDevice(id);
+    SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(PlatformEvents, AxesFollowTheDeadZoneAndTriggersDriveTwoHalves) {
+    input_->SetDeadZone(20);   // d = 6553
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    input_->AddDevice(index);
+    const SDL_JoystickID id = input_->GetSlot(0).instanceId;
+    ZynIn::DeviceRecord& record = input_->GetDeviceRecord(0);
+    struct Case { int16_t raw; float value; } cases[] = {
+        {16384, 0.37503f}, {-6553, 0.0f}, {6553, 0.0f}, {32767, 1.0f}, {-32768, -1.0f}, {-16384, -0.37503f}};
+    for (const Case& c : cases) {
+        SDL_Event axis{};
+        axis.type = SDL_JOYAXISMOTION;
+        axis.jaxis.which = id;
+        axis.jaxis.axis = 0;
+        axis.jaxis.value = c.raw;
+        Vesk::DispatchPlatformEvent(axis);
+        EXPECT_NEAR(record.axes[1], c.value, 1e-5) << c.raw;
+    }
+    // A dead zone of the whole range reads nothing anywhere.
+    record.deadZone = 100;
+    record.rawAxes[1] = 32767;
+    input_->UpdateAxis(record, 1, false);
+    EXPECT_EQ(record.axes[1], 0.0f);
+    // Gamepad triggers: left gives the positive half, right the negative one.
+    record.deadZone = 20;
+    record.rawAxes[3] = record.rawAxes[6] = 32767;
+    input_->UpdateAxis(record, 3, true);
+    input_->UpdateAxis(record, 6, true);
+    EXPECT_FLOAT_EQ(record.axes[3], 1.0f);
+    EXPECT_FLOAT_EQ(record.axes[6], -1.0f);
+    input_->RemoveDevice(id);
+    SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(PlatformEvents, HeldJoystickButtonsRepeatAfterTheDelayAtTheRate) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 4, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    input_->AddDevice(index);
+    const SDL_JoystickID id = input_->GetSlot(0).instanceId;
+    const ZynIn::DeviceRecord& record = input_->GetDeviceRecord(0);
+    SDL_Event button{};
+    button.type = SDL_JOYBUTTONDOWN;
+    button.jbutton.which = id;
+    button.jbutton.button = 0;
+    button.jbutton.state = SDL_PRESSED;
+    Vesk::DispatchPlatformEvent(button);
+
+    struct Case { double delay; float rate; std::vector<double> repeats; } cases[] = {
+        {0.5, 10.0f, {10.51, 10.62, 10.73}},   // after 0.5 s, then every 0.1 s
+        {-1.0, 10.0f, {}},                      // no delay set: never
+    };
+    for (const Case& c : cases) {
+        input_->SetButtonRepeat(c.delay, c.rate);
+        double t = 10.0;
+        input_->Update(t);   // the fresh press
+        std::vector<double> repeats;
+        for (double last = record.buttonTimes[1]; t < 10.8; t += 0.01) {
+            input_->Update(t);
+            if (record.buttonTimes[1] != last)
+                repeats.push_back(last = record.buttonTimes[1]);
+        }
+        ASSERT_EQ(repeats.size(), c.repeats.size()) << c.delay;
+        for (size_t i = 0; i < repeats.size(); ++i)
+            EXPECT_NEAR(repeats[i], c.repeats[i], 0.011) << i;
+        button.type = SDL_JOYBUTTONUP;
+        button.jbutton.state = SDL_RELEASED;
+        Vesk::DispatchPlatformEvent(button);
+        input_->Update(t);
+        EXPECT_FALSE(record.held.test(1));
+        button.type = SDL_JOYBUTTONDOWN;
+        button.jbutton.state = SDL_PRESSED;
+        Vesk::DispatchPlatformEvent(button);
+    }
     input_->RemoveDevice(id);
     SDL_JoystickDetachVirtual(index);
 }
