@@ -236,6 +236,7 @@ public:
 
     // --- what Start read ------------------------------------------------------------------
 
+    // Below the personal folder.
     const std::string& GetLogFileName() const { return logFileName_; }
     const std::string& GetStartModuleName() const { return startModuleName_; }
     // Width, height, present mode, anti-aliasing, upscaling, DLSS frame generation, DLSS
@@ -261,6 +262,9 @@ private:
     // Start-up steps kept apart from Start for their size.
     int32_t LoadSettingsStores(const std::string& configName);
     int32_t ApplyConfiguration(const std::vector<std::string>& arguments, bool& checkGpu);
+    // Opens the log file in the personal folder once a name is known (the command line's,
+    // else the store's); nothing while one is open or no name is set.
+    void OpenLogFile();
     // The store a user-data operation works on; null for an absent secondary store.
     ConfigStore* ChooseUserDataStore(const UserDataTarget& target) const;
 

@@ -15,7 +15,9 @@ struct VideoBaseParameters {
     // Until the back end presents with vertical sync, the limiter is what keeps the main
     // loop from spinning through empty frames.
     bool frameRateLimit = true;
-    uint32_t frameRateTarget = 60;   // frames per second; 0 means 60
+    // The game's one default frame-rate target (the "frameratetarget" option's too).
+    static constexpr uint32_t kDefaultFrameRateTarget = 120;
+    uint32_t frameRateTarget = kDefaultFrameRateTarget;   // frames per second; 0 means 60
 };
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame

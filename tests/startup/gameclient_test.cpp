@@ -340,8 +340,12 @@ protected:
 TEST_F(ClientLifecycle, StartsRunsFramesAndStopsOnQuit) {
     TestFiles::WriteFile(tree_.game + "version.dat", "900\n");
     TestFiles::WriteFile(tree_.game + "lang.dat", "7\n");
+    // A log file named by the store, not the command line: opened in the personal folder.
+    TestFiles::WriteFile(tree_.Personal() + "config.xml", "<root><logfile>fromstore.log</logfile></root>");
     GameClient* client = GameClient::Create();
     ASSERT_EQ(client->Start({"vesk", "-skipintro"}), 0);
+    EXPECT_TRUE(client->GetLogFile().IsOpen());
+    EXPECT_NE(TestFiles::ReadFile(tree_.Personal() + "fromstore.log").find("Logfile started"), std::string::npos);
     EXPECT_EQ(client->GetTextLanguage(), 7);
     EXPECT_EQ(client->GetOnlineExtensionState(), 1);
     EXPECT_NE(ZynLib::GetGameWindow(), nullptr);
