@@ -37,8 +37,9 @@ double ReadNumber(const std::string& text) { return std::strtod(text.c_str(), nu
 // The integer after a colon; 0 when it cannot be read.
 int32_t ReadColonInteger(const std::string& text) { return ZynLib::ParseInt32(text.c_str(), 0, ';', nullptr, nullptr, 0); }
 
-void SetVolume(Targets& t, size_t index, const std::string& value) {
-    t.options.volumeGains[index] = ConfigOptions::VolumeGain(ReadNumber(value));
+void SetVolume(Targets& t, std::string_view key, size_t index, const std::string& value) {
+    if (const std::optional<float> gain = ConfigOptions::CheckedVolumeGain(key, ReadNumber(value)))
+        t.options.volumeGains[index] = *gain;
 }
 
 const Switch kSwitches[] = {
@@ -102,14 +103,18 @@ const ValueOption kValueOptions[] = {
     {"startmenubackground", [](Targets& t, const std::string& v) { t.options.startMenuBackground = v; }},
     {"startmenubackgroundextension",
      [](Targets& t, const std::string& v) { t.options.startMenuBackgroundExtension = v; }},
-    {"logfile", [](Targets& t, const std::string& v) { t.options.logFile = v; }},
+    {"logfile",
+     [](Targets& t, const std::string& v) {
+         // Empty (the option given last) names no log file.
+         t.options.logFile = v.empty() ? v : ConfigOptions::PersonalPath("logfile", v).value_or("");
+     }},
     {"debug", [](Targets&, const std::string& v) { Debug::SetCategories(Debug::GetLogger(), v.c_str()); }},
-    {"volumetotal", [](Targets& t, const std::string& v) { SetVolume(t, 1, v); }},
-    {"volumeeffects", [](Targets& t, const std::string& v) { SetVolume(t, 2, v); }},
-    {"volumevoice", [](Targets& t, const std::string& v) { SetVolume(t, 3, v); }},
-    {"volumeui", [](Targets& t, const std::string& v) { SetVolume(t, 4, v); }},
-    {"volumeambient", [](Targets& t, const std::string& v) { SetVolume(t, 5, v); }},
-    {"volumemusic", [](Targets& t, const std::string& v) { SetVolume(t, 6, v); }},
+    {"volumetotal", [](Targets& t, const std::string& v) { SetVolume(t, "volumetotal", 1, v); }},
+    {"volumeeffects", [](Targets& t, const std::string& v) { SetVolume(t, "volumeeffects", 2, v); }},
+    {"volumevoice", [](Targets& t, const std::string& v) { SetVolume(t, "volumevoice", 3, v); }},
+    {"volumeui", [](Targets& t, const std::string& v) { SetVolume(t, "volumeui", 4, v); }},
+    {"volumeambient", [](Targets& t, const std::string& v) { SetVolume(t, "volumeambient", 5, v); }},
+    {"volumemusic", [](Targets& t, const std::string& v) { SetVolume(t, "volumemusic", 6, v); }},
     {"soundsystem", [](Targets&, const std::string&) {}},
     {"rumbleintensity",
      [](Targets& t, const std::string& v) {
@@ -120,7 +125,7 @@ const ValueOption kValueOptions[] = {
      [](Targets& t, const std::string& v) {
          t.options.headTrackingMode = CommandLine::HeadTrackingMode(v, t.options.headTrackingMode);
      }},
-    {"exposure", [](Targets& t, const std::string& v) { t.options.exposure = ReadNumber(v); }},
+    {"exposure", [](Targets& t, const std::string& v) { t.options.exposure = ConfigOptions::Finite("exposure", ReadNumber(v)); }},
     {"gpumemorybudget",
      [](Targets& t, const std::string& v) {
          // A negative, huge or non-numeric budget must not reach the unsigned conversion,
@@ -140,7 +145,11 @@ const ValueOption kValueOptions[] = {
          if (rate >= 1 && rate <= 120)
              t.options.captureFps = uint32_t(rate);
      }},
-    {"capturepath", [](Targets& t, const std::string& v) { t.settings.capturePath = v; }},
+    {"capturepath",
+     [](Targets& t, const std::string& v) {
+         if (const std::optional<std::string> path = ConfigOptions::PersonalPath("capturepath", v))
+             t.settings.capturePath = *path;
+     }},
 };
 
 // Splits "-name:value" at its first colon; false without a colon.
@@ -203,11 +212,14 @@ void CommandLine::ParseFirstPass(const std::vector<std::string>& arguments, Comm
         const std::string& argument = arguments[i];
         if (SplitColon(argument, name, value)) {
             if (IsOption(name, "adapter")) {
-                options.adapterIndex = ReadColonInteger(value);
+                options.adapterIndex =
+                    ConfigOptions::InRange("adapter", ReadColonInteger(value), 0, ConfigOptions::kMaxAdapterIndex);
             } else if (IsOption(name, "width")) {
-                options.width = ReadColonInteger(value);
+                options.width = ConfigOptions::InRange("width", ReadColonInteger(value), 0, ConfigOptions::kMaxResolution)
+                                    .value_or(0);
             } else if (IsOption(name, "height")) {
-                options.height = ReadColonInteger(value);
+                options.height = ConfigOptions::InRange("height", ReadColonInteger(value), 0, ConfigOptions::kMaxResolution)
+                                     .value_or(0);
             } else if (IsOption(name, "seed")) {
                 settings.seedGiven = true;
                 settings.seedText = value;

@@ -33,7 +33,7 @@ struct CommandLineSettings {
     bool noDefaultLog = false;
     bool enableXMLValidation = false;
     bool noAntialiasing = false;   // the client's anti-aliasing mode becomes 0 before the configuration
-    std::string capturePath = "screenshots";
+    std::string capturePath = "screenshots";   // below the personal folder
     bool disableCockpit = false;
     bool disablePlayerShipGeometry = false;
 };
@@ -46,7 +46,8 @@ using CatalogVerifier = std::function<bool(std::string_view prefix)>;
 // The game client's two passes over its arguments (the program path at index 0 included).
 // An option is an argument starting with "-" or "/" whose rest equals the option's name
 // without regard to case. Unknown options, non-options and unreadable numbers are skipped
-// or read as 0 without a message.
+// or read as 0 without a message; values out of their range (ConfigOptions' checks) are
+// refused or clamped with one.
 class CommandLine {
 public:
     // Exit codes of the catalog signature verification.

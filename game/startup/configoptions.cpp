@@ -34,7 +34,7 @@ public:
         if (*text == "1" || ZynLib::EqualsNoCase(*text, "true"))
             return true;
         if (*text != "0" && !ZynLib::EqualsNoCase(*text, "false"))
-            Report(key, *text);
+            ConfigOptions::ReportInvalid(key, *text);
         return false;
     }
 
@@ -45,7 +45,7 @@ public:
         bool error = false;
         const int32_t value = ZynLib::ParseInt32(text->c_str(), 10, ';', nullptr, &error, 0);
         if (error) {
-            Report(key, *text);
+            ConfigOptions::ReportInvalid(key, *text);
             return std::nullopt;
         }
         return value;
@@ -58,7 +58,7 @@ public:
         bool error = false;
         const float value = ZynLib::ParseFloat(text->c_str(), ';', nullptr, &error, 0.0f);
         if (error || !std::isfinite(value)) {
-            Report(key, *text);
+            ConfigOptions::ReportInvalid(key, *text);
             return std::nullopt;
         }
         return value;
@@ -73,7 +73,7 @@ public:
             return std::nullopt;
         const int32_t index = ConfigOptions::FindName(names, *text);
         if (size_t(index) >= accepted) {
-            Report(key, *text);
+            ConfigOptions::ReportInvalid(key, *text);
             return std::nullopt;
         }
         return index;
@@ -89,11 +89,6 @@ public:
     }
 
     void WriteBack(std::string_view key, const char* text) { store_.SetString(key, text); }
-
-    static void Report(std::string_view key, const std::string& text) {
-        const std::string name(key);
-        Debug::Error("[Config] Invalid value '%s' for option '%s', using the default", text.c_str(), name.c_str());
-    }
 
 private:
     std::optional<std::string> NonEmpty(std::string_view key) const {
@@ -119,7 +114,7 @@ void ApplyQualitySwitch(std::optional<int32_t> value, std::string_view key, uint
     if (!value)
         return;
     if (*value < 0) {
-        Reader::Report(key, std::to_string(*value));
+        ConfigOptions::ReportInvalid(key, std::to_string(*value));
         return;
     }
     SetFlag(flags, offFlag, *value == 0);
@@ -184,7 +179,55 @@ void ReadHeadTracker(Reader& read, HeadTrackerOptions& tracker) {
 float ConfigOptions::VolumeGain(double level) {
     if (!std::isfinite(level) || std::fabs(level) < 0.0001)
         return 0.0f;
-    return float(std::pow(10.0, 30.0 * (level - 1.0) / 20.0));
+    return float(std::pow(10.0, 30.0 * (std::min(level, 1.0) - 1.0) / 20.0));
+}
+
+void ConfigOptions::ReportInvalid(std::string_view key, std::string_view text) {
+    const std::string name(key), value(text);
+    Debug::Error("[Config] Invalid value '%s' for option '%s', using the default", value.c_str(), name.c_str());
+}
+
+std::optional<int32_t> ConfigOptions::InRange(std::string_view key, int32_t value, int32_t min, int32_t max) {
+    if (value >= min && value <= max)
+        return value;
+    ReportInvalid(key, std::to_string(value));
+    return std::nullopt;
+}
+
+std::optional<double> ConfigOptions::Finite(std::string_view key, double value) {
+    if (std::isfinite(value))
+        return value;
+    ReportInvalid(key, std::to_string(value));
+    return std::nullopt;
+}
+
+std::optional<float> ConfigOptions::CheckedVolumeGain(std::string_view key, double level) {
+    if (std::isnan(level)) {
+        ReportInvalid(key, "nan");
+        return std::nullopt;
+    }
+    if (level < 0.0 || level > 1.0) {
+        const std::string name(key);
+        level = std::clamp(level, 0.0, 1.0);
+        Debug::Error("[Config] Value of option '%s' is outside 0-1, using %.0f", name.c_str(), level);
+    }
+    return VolumeGain(level);
+}
+
+std::optional<std::string> ConfigOptions::PersonalPath(std::string_view key, std::string_view path) {
+    bool inside = !path.empty() && path[0] != '/' && path[0] != '\\' &&
+                  path.find_first_of(std::string_view(":\0", 2)) == std::string_view::npos;
+    for (size_t at = 0; inside && at <= path.size();) {
+        size_t end = path.find_first_of("/\\", at);
+        if (end == std::string_view::npos)
+            end = path.size();
+        inside = path.substr(at, end - at) != "..";
+        at = end + 1;
+    }
+    if (inside)
+        return std::string(path);
+    ReportInvalid(key, path);
+    return std::nullopt;
 }
 
 void ConfigOptions::MigrateConfig(ConfigStore& store, bool steamDeck) {
@@ -247,7 +290,7 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
 
     if (!o.adapterIndex)
         if (const std::optional<int32_t> adapter = read.Int("adapter"))
-            o.adapterIndex = *adapter;
+            o.adapterIndex = InRange("adapter", *adapter, 0, kMaxAdapterIndex);
     if (const std::optional<std::string> gpu = read.Text("gpu"); gpu && !gpu->empty())
         ZynGfx::SelectGpuById(o.gpu, *gpu);
     if (const auto value = read.Int("aimassist"))
@@ -292,7 +335,7 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         if (*rate >= 1 && *rate <= 120)
             o.captureFps = uint32_t(*rate);
         else
-            Reader::Report("capturefps", std::to_string(*rate));
+            ConfigOptions::ReportInvalid("capturefps", std::to_string(*rate));
     }
     SetFlag(o.featureFlags, FeatureFlag::HighQualityCapture, read.Bool("capturehq").value_or(false));
     o.characterDensity = read.FloatOrWriteBack("chardensity", 0.5f, "0.50");
@@ -387,8 +430,8 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     const float c = std::clamp(o.lodFactor, 0.0f, 2.0f);
     o.lodCurve = c * c - 2.5f * c + 2.0f;
     if (o.logFile.empty())
-        if (const auto file = read.Text("logfile"))
-            o.logFile = *file;
+        if (const auto file = read.Text("logfile"); file && !file->empty())
+            o.logFile = PersonalPath("logfile", *file).value_or("");
     if (const auto background = read.Text("startmenubackground")) {
         if (o.startMenuBackground.empty())
             o.startMenuBackground = *background;
@@ -416,27 +459,23 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     }
     if (const auto mode = read.Name("presentmode", kPresentModes))
         o.presentMode = *mode;
+    constexpr uint32_t kDefaultTarget = VideoBaseParameters::kDefaultFrameRateTarget;
     if (!read.Has("frameratelimit")) {
         o.frameRateLimit = true;
-        o.frameRateTarget = 120;
+        o.frameRateTarget = kDefaultTarget;
         read.WriteBack("frameratelimit", "true");
-        read.WriteBack("frameratetarget", "120");
+        read.WriteBack("frameratetarget", std::to_string(kDefaultTarget).c_str());
     } else {
         o.frameRateLimit = read.Bool("frameratelimit").value_or(true);
-        const int32_t target = read.Int("frameratetarget").value_or(120);
-        if (target >= 1) {
-            o.frameRateTarget = uint32_t(target);
-        } else {
-            Reader::Report("frameratetarget", std::to_string(target));
-            o.frameRateTarget = 120;
-        }
+        const int32_t target = read.Int("frameratetarget").value_or(int32_t(kDefaultTarget));
+        o.frameRateTarget = uint32_t(InRange("frameratetarget", target, 1, INT32_MAX).value_or(int32_t(kDefaultTarget)));
     }
     if (o.height == 0)
         if (const auto value = read.Int("res_height"))
-            o.height = *value;
+            o.height = InRange("res_height", *value, 0, kMaxResolution).value_or(0);
     if (o.width == 0)
         if (const auto value = read.Int("res_width"))
-            o.width = *value;
+            o.width = InRange("res_width", *value, 0, kMaxResolution).value_or(0);
     if (const auto value = read.Float("rumbleintensity"))
         o.rumbleIntensity = std::clamp(*value, 0.0f, 1.0f);
     if (const auto value = read.Bool("scriptlogfiles"))
@@ -457,7 +496,8 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     if (const auto value = read.Bool("highlightfallbacktext"))
         o.highlightFallbackText = *value;
     if (const auto value = read.Int("shaderquality"))
-        o.shaderQuality = *value;
+        if (const auto quality = InRange("shaderquality", *value, 0, kMaxShaderQuality))
+            o.shaderQuality = *quality;
     if (!read.Has("shadows")) {
         SetFlag(o.featureFlags, FeatureFlag::NoShadows, true);
         read.WriteBack("shadows", "0");
@@ -468,7 +508,7 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
             SetFlag(o.featureFlags, FeatureFlag::NoShadows, false);
             o.shadowQuality = std::min(*value, 3);
         } else {
-            Reader::Report("shadows", std::to_string(*value));
+            ConfigOptions::ReportInvalid("shadows", std::to_string(*value));
         }
     }
     if (read.Bool("showvisitornames").value_or(false))
@@ -480,7 +520,7 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
                                                   "volumeui",      "volumeambient", "volumemusic"};
     for (size_t i = 0; i < 6; ++i)
         if (const auto level = read.Float(kVolumeKeys[i]))
-            o.volumeGains[i + 1] = VolumeGain(*level);
+            o.volumeGains[i + 1] = CheckedVolumeGain(kVolumeKeys[i], *level).value_or(o.volumeGains[i + 1]);
     if (read.Bool("nosound").value_or(false))
         o.volumeGains[1] = 0.0f;
 
@@ -508,7 +548,8 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         o.toggleMouseLook = *value;
     o.trafficDensity = read.FloatOrWriteBack("trafficdensity", 0.5f, "0.50");
     if (const auto value = read.Int("volumetric"))
-        o.volumetric = *value;
+        if (const auto quality = InRange("volumetric", *value, 0, kMaxVolumetricQuality))
+            o.volumetric = *quality;
     ReadHeadTracker(read, o.headTracker);
     if (read.Bool("showfps").value_or(false))
         o.showFps = true;

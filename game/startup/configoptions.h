@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zyngfx/gpuselection.h"
+#include "zyngfx/videobase.h"
 
 class ConfigStore;
 
@@ -95,7 +96,7 @@ struct ClientOptions {
     int32_t environmentProbeDistance = 0;
     bool environmentProbesChanged = false;
     bool frameRateLimit = true;
-    uint32_t frameRateTarget = 120;
+    uint32_t frameRateTarget = VideoBaseParameters::kDefaultFrameRateTarget;
     std::optional<double> exposure;
     bool gpuMemoryBudgetGiven = false;
     uint64_t gpuMemoryBudget = 0;   // bytes
@@ -194,8 +195,27 @@ public:
     }
 
     // A volume level (0-1) as a linear gain: -30 dB at 0 up to 0 dB at 1; exactly 0 when
-    // the level's magnitude is below 0.0001.
+    // the level's magnitude is below 0.0001. Levels above 1 count as 1 (no amplification).
     static float VolumeGain(double level);
+
+    // Checks of the values that the command line and the store give, made by the one code
+    // that reads each value. A refused value is logged as "[Config] Invalid value '%s' for
+    // option '%s', using the default" and the setting keeps its default; a clamped one is
+    // logged as such.
+    static constexpr int32_t kMaxAdapterIndex = 63;
+    static constexpr int32_t kMaxResolution = 16384;        // pixels per side; 0 means "not given"
+    static constexpr int32_t kMaxShaderQuality = 5;         // 0-2, and 3-5 for the legacy shaders
+    static constexpr int32_t kMaxVolumetricQuality = 3;
+    // `value` when it lies in min..max.
+    static std::optional<int32_t> InRange(std::string_view key, int32_t value, int32_t min, int32_t max);
+    // `value` when it is a finite number.
+    static std::optional<double> Finite(std::string_view key, double value);
+    // The gain of a volume level clamped to 0-1; none for a level that is no number.
+    static std::optional<float> CheckedVolumeGain(std::string_view key, double level);
+    // A file or folder name below the personal folder: not empty, relative, without ".."
+    // steps, colons or zero bytes. The log file and the capture folder stay inside it.
+    static std::optional<std::string> PersonalPath(std::string_view key, std::string_view path);
+    static void ReportInvalid(std::string_view key, std::string_view text);
 
     // Brings a store of an older "configversion" to version 4 and saves it; a store at
     // version 4 or above is left alone and not saved. `steamDeck` applies that device's

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "startup/personalxmlfile.h"
 #include "zynlib/debuglog.h"
 #include "zynlib/fileio.h"
 #include "zynlib/mutex.h"
@@ -30,6 +31,13 @@ SystemSuffixes& GetSystemSuffixes() {
 }
 
 ConfigStore::GameModeUserDataQuery g_gameModeUserDataQuery = nullptr;
+
+int CheckWithXMLManager(const char* fileName, bool preferGz) {
+    XMLManager* manager = XMLManager::Get();
+    return manager ? manager->VerifyEmbeddedSignature(fileName, preferGz) : -4;
+}
+
+ConfigStore::SignatureCheck g_signatureCheck = &CheckWithXMLManager;
 
 const std::string& TextOf(const ZynLib::CharXMLNode& node) {
     static const std::string empty;
@@ -85,7 +93,8 @@ void ConfigStore::Load(bool useDefault, bool defaultRequired, bool mergeSystem, 
     const bool personal = !useDefault;
 
     std::string errorText;
-    const ZynLib::FileInfo info = ZynLib::FileIO::FindFile(file, kExtensions, 0, personal, true, false);
+    const ZynLib::FileInfo info = personal ? PersonalXMLFile::Find(file, "ConfigStore::Load()")
+                                           : ZynLib::FileIO::FindFile(file, kExtensions, 0, false, true, false);
     if (info.found) {
         ZynLib::CharXMLDoc doc;
         errorText = ReadStoreDocument(doc, file, personal, info.extension, "", displayName);
@@ -118,7 +127,6 @@ void ConfigStore::Load(bool useDefault, bool defaultRequired, bool mergeSystem, 
 void ConfigStore::TakeDocument(ZynLib::CharXMLNode::Ptr root, const std::string& fileName,
                                const std::string& extension, bool fromPersonal, const std::string& displayName) {
     if (fromPersonal && signed_) {
-        XMLManager* manager = XMLManager::Get();
         if (!CanVerify()) {
             // Without a key nothing can be trusted, but the file may well be good: it is
             // left in place rather than condemned as tampered.
@@ -128,7 +136,16 @@ void ConfigStore::TakeDocument(ZynLib::CharXMLNode::Ptr root, const std::string&
             root_ = std::make_unique<ZynLib::CharXMLNode>(kRootName);
             return;
         }
-        const int verified = manager ? manager->VerifyEmbeddedSignature(fileName.c_str(), extension == "xml.gz") : -4;
+        const int verified = g_signatureCheck(fileName.c_str(), extension == "xml.gz");
+        if (verified == -1) {
+            // The file could not be read a second time for the check: that says nothing about
+            // its contents, so it is neither condemned nor trusted. Without a root the store
+            // refuses every write, so the file survives this run untouched.
+            Debug::Error("ConfigStore::Load(): Could not read config file '%s' to check its signature; the file is "
+                         "kept and the store stays unavailable",
+                         displayName.c_str());
+            return;
+        }
         if (verified != 1) {
             // The edited file is kept for inspection; the store starts over so that nothing
             // unsigned is ever trusted.
@@ -190,7 +207,10 @@ bool ConfigStore::Save(bool async) {
         RemoveSignatures(*copy);
         copy->AddChild(kSignatureName);
     }
-    return ZynLib::CharXMLDoc::Save(*copy, name_.c_str(), true, true, signed_);
+    if (!ZynLib::CharXMLDoc::Save(*copy, name_.c_str(), true, true, signed_))
+        return false;
+    PersonalXMLFile::RemoveStaleVariant(name_);
+    return true;
 }
 
 const ZynLib::CharXMLNode* ConfigStore::FindKey(std::string_view key) const {
@@ -291,3 +311,5 @@ void ConfigStore::ClearSystemSuffixes() {
 }
 
 void ConfigStore::SetGameModeUserDataQuery(GameModeUserDataQuery query) { g_gameModeUserDataQuery = query; }
+
+void ConfigStore::SetSignatureCheck(SignatureCheck check) { g_signatureCheck = check ? check : &CheckWithXMLManager; }

@@ -22,14 +22,18 @@ public:
     // `useDefault` the default only. A missing or broken default leaves the store without
     // a root when `defaultRequired`, else with an empty one. With `useDefault` and
     // `mergeSystem`, "libraries/<name><suffix>" files of the system suffixes override keys.
-    // Every problem is logged; nothing here is fatal. A signed personal file that cannot be
-    // checked (no key installed) is left in place and the store starts empty.
+    // Every problem is logged; nothing here is fatal. When both "<file>.xml.gz" and
+    // "<file>.xml" exist, the newer is read. A signed personal file that cannot be checked
+    // (no key installed) is left in place and the store starts empty; one that cannot be
+    // read for the check is left in place and the store keeps no root, so that no write
+    // replaces it. Only a file whose signature does not verify is backed up.
     void Load(bool useDefault, bool defaultRequired, bool mergeSystem, std::string_view fileName = {});
     // Writes the whole store to "<name>.xml" in the personal folder (a temporary file renamed
     // into place, so a failed write keeps the old file). True without writing when saving is
     // not allowed; false without a root, when a signed store may not be saved in the
     // current game mode or no signing key is installed, or when the write failed (the store
-    // in memory is unchanged).
+    // in memory is unchanged). After a good write a "<name>.xml.gz" beside the file is
+    // removed, so that it cannot shadow the file at the next load.
     // `async` is accepted for the callers' sake; the write happens before the call returns.
     bool Save(bool async = false);
 
@@ -75,6 +79,11 @@ public:
     // signed stores must not be written. The game client installs it; none means "no".
     using GameModeUserDataQuery = bool (*)();
     static void SetGameModeUserDataQuery(GameModeUserDataQuery query);
+    // Who checks the embedded signature of a personal signed file (personal name without
+    // extension, whether the compressed variant is the one read): 1 valid, -1 the file could
+    // not be read, any other value not valid. The XML manager's check when none is set.
+    using SignatureCheck = int (*)(const char* fileName, bool preferGz);
+    static void SetSignatureCheck(SignatureCheck check);
 
 private:
     // Step 5 of a load: checks a personal signed file and takes the document's root.

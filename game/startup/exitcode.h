@@ -16,6 +16,7 @@ enum : int32_t {
     GameDataVersion = 55,
     MaterialLibraryFailed = 56,
     MissingGameFiles = 57,
+    InstanceLockFailed = 58,     // the lock file could not be opened or locked (not: already running)
     CatalogsVerified = 59,       // a catalog-verification run in which every signature held
     CatalogSignatureFailed = 60,
     VentureSyncCancelled = 61,

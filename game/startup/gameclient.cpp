@@ -41,13 +41,18 @@ uint32_t MakeModificationKey(const void* salt) {
     return uint32_t(x) | 0x100;
 }
 
+uint64_t PackModificationState(uint32_t maskedLevel, uint32_t guard) { return (uint64_t(maskedLevel) << 32) | guard; }
+uint32_t MaskedLevelOf(uint64_t state) { return uint32_t(state >> 32); }
+uint32_t GuardOf(uint64_t state) { return uint32_t(state); }
+
 }  // namespace
 
 void SetStartupErrorText(const std::string& text) { ZynLib::SetStartupErrorText(text); }
 
 GameClient::GameClient()
     : modificationKey_(MakeModificationKey(this)),
-      maskedModificationLevel_(uint32_t(ModificationLevel::NotModified) ^ modificationKey_) {}
+      // Not sealed until the start has its extension database.
+      modificationState_(PackModificationState(uint32_t(ModificationLevel::NotModified) ^ modificationKey_, 0)) {}
 
 GameClient::~GameClient() {
     SetClientStatusCallback(nullptr);
@@ -163,7 +168,9 @@ void GameClient::StartModule() {
     snprintf(message, sizeof(message),
              "Error in GameClient::Move(): Failed to initialize the module: \"%s\" with parameters '%s'.",
              moduleName_.c_str(), parameters.c_str());
-    if (module->fatalOnStartFailure)
+    // Every failed start falls back to the start menu; a start menu that fails itself would
+    // be started again every frame for ever.
+    if (module->fatalOnStartFailure || moduleName_ == "startmenu")
         ZynLib::FatalError(message, 1069);
     Debug::Error("%s", message);
     module->overrideNext = {"startmenu", {}};
@@ -290,15 +297,24 @@ uint32_t GameClient::ApplyInputModeChanges() {
 }
 
 GameClient::ModificationLevel GameClient::GetModificationLevel() const {
-    return ModificationLevel(maskedModificationLevel_.load(std::memory_order_acquire) ^ modificationKey_);
+    return ModificationLevel(MaskedLevelOf(modificationState_.load(std::memory_order_acquire)) ^ modificationKey_);
 }
 
-void GameClient::SetModificationLevel(ModificationLevel level) {
-    maskedModificationLevel_.store(uint32_t(level) ^ modificationKey_, std::memory_order_release);
+void GameClient::StoreModificationLevel(ModificationLevel level, bool raiseOnly) {
+    const bool seal = ExtensionDB::Get() != nullptr;
+    uint64_t state = modificationState_.load(std::memory_order_acquire);
+    for (;;) {
+        uint32_t masked = MaskedLevelOf(state);
+        if (!raiseOnly || (masked ^ modificationKey_) < uint32_t(level))
+            masked = uint32_t(level) ^ modificationKey_;
+        const uint64_t next = PackModificationState(masked, seal ? ComputeGuard(masked) : GuardOf(state));
+        if (modificationState_.compare_exchange_weak(state, next, std::memory_order_acq_rel))
+            return;
+    }
 }
 
-uint64_t GameClient::ComputeGuard(uint32_t maskedLevel) const {
-    return Mix((uint64_t(maskedLevel) << 32) ^ modificationKey_ ^ 0x5eed5eedull);
+uint32_t GameClient::ComputeGuard(uint32_t maskedLevel) const {
+    return uint32_t(Mix((uint64_t(maskedLevel) << 32) ^ modificationKey_ ^ 0x5eed5eedull));
 }
 
 bool GameClient::CodeCountsAsModified(int32_t code) {
@@ -307,11 +323,10 @@ bool GameClient::CodeCountsAsModified(int32_t code) {
 }
 
 bool GameClient::VerifyModificationGuard(bool* reported) const {
-    const ExtensionDB* extensions = ExtensionDB::Get();
-    if (!extensions)
+    if (!ExtensionDB::Get())
         return false;
-    const bool intact = extensions->GetModificationCheckValue() ==
-                        ComputeGuard(maskedModificationLevel_.load(std::memory_order_acquire));
+    const uint64_t state = modificationState_.load(std::memory_order_acquire);
+    const bool intact = GuardOf(state) == ComputeGuard(MaskedLevelOf(state));
     if (!intact && reported && g_reportGuardOnce.exchange(false)) {
         *reported = true;
         // The UI's "gameModified" event goes out here once the UI event layer exists.
@@ -321,8 +336,13 @@ bool GameClient::VerifyModificationGuard(bool* reported) const {
 }
 
 void GameClient::SealModificationGuard() {
-    if (ExtensionDB* extensions = ExtensionDB::Get())
-        extensions->SetModificationCheckValue(ComputeGuard(maskedModificationLevel_.load(std::memory_order_acquire)));
+    if (!ExtensionDB::Get())
+        return;
+    uint64_t state = modificationState_.load(std::memory_order_acquire);
+    while (!modificationState_.compare_exchange_weak(
+        state, PackModificationState(MaskedLevelOf(state), ComputeGuard(MaskedLevelOf(state))),
+        std::memory_order_acq_rel)) {
+    }
 }
 
 int32_t GameClient::GetModificationCode() const {
@@ -352,15 +372,9 @@ void GameClient::SetModifiedState(int32_t state) {
 
 void GameClient::OnGameModified(bool permitted) {
     if (permitted) {
-        // Compare-and-swap: a real modification recorded meanwhile by another loader thread
-        // must not be lowered back to Permitted.
-        uint32_t masked = maskedModificationLevel_.load(std::memory_order_acquire);
-        while ((masked ^ modificationKey_) < uint32_t(ModificationLevel::Permitted)) {
-            const uint32_t raised = uint32_t(ModificationLevel::Permitted) ^ modificationKey_;
-            if (maskedModificationLevel_.compare_exchange_weak(masked, raised, std::memory_order_acq_rel))
-                break;
-        }
-        SealModificationGuard();
+        // Raise only: a real modification recorded meanwhile by another loader thread must
+        // not be lowered back to Permitted.
+        StoreModificationLevel(ModificationLevel::Permitted, true);
         return;
     }
     if (GetModifiedState() != 1 && !CodeCountsAsModified(GetModificationCode())) {
@@ -369,8 +383,7 @@ void GameClient::OnGameModified(bool permitted) {
         Debug::Error("OnlineManager::NotifyGameModified() - Called before online manager was initialized. "
                      "Call will be skipped.");
     }
-    SetModificationLevel(ModificationLevel::Modified);
-    SealModificationGuard();
+    StoreModificationLevel(ModificationLevel::Modified, false);
 }
 
 uint32_t GameClient::GamepadStateChanged() { return gamepadChanged_.exchange(1); }

@@ -152,7 +152,8 @@ public:
     // to case); empty when absent, never null.
     std::string GetUserData(const UserDataTarget& target, const char* name) const;
     // Sets the entry in the chosen store, saving it when asked. False when the chosen
-    // secondary store is absent or the store refuses the entry.
+    // secondary store is absent, the store refuses the entry, or the asked-for save failed
+    // (the entry then stays set in memory).
     bool SetUserData(const UserDataTarget& target, const char* name, const char* value, bool save);
     // Removes the entry; in the secondary store an entry the primary also holds is emptied
     // instead, so that it keeps hiding the primary one.
@@ -235,6 +236,7 @@ public:
 
     // --- what Start read ------------------------------------------------------------------
 
+    // Below the personal folder.
     const std::string& GetLogFileName() const { return logFileName_; }
     const std::string& GetStartModuleName() const { return startModuleName_; }
     // Width, height, present mode, anti-aliasing, upscaling, DLSS frame generation, DLSS
@@ -260,11 +262,16 @@ private:
     // Start-up steps kept apart from Start for their size.
     int32_t LoadSettingsStores(const std::string& configName);
     int32_t ApplyConfiguration(const std::vector<std::string>& arguments, bool& checkGpu);
+    // Opens the log file in the personal folder once a name is known (the command line's,
+    // else the store's); nothing while one is open or no name is set.
+    void OpenLogFile();
     // The store a user-data operation works on; null for an absent secondary store.
     ConfigStore* ChooseUserDataStore(const UserDataTarget& target) const;
 
-    void SetModificationLevel(ModificationLevel level);
-    uint64_t ComputeGuard(uint32_t maskedLevel) const;
+    // The level becomes `level` (with `raiseOnly`, at least `level`) and, with an extension
+    // database, its guard is renewed in the same step.
+    void StoreModificationLevel(ModificationLevel level, bool raiseOnly);
+    uint32_t ComputeGuard(uint32_t maskedLevel) const;
 
     // What the command line and the configuration decided; Start hands each part to its
     // system as that system comes up.
@@ -301,10 +308,13 @@ private:
     ZynLib::Mutex optionMutex_;
 
     // The level lives only masked, so that a memory editor searching for 0, 1 or 2 does not
-    // find it; the key differs from run to run. A check value of the masked level, kept by
-    // the extension database, is renewed after every legitimate change.
+    // find it; the key differs from run to run. The masked level (high half) and its guard,
+    // a check value renewed after every legitimate change (low half), are one word changed
+    // only by compare-and-swap: loader threads change the level while the game thread checks
+    // it, and a level apart from its guard would read as changed behind the client's back.
+    friend struct ModificationStateAccess;   // tests play the memory editor
     uint32_t modificationKey_;
-    std::atomic<uint32_t> maskedModificationLevel_;
+    std::atomic<uint64_t> modificationState_;
     std::atomic<int32_t> modifiedState_{0};
 
     GameRender gameRender_;

@@ -129,6 +129,14 @@ void GameClient::LoadConfig() {
         logFileName_ = options_.logFile;
 }
 
+void GameClient::OpenLogFile() {
+    if (logFileName_.empty() || logFile_.IsOpen())
+        return;
+    // The name is one below the personal folder (checked where it was read).
+    const ZynLib::FileIO* files = ZynLib::FileIO::Get();
+    logFile_.Open(files ? files->GetFullPath(logFileName_, true).c_str() : logFileName_.c_str());
+}
+
 int32_t GameClient::ApplyCommandLineOverrides(const std::vector<std::string>& arguments, bool& checkGpu) {
     // The catalog list has no signature verification of its own yet; without a verifier a
     // "verifycatalogsigs" run reports a failure (60), never a false success.
@@ -243,8 +251,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         XMLManager::Get()->SetUpCryptoManager();
     }
 
-    if (!logFileName_.empty() && !logFile_.IsOpen())
-        logFile_.Open(logFileName_.c_str());
+    OpenLogFile();
 
     // Text language.
     if (textLanguage_ < 1) {
@@ -308,6 +315,8 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
     bool checkGpu = true;
     if (const int32_t code = ApplyConfiguration(arguments, checkGpu))
         return code;
+    // The store's "logfile", for a command line that named none.
+    OpenLogFile();
 
     // The client's own per-frame handlers.
     registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameClient, this);

@@ -27,31 +27,37 @@ bool IsSameFile(int fd, const char* path) {
 
 }  // namespace
 
-bool InstanceLock::Acquire(const char* path) {
+InstanceLock::Result InstanceLock::Acquire(const char* path) {
     Release();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // /tmp is writable by everyone: a symbolic link planted under this fixed name must
         // not make us create or truncate a file elsewhere.
         const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
+            // A planted link, a folder or a file of another user: nothing says a game runs.
             Debug::Error("InstanceLock::Acquire(): cannot open '%s': %s", path, std::strerror(errno));
-            return false;
+            return Result::Failed;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
             close(fd);
-            return false;
+            if (error == EWOULDBLOCK)
+                return Result::HeldElsewhere;
+            Debug::Error("InstanceLock::Acquire(): cannot lock '%s': %s", path, std::strerror(error));
+            return Result::Failed;
         }
         // The previous holder may have deleted the file between our open and our lock; then
         // we hold a lock on a file nobody else can find, and must lock the current one.
         if (IsSameFile(fd, path)) {
             fd_ = fd;
             path_ = path;
-            return true;
+            return Result::Acquired;
         }
         close(fd);
     }
+    // Other starts keep winning the file: they are running.
     Debug::Error("InstanceLock::Acquire(): '%s' keeps being replaced; giving up", path);
-    return false;
+    return Result::HeldElsewhere;
 }
 
 void InstanceLock::Release() {

@@ -15,10 +15,15 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
     ~InstanceLock() { Release(); }
 
+    enum class Result {
+        Acquired,
+        HeldElsewhere,   // another process holds the lock: the game is already running
+        Failed,          // the file cannot be opened or locked (logged with the reason)
+    };
+
     // Opens the file (created with mode 0666 when missing, never through a symbolic link)
-    // and locks it without waiting. False when another process holds the lock, or when the
-    // file cannot be opened (logged); the other process's file is left as it is.
-    bool Acquire(const char* path);
+    // and locks it without waiting. The other process's file is left as it is.
+    [[nodiscard]] Result Acquire(const char* path);
     // Deletes the file and closes it, which gives the lock up. Nothing when not held.
     void Release();
     bool IsHeld() const { return fd_ >= 0; }

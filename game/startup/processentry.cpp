@@ -43,11 +43,18 @@ int RunProcess(int argc, char** argv) {
     SetUpUIWorkingDirectory();
 
     InstanceLock lock;
-    if (!lock.Acquire(InstanceLockPath)) {
+    switch (lock.Acquire(InstanceLockPath)) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
         // Without a display (or a desktop that can show boxes) the log is all the user sees.
         if (!Platform::ShowInformation("Vesk", "Game is already running!"))
             Debug::Error("Game is already running!");
         return ExitCode::AlreadyRunning;
+    case InstanceLock::Result::Failed:
+        // The start-up error box shows the logged reason.
+        ZynLib::ShowErrorForExitCode(ExitCode::InstanceLockFailed);
+        return ExitCode::InstanceLockFailed;
     }
 
     if (!ZynLib::JobThreadManager::Get())

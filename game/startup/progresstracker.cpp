@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "startup/personalxmlfile.h"
 #include "zynlib/charxmlnode.h"
 #include "zynlib/clock.h"
 #include "zynlib/debuglog.h"
@@ -23,7 +24,13 @@ bool ProgressTracker::LoadProgressData(const char* fileName, bool personal) {
     dataLoaded_ = false;
 
     ZynLib::CharXMLDoc doc;
-    doc.Load(fileName, personal);
+    if (personal) {
+        // A missing file still goes to the reader, whose message reports it.
+        const ZynLib::FileInfo info = PersonalXMLFile::Find(fileName ? fileName : "", "ProgressTracker::LoadProgressData()");
+        doc.Load(fileName, true, info.found ? info.extension.c_str() : "xml.gz xml");
+    } else {
+        doc.Load(fileName, false);
+    }
     if (!doc.GetErrorText().empty()) {
         Debug::Error("ProgressTracker::LoadProgressData(): %s", doc.GetErrorText().c_str());
         return false;
@@ -94,6 +101,7 @@ bool ProgressTracker::SaveProgressData(const char* fileName) {
     }
     if (!ZynLib::CharXMLDoc::Save(root, fileName, true, true, false))
         return false;
+    PersonalXMLFile::RemoveStaleVariant(fileName);
     dataLoaded_ = true;
     changed_ = false;
     return true;

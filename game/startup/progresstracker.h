@@ -29,11 +29,13 @@ public:
 
     // Replaces all data by the file's (path without extension; personal folder or game
     // data). True when the file was read, even when some elements were invalid and skipped.
+    // A personal file present as ".xml" and ".xml.gz" is read from the newer.
     bool LoadProgressData(const char* fileName, bool personal);
     // The game client's first module switch: the personal "progressbar" when it exists,
     // else "libraries/progressbar" from the game data.
     bool LoadInitialData();
-    // Writes all data as "<fileName>.xml" in the personal folder; the writer's success.
+    // Writes all data as "<fileName>.xml" in the personal folder, then removes a
+    // "<fileName>.xml.gz" that would shadow it; the writer's success.
     bool SaveProgressData(const char* fileName);
     // After a module has started: writes "progressbar" when a measurement changed the data.
     // True when nothing needed writing or the write succeeded.

@@ -28,9 +28,9 @@ bool GameClient::SetUserData(const UserDataTarget& target, const char* name, con
         return false;
     if (!store->SetString(name, value ? value : ""))
         return false;
-    if (save)
-        store->Save(true);
-    return true;
+    // A refused save (a signed store in a modified game, a failed write) is a failed set as
+    // far as the caller can tell: the entry would not outlive the session.
+    return !save || store->Save(true);
 }
 
 void GameClient::RemoveUserData(const UserDataTarget& target, const char* name, bool save) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "logcapture.h"
 #include "zynlib/debuglog.h"
 #include "zynlib/hashstring.h"
 
@@ -135,6 +136,44 @@ TEST(CommandLine, NumbersOfTheFirstPass) {
                {"headtrack_disable", 8}, {"HEADTRACK_", 1}, {"vr", 1}};
     for (const HmdCase& c : hmd)
         EXPECT_EQ(CommandLine::HeadTrackingMode(c.value, 1), c.mode) << c.value;
+}
+
+// Values outside what the game can use are refused (the default stays) or clamped, each
+// with its message; the log file and the capture folder stay inside the personal folder.
+TEST(CommandLine, OutOfRangeValuesAreRefusedOrClamped) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+        std::function<bool(const FirstPass&)> holds;
+    } cases[] = {
+        {{"-logfile", "/etc/cron.d/x"}, "'/etc/cron.d/x' for option 'logfile'", [](auto& p) { return p.options.logFile.empty(); }},
+        {{"-logfile", "../../x.log"}, "'../../x.log' for option 'logfile'", [](auto& p) { return p.options.logFile.empty(); }},
+        {{"-capturepath", "/tmp/shots"}, "'/tmp/shots' for option 'capturepath'",
+         [](auto& p) { return p.settings.capturePath == "screenshots"; }},
+        {{"-capturepath", "shots/../../up"}, "for option 'capturepath'",
+         [](auto& p) { return p.settings.capturePath == "screenshots"; }},
+        {{"-exposure", "inf"}, "for option 'exposure'", [](auto& p) { return !p.options.exposure.has_value(); }},
+        {{"-exposure", "nan"}, "for option 'exposure'", [](auto& p) { return !p.options.exposure.has_value(); }},
+        {{"-volumetotal", "2"}, "option 'volumetotal' is outside 0-1, using 1",
+         [](auto& p) { return p.options.volumeGains[1] == 1.0f; }},
+        {{"-volumemusic", "-3"}, "option 'volumemusic' is outside 0-1, using 0",
+         [](auto& p) { return p.options.volumeGains[6] == 0.0f; }},
+        {{"-volumeui", "nan"}, "'nan' for option 'volumeui'", [](auto& p) { return p.options.volumeGains[4] == 1.0f; }},
+        {{"-width:-640"}, "'-640' for option 'width'", [](auto& p) { return p.options.width == 0; }},
+        {{"-height:100000"}, "'100000' for option 'height'", [](auto& p) { return p.options.height == 0; }},
+        {{"-adapter:-1"}, "'-1' for option 'adapter'", [](auto& p) { return !p.options.adapterIndex.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        const FirstPass pass(c.arguments);
+        EXPECT_TRUE(c.holds(pass)) << c.arguments[0];
+        EXPECT_TRUE(capture.Heard(c.message)) << c.arguments[0];
+    }
+    // Names below the personal folder pass as given.
+    const FirstPass good({"-logfile", "logs/game.log", "-capturepath", "shots/today", "-volumetotal", "0.5"});
+    EXPECT_EQ(good.options.logFile, "logs/game.log");
+    EXPECT_EQ(good.settings.capturePath, "shots/today");
+    EXPECT_NEAR(good.options.volumeGains[1], 0.178f, 0.001f);
 }
 
 TEST(CommandLine, DebugCategoriesFollowTheExactAllAndNone) {

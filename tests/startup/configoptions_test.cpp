@@ -188,6 +188,44 @@ TEST_F(ConfigOptionsTest, BadValuesAreReportedAndDefaulted) {
         EXPECT_TRUE(capture.Heard(text)) << text;
 }
 
+TEST_F(ConfigOptionsTest, OutOfRangeValuesAreRefusedOrClamped) {
+    TestLog::Capture capture;
+    const ClientOptions o = Read("<res_width>-1</res_width><res_height>99999</res_height><adapter>-2</adapter>"
+                                 "<shaderquality>9</shaderquality><volumetric>-1</volumetric>"
+                                 "<volumetotal>2</volumetotal><volumeeffects>-1</volumeeffects>"
+                                 "<logfile>/home/someone/.bashrc</logfile>");
+    EXPECT_EQ(o.width, 0);
+    EXPECT_EQ(o.height, 0);
+    EXPECT_FALSE(o.adapterIndex.has_value());
+    EXPECT_FALSE(o.shaderQuality.has_value());
+    EXPECT_FALSE(o.volumetric.has_value());
+    EXPECT_FLOAT_EQ(o.volumeGains[1], 1.0f);   // never amplified
+    EXPECT_EQ(o.volumeGains[2], 0.0f);
+    EXPECT_EQ(o.logFile, "");
+    for (const char* text : {"'-1' for option 'res_width'", "'99999' for option 'res_height'", "'-2' for option 'adapter'",
+                             "'9' for option 'shaderquality'", "'-1' for option 'volumetric'",
+                             "option 'volumetotal' is outside 0-1", "option 'volumeeffects' is outside 0-1",
+                             "'/home/someone/.bashrc' for option 'logfile'"})
+        EXPECT_TRUE(capture.Heard(text)) << text;
+
+    const ClientOptions good = Read("<shaderquality>5</shaderquality><volumetric>3</volumetric>"
+                                    "<res_width>3840</res_width><logfile>vesk.log</logfile>");
+    EXPECT_EQ(good.shaderQuality, 5);
+    EXPECT_EQ(good.volumetric, 3);
+    EXPECT_EQ(good.width, 3840);
+    EXPECT_EQ(good.logFile, "vesk.log");
+}
+
+// The option's default and the renderer's own are the same one number.
+TEST_F(ConfigOptionsTest, FrameRateTargetHasOneDefault) {
+    EXPECT_EQ(ClientOptions().frameRateTarget, VideoBaseParameters().frameRateTarget);
+    EXPECT_EQ(Read("").frameRateTarget, VideoBaseParameters().frameRateTarget);
+    EXPECT_EQ(Read("<frameratelimit>true</frameratelimit>").frameRateTarget, VideoBaseParameters().frameRateTarget);
+    EXPECT_EQ(store_.GetString("frameratetarget", "absent"), "absent");
+    Read("");
+    EXPECT_EQ(store_.GetString("frameratetarget"), std::to_string(VideoBaseParameters().frameRateTarget));
+}
+
 TEST_F(ConfigOptionsTest, TheShippedDefaultsLoadCleanly) {
     const std::filesystem::path content = std::filesystem::path(VESK_CONTENT_DIR) / "libraries";
     for (const char* name : {"config.xml", "config_linux.xml"})

@@ -22,6 +22,7 @@ protected:
     void TearDown() override {
         ConfigStore::ClearSystemSuffixes();
         ConfigStore::SetGameModeUserDataQuery(nullptr);
+        ConfigStore::SetSignatureCheck(nullptr);
         Fixture::TearDown();
     }
 };
@@ -189,6 +190,55 @@ TEST_F(ConfigStoreTest, SignedStoreVerifiesAndATamperedFileIsBackedUp) {
         EXPECT_EQ(ReadPersonal("userdata_signed_invalid.xml"), c.content) << c.what;
         EXPECT_FALSE(PersonalExists("userdata_signed.xml")) << c.what;
     }
+}
+
+TEST_F(ConfigStoreTest, OfBothVariantsTheNewerIsReadAndASaveRemovesTheCompressedOne) {
+    struct Case {
+        const char* what;
+        int compressedAge, plainAge;   // seconds
+        const char* expected;
+    } cases[] = {
+        {"plain newer", 100, 10, "plain"},
+        {"compressed newer", 10, 100, "packed"},
+    };
+    for (const Case& c : cases) {
+        WritePersonalGzip("userdata.xml.gz", "<root><v>packed</v></root>");
+        WritePersonal("userdata.xml", "<root><v>plain</v></root>");
+        AgePersonal("userdata.xml.gz", c.compressedAge);
+        AgePersonal("userdata.xml", c.plainAge);
+        TestLog::Capture capture;
+        ConfigStore store("userdata", false);
+        store.Load(false, false, false, "");
+        EXPECT_EQ(store.GetString("v"), c.expected) << c.what;
+        EXPECT_TRUE(capture.Heard("ConfigStore::Load(): both 'userdata.xml.gz' and 'userdata.xml' exist")) << c.what;
+
+        // The save replaces what was read; the compressed copy must not shadow it next time.
+        ASSERT_TRUE(store.SetString("v", "saved"));
+        ASSERT_TRUE(store.Save(true));
+        EXPECT_FALSE(PersonalExists("userdata.xml.gz")) << c.what;
+        ConfigStore again("userdata", false);
+        again.Load(false, false, false, "");
+        EXPECT_EQ(again.GetString("v"), "saved") << c.what;
+    }
+}
+
+TEST_F(ConfigStoreTest, AnUnreadableSignedFileIsKeptAndNeverOverwritten) {
+    InstallKeys();
+    const std::string content = "<root><unlock>1</unlock><signature>abc</signature></root>";
+    WritePersonal("userdata_signed.xml", content);
+    // The file went away or failed between the read and the check of its signature.
+    ConfigStore::SetSignatureCheck([](const char*, bool) { return -1; });
+    TestLog::Capture capture;
+    ConfigStore store("userdata_signed", true);
+    store.Load(false, false, false, "");
+    EXPECT_TRUE(capture.Heard("ConfigStore::Load(): Could not read config file 'userdata_signed' to check its "
+                              "signature"));
+    EXPECT_FALSE(capture.Heard("Invalid signature"));
+    EXPECT_FALSE(PersonalExists("userdata_signed_invalid.xml"));
+    EXPECT_FALSE(store.HasRoot());
+    EXPECT_FALSE(store.SetString("unlock", "2"));
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(ReadPersonal("userdata_signed.xml"), content);
 }
 
 TEST_F(ConfigStoreTest, SignedStoreIsNotSavedWhileTheGameModeKeepsItsOwnUserData) {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "logcapture.h"
 #include "settingsfixture.h"
 #include "input/inputbase.h"
@@ -16,6 +19,13 @@
 #include "zynlib/extensiondb.h"
 #include "zynlib/fatalerror.h"
 #include "zynlib/ticker.h"
+
+namespace Vesk {
+// Reaches the client's modification word the way a memory editor would.
+struct ModificationStateAccess {
+    static void Flip(GameClient& client, uint64_t bits) { client.modificationState_.fetch_xor(bits); }
+};
+}  // namespace Vesk
 
 namespace {
 
@@ -71,8 +81,8 @@ TEST_F(Modification, StoredStateOneCountsAsModified) {
 
 TEST_F(Modification, ABrokenGuardGivesCode10AndIsReportedOncePerProcess) {
     EXPECT_TRUE(client_.VerifyModificationGuard(nullptr));
-    ExtensionDB* extensions = ExtensionDB::Get();
-    extensions->SetModificationCheckValue(extensions->GetModificationCheckValue() + 1);
+    // The guard edited: it no longer matches the level.
+    Vesk::ModificationStateAccess::Flip(client_, 1);
     EXPECT_EQ(client_.GetModificationCode(), GameClient::UnexpectedChange);
     EXPECT_TRUE(client_.CountsAsModified());
     // The process-wide switch may have been spent by an earlier check in this process; at
@@ -86,6 +96,40 @@ TEST_F(Modification, ABrokenGuardGivesCode10AndIsReportedOncePerProcess) {
     EXPECT_LE(reports, 1);
     client_.SealModificationGuard();
     EXPECT_EQ(client_.GetModificationCode(), GameClient::NotModifiedCode);
+}
+
+// Loader threads record modifications while another thread seals the level and the game
+// thread checks it: no check may see a level without its matching guard, and the guard must
+// match the level that wins.
+TEST_F(Modification, ConcurrentChangesNeverLeaveTheLevelWithoutItsGuard) {
+    int broken = 0, wrongCode = 0;
+    for (int round = 0; round < 300; ++round) {
+        GameClient client;
+        client.SealModificationGuard();
+        std::atomic<bool> go{false}, done{false}, seenBroken{false};
+        std::thread permitted([&] {
+            while (!go.load()) {}
+            client.OnGameModified(true);
+        });
+        std::thread sealer([&] {
+            while (!go.load()) {}
+            client.SetModifiedState(0);
+        });
+        std::thread checker([&] {
+            while (!done.load())
+                if (!client.VerifyModificationGuard(nullptr))
+                    seenBroken = true;
+        });
+        go = true;
+        permitted.join();
+        sealer.join();
+        done = true;
+        checker.join();
+        broken += seenBroken.load();
+        wrongCode += client.GetModificationCode() != GameClient::PermittedModifications;
+    }
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(wrongCode, 0);
 }
 
 TEST(ModificationWithoutExtensions, GuardCannotHoldWithoutTheExtensionDatabase) {
@@ -155,6 +199,15 @@ TEST_F(UserData, ScopedRemoveHidesPrimaryEntriesAndDeletesSecondaryOnes) {
 
     client_.RemoveUserData(Scoped(), "only_secondary", false);
     EXPECT_FALSE(secondary_.HasKey("only_secondary"));
+}
+
+TEST_F(UserData, ASetWhoseSaveIsRefusedReportsFailure) {
+    // No signing key: the signed store takes the entry but refuses to be written.
+    client_.GetSignedUserDataStore().Load(false, false, false);
+    const Vesk::UserDataTarget signedTarget{false, 0, &client_.GetSignedUserDataStore(), nullptr};
+    EXPECT_TRUE(client_.SetUserData(signedTarget, "unlock", "1", false));
+    EXPECT_FALSE(client_.SetUserData(signedTarget, "unlock", "1", true));
+    EXPECT_EQ(ReadPersonal("userdata_signed.xml"), "<root/>");
 }
 
 TEST_F(UserData, SignedStoreRefusesToBeSavedInAModifiedGame) {
@@ -291,8 +344,12 @@ TEST_F(ClientLifecycle, StartsRunsFramesAndStopsOnQuit) {
     for (const char* name : {"contexts.xml", "inputmap.xml"})
         TestFiles::WriteFile(tree_.game + "libraries/" + name,
                              TestFiles::ReadFile(std::string(VESK_CONTENT_DIR) + "/libraries/" + name));
+    // A log file named by the store, not the command line: opened in the personal folder.
+    TestFiles::WriteFile(tree_.Personal() + "config.xml", "<root><logfile>fromstore.log</logfile></root>");
     GameClient* client = GameClient::Create();
     ASSERT_EQ(client->Start({"vesk", "-skipintro"}), 0);
+    EXPECT_TRUE(client->GetLogFile().IsOpen());
+    EXPECT_NE(TestFiles::ReadFile(tree_.Personal() + "fromstore.log").find("Logfile started"), std::string::npos);
     EXPECT_EQ(client->GetTextLanguage(), 7);
     EXPECT_EQ(client->GetOnlineExtensionState(), 1);
     EXPECT_NE(ZynLib::GetGameWindow(), nullptr);

@@ -458,6 +458,19 @@ TEST(GameClientModules, FailedStartEndsAtOnceAndTheStartMenuFollows) {
     EXPECT_TRUE(menu.startOptions.empty());
 }
 
+TEST(GameClientModulesDeathTest, AStartMenuThatFailsToStartIsFatal) {
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            FakeModule menu("startmenu", false);
+            Vesk::GameClient client;
+            client.SetModule("startmenu", {});
+            client.Move();
+            std::exit(0);   // a start menu retried every frame would end up here
+        },
+        testing::ExitedWithCode(1069 & 0xFF), "Failed to initialize the module: \"startmenu\"");
+}
+
 TEST(GameClientModules, FadeOutWaitHoldsThePausedGameUntilConfirmed) {
     ZynLib::GameClock::Instance().Reset();
     FakeModule menu("startmenu"), game("game");

@@ -56,8 +56,9 @@ constexpr const char* kInLoop = "ZynMainLoop() entered";
 
 TEST_F(GameProcess, InterruptAndTerminateEndTheGameCleanly) {
     for (const int signal : {SIGINT, SIGTERM}) {
-        const std::string logFile = personal_.path + "/game.log";
-        Game game({"-logfile", logFile}, VESK_CONTENT_DIR, Environment());
+        // Named below the personal folder, where the game puts it.
+        const std::string logFile = personal_.path + "/Vorlund/Vesk/game.log";
+        Game game({"-logfile", "game.log"}, VESK_CONTENT_DIR, Environment());
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(game.WaitFor(kInLoop)) << game.Output();
         EXPECT_TRUE(LockFileExists());

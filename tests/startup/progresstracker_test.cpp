@@ -131,4 +131,21 @@ TEST_F(ProgressTrackerTest, DataSurviveTheFileAndBadElementsAreSkipped) {
     EXPECT_TRUE(reloaded.GetSteps("savedgame").empty());
 }
 
+TEST_F(ProgressTrackerTest, TheNewerOfBothFilesIsReadAndASaveRemovesTheCompressedOne) {
+    WritePersonalGzip("progressbar.xml.gz", R"(<progressbar><type name="old"><step name="a" duration="1"/></type>
+</progressbar>)");
+    WritePersonal("progressbar.xml", R"(<progressbar><type name="new"><step name="a" duration="1"/></type>
+</progressbar>)");
+    AgePersonal("progressbar.xml.gz", 100);
+    TestLog::Capture capture;
+    ASSERT_TRUE(tracker_.LoadInitialData());
+    EXPECT_TRUE(capture.Heard("ProgressTracker::LoadProgressData(): both 'progressbar.xml.gz' and 'progressbar.xml' "
+                              "exist, reading the newer 'progressbar.xml'"));
+    EXPECT_EQ(tracker_.GetSteps("old").size(), 0u);
+    EXPECT_EQ(tracker_.GetSteps("new").size(), 1u);
+
+    ASSERT_TRUE(tracker_.SaveProgressData("progressbar"));
+    EXPECT_FALSE(PersonalExists("progressbar.xml.gz"));
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +67,18 @@ protected:
     void WriteGame(const std::string& name, std::string_view text) { TestFiles::WriteFile(Game(name), text); }
     std::string ReadPersonal(const std::string& name) const { return TestFiles::ReadFile(Personal(name)); }
     bool PersonalExists(const std::string& name) const { return std::filesystem::exists(Personal(name)); }
+    void WritePersonalGzip(const std::string& name, std::string_view text) {
+        gzFile file = gzopen(Personal(name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(gzwrite(file, text.data(), unsigned(text.size())), int(text.size()));
+        gzclose(file);
+    }
+    // Makes a personal file look `seconds` old, so that which of two files is newer never
+    // depends on the clock's resolution.
+    void AgePersonal(const std::string& name, int seconds) {
+        std::filesystem::last_write_time(Personal(name),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+    }
 
     TestFiles::Tree tree_;
     XMLManager* manager_ = nullptr;

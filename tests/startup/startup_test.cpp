@@ -9,6 +9,8 @@
 #include "logcapture.h"
 #include "startup/exitcode.h"
 #include "startup/gameclientstartup.h"
+#include "startup/instancelock.h"
+#include "spawnedgame.h"
 #include "startup/uiworkingdirectory.h"
 
 namespace {
@@ -26,6 +28,39 @@ TEST(ProcessExit, ExitCodesDecideResultAndDialog) {
         EXPECT_EQ(exit.result, c.result) << c.code;
         EXPECT_EQ(exit.showErrorDialog, c.dialog) << c.code;
     }
+}
+
+// Only a lock somebody holds means "already running"; a lock file that cannot be opened or
+// locked is its own failure, whatever planted it.
+TEST(InstanceLock, OnlyALockHeldElsewhereMeansAlreadyRunning) {
+    using Result = Vesk::InstanceLock::Result;
+    TestProcess::TempFolder folder;
+    const std::string free = folder.path + "/free.lock";
+    const std::string held = folder.path + "/held.lock";
+    const std::string link = folder.path + "/link.lock";
+    const std::string directory = folder.path + "/directory.lock";
+    std::filesystem::create_symlink(folder.path + "/elsewhere", link);
+    std::filesystem::create_directory(directory);
+    Vesk::InstanceLock holder;
+    ASSERT_EQ(holder.Acquire(held.c_str()), Result::Acquired);
+
+    struct Case {
+        const std::string& path;
+        Result expected;
+    } cases[] = {
+        {free, Result::Acquired},
+        {held, Result::HeldElsewhere},
+        {link, Result::Failed},
+        {directory, Result::Failed},
+    };
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        Vesk::InstanceLock lock;
+        EXPECT_EQ(lock.Acquire(c.path.c_str()), c.expected) << c.path;
+        EXPECT_EQ(lock.IsHeld(), c.expected == Result::Acquired) << c.path;
+        EXPECT_EQ(capture.Heard("InstanceLock::Acquire(): cannot open"), c.expected == Result::Failed) << c.path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/elsewhere"));
 }
 
 TEST(ClientStartup, TimeBaseNeedsOneDayOfCounterRange) {
