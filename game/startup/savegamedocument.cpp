@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "zynlib/debuglog.h"
 
@@ -239,7 +240,13 @@ void SavegameInfo::ReadFromXML(const XMLNode& info) {
     if (const XMLNode* player = FirstChild(info, k.player)) {
         playerName = ReadText(*player, k.name);
         location = ReadText(*player, k.location);
-        money = Int(*player, k.money) * 100;
+        // The account keeps hundredths: whole units beyond what that can hold would wrap.
+        const int64_t units = Int(*player, k.money);
+        if (units > std::numeric_limits<int64_t>::max() / 100 || units < std::numeric_limits<int64_t>::min() / 100)
+            Debug::Error("SavegameInfo::ReadFromXML(): Money '%s' of the player in savegame '%s' is out of range",
+                         player->FindAttributeValue(k.money, ""), fileName.c_str());
+        else
+            money = units * 100;
     }
     if (const XMLNode* node = FirstChild(info, k.patches)) {
         patches = ReadPatchList(*node, k);

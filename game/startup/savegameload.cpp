@@ -205,14 +205,16 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     const std::string fileName = path + XMLManager::GetExtensionPattern(!compressedSaves_);
 
     // The whole document is read through and checked before the running game is reset, so
-    // that a save that cannot be loaded costs the player nothing. Only "info" is kept. This
-    // read builds next to no nodes, so a job parsing ahead (which builds them all) would
-    // only cost time here.
+    // that a save that cannot be loaded costs the player nothing: it must be well-formed,
+    // of a loadable version, and hold the sections no load can do without ("info", then
+    // "universe"). Only "info" is kept. This read builds next to no nodes, so a job parsing
+    // ahead (which builds them all) would only cost time here.
     {
         SaveSectionStream stream(path, compressedSaves_, false);
         if (!stream.Open(fileName))
             return false;
         XMLNode::Ptr info;
+        bool universe = false;
         for (;;) {
             XMLNode::Ptr section;
             if (!stream.Next(section))
@@ -225,18 +227,29 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
                 info = std::move(section);
                 continue;
             }
-            if (section->key == keys.universe && !info) {
-                Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
-                             fileName.c_str());
-                return false;
+            if (section->key == keys.universe) {
+                if (!info) {
+                    Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                                 fileName.c_str());
+                    return false;
+                }
+                universe = true;
             }
             stream.Release(std::move(section));
         }
-        if (info) {
-            SavegameInfo read;
-            read.ReadFromXML(*info);
-            if (!VersionLoadable(read.version, fileName))
-                return false;
+        if (!info) {
+            Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                         fileName.c_str());
+            return false;
+        }
+        SavegameInfo read;
+        read.fileName = saveName;
+        read.ReadFromXML(*info);
+        if (!VersionLoadable(read.version, fileName))
+            return false;
+        if (!universe) {
+            Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
+            return false;
         }
     }
 

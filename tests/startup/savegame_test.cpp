@@ -202,6 +202,35 @@ TEST_F(SavegameTest, InfoReadsBackByItsRules) {
     EXPECT_FALSE(read.patches.has_value());
 }
 
+// The stored whole units are scaled to hundredths: a number too large for that is refused
+// with its message rather than wrapped (or, in the sanitizer build, ending the process).
+TEST_F(SavegameTest, MoneyTooLargeForHundredthsIsRefused) {
+    struct Case {
+        const char* money;
+        int64_t read;   // 0 and a logged refusal where the value does not fit
+    } cases[] = {
+        {"99999999999999999999", 0},
+        {"-99999999999999999999", 0},
+        {"92233720368547759", 0},
+        {"92233720368547758", 9223372036854775800},
+        {"-92233720368547758", -9223372036854775800},
+        {"-92233720368547759", 0},
+    };
+    for (const Case& c : cases) {
+        XMLNode node(U::SaveXMLFormat::FormatFlags, Key("info"));
+        node.AddChild(Key("player")).SetAttribute(Key("money"), c.money);
+        TestLog::Capture capture;
+        SavegameInfo read;
+        read.fileName = "rich";
+        read.ReadFromXML(node);
+        EXPECT_EQ(read.money, c.read) << c.money;
+        EXPECT_EQ(capture.Heard(std::string("SavegameInfo::ReadFromXML(): Money '") + c.money +
+                                "' of the player in savegame 'rich' is out of range"),
+                  c.read == 0)
+            << c.money;
+    }
+}
+
 TEST_F(SavegameTest, SignedSaveReadsBackEqualSectionBySection) {
     InstallKeys();
     for (const bool compressed : {false, true}) {

@@ -145,6 +145,11 @@ TEST_F(SavegameLoadTest, UnloadableSavesAreRefusedAndTheGameStaysAsItWas) {
          "GameClass::Load(): Invalid savegame. File \"save/other.(xml.gz|xml)\" is not a savegame."},
         {"universe before info", "order.xml", "<?xml version=\"1.0\"?><savegame><universe/><info/></savegame>",
          "order", "GameClass::Load(): Invalid savegame. Save information not found in \"save/order.(xml.gz|xml)\"."},
+        {"no universe", "nouniverse.xml", "<?xml version=\"1.0\"?><savegame><info><game version=\"900\"/></info>"
+         "<stats/></savegame>",
+         "nouniverse", "GameClass::Load(): Invalid savegame. Universe not found in \"save/nouniverse.(xml.gz|xml)\"."},
+        {"no info", "noinfo.xml", "<?xml version=\"1.0\"?><savegame><stats/></savegame>", "noinfo",
+         "GameClass::Load(): Invalid savegame. Save information not found in \"save/noinfo.(xml.gz|xml)\"."},
         {"missing", nullptr, "", "nothing", "GameClass::Load(): Error loading from XML file 'save/nothing'"},
         {"path", nullptr, "", "../good", "GameClass::Load(): Invalid save name '../good'"},
     };

@@ -248,6 +248,34 @@ TEST_F(SaveGameXMLTest, WrittenSectionBySectionSignedAndReadBackEqual) {
     }
 }
 
+// A document its writer could not write whole (here an id without a name, no I/O error)
+// never replaces the file of the same name, written directly or by the writer job.
+TEST_F(SaveGameXMLTest, DocumentWhoseWriterFailedKeepsTheOldFile) {
+    InstallKeys();
+    for (const bool async : {false, true}) {
+        const std::string old = "<savegame><info/></savegame>";
+        std::ofstream(personal_ + "save/kept.xml", std::ios::binary) << old;
+        TestLog::Capture capture;
+        U::SaveXMLDoc doc;
+        ASSERT_TRUE(U::StartSaveGameStream(doc, "save/kept", true, false, false));
+        if (async) {
+            ASSERT_TRUE(doc.StartAsyncWrite());
+        }
+        XMLNode info(U::SaveXMLFormat::FormatFlags, Key("info"));
+        info.AddChild(0);   // no name: the element cannot be written
+        doc.WriteTree(info);
+        EXPECT_FALSE(U::EndSaveGameStream(doc)) << async;
+        std::ifstream in(personal_ + "save/kept.xml", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), old) << async;
+        EXPECT_FALSE(fs::exists(personal_ + "save/kept.xml.tmp")) << async;
+        EXPECT_TRUE(capture.Heard("XMLManager::OutputCloseCallback(): The document was not completed; the file is "
+                                  "kept as it was: save/kept.xml"))
+            << async;
+    }
+}
+
 TEST_F(SaveGameXMLTest, SaveThatCannotBeSignedReportsFailure) {
     manager_->SetUpCryptoManager();   // no key files here: the manager cannot sign
     TestLog::Capture capture;

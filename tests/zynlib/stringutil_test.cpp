@@ -100,7 +100,8 @@ TEST(StringUtil, UnescapeControlCharacters) {
         {R"(x[\0]y)", R"(x[\0]y)"},
         {R"([\099])", R"([\099])"},
         {R"([\041])", R"([\041])"},  // 33 is above the escaped range
-        {R"([\00x] and [\00])", R"([\0x] and [\0])"},
+        {R"([\00x] and [\00])", R"([\0x] and [\0)"},   // "[\00]" alone is a bare marker
+        {R"([\00][\01]])", "[\\0\x01]"},
         {R"(end [\05)", R"(end [\05)"},
         {R"([\012][\05)", "\n" R"([\05)"},
         {R"([\0#1])", R"([\0#1])"},

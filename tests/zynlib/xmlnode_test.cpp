@@ -6,12 +6,15 @@
 #include <libxml/xmlwriter.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "logcapture.h"
 #include "scopedjobpool.h"
 #include "zynlib/jobthreadmanager.h"
+#include "zynlib/random.h"
+#include "zynlib/stringutil.h"
 #include "zynlib/xmldocbase.h"
 #include "zynlib/xmlmanager.h"
 #include "zynlib/xmlnode.h"
@@ -497,6 +500,9 @@ TEST(XMLWrite, EscapedAttributeValuesReadBackUnchanged) {
         {"[\\00x]", "[\\000x]"},        // would lose its 0 on reading
         {"[\\0 12]", "[\\00 12]"},      // reading skips blanks inside the brackets
         {"[\\012", "[\\012"},           // no closing bracket
+        {"[\\0\x01]", "[\\00][\\01]]"},     // a control character inside a literal group
+        {"[\\0\t5]", "[\\00][\\011]5]"},
+        {"[\\0\n", "[\\00][\\012]"},
         {"plain \xc3\xa9t\xc3\xa9", "plain \xc3\xa9t\xc3\xa9"},
     };
     for (const Case& c : cases) {
@@ -515,6 +521,51 @@ TEST(XMLWrite, EscapedAttributeValuesReadBackUnchanged) {
     ASSERT_TRUE(writer.doc.WriteTree(*writer.doc.GetRoot()));
     const XMLNode::Ptr back = Read<LibFormat>(writer.Finish());
     EXPECT_STREQ(back->FindAttributeValue(Name), "x[\\012]");
+}
+
+// Every value of bytes 1-255 survives writing and reading: random values, drawn mostly
+// from the pieces of the escaped form so that literal groups, bare markers and control
+// characters meet in every order.
+TEST(XMLWrite, EveryByteStringReadsBackUnchanged) {
+    const char* const pieces[] = {"[\\0", "[\\00", "]", "0", "1", "12", "40", " ", "/", "#", "+", "\\", "["};
+    ZynLib::Random random(0x5EEDu);
+    for (int round = 0; round < 3000; ++round) {
+        std::string value;
+        const size_t length = random.NextBelow(16);
+        for (size_t i = 0; i < length; ++i) {
+            switch (random.NextBelow(3)) {
+                case 0: value += pieces[random.NextBelow(std::size(pieces))]; break;
+                case 1: value += char(1 + random.NextBelow(31)); break;
+                default: value += char(1 + random.NextBelow(255)); break;
+            }
+        }
+        const std::string escaped = ZynLib::XMLWriteHandlerBase::EscapeAttributeValue(value);
+        ASSERT_EQ(ZynLib::UnescapeControlCharacters(escaped.c_str()), value) << escaped;
+        for (const char c : escaped)
+            ASSERT_FALSE(c >= 1 && c <= 31) << escaped;
+    }
+    // Through a document: bytes 128-255 travel as they are, so they are drawn as whole
+    // UTF-8 characters here; the text writer and reader carry them unchanged.
+    const char* const utf8[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x9a\x80"};
+    for (int round = 0; round < 300; ++round) {
+        std::string value;
+        const size_t length = random.NextBelow(16);
+        for (size_t i = 0; i < length; ++i) {
+            switch (random.NextBelow(4)) {
+                case 0: value += pieces[random.NextBelow(std::size(pieces))]; break;
+                case 1: value += char(1 + random.NextBelow(31)); break;
+                case 2: value += utf8[random.NextBelow(std::size(utf8))]; break;
+                default: value += char(32 + random.NextBelow(95)); break;
+            }
+        }
+        MemoryWriter<PayloadFormat> writer(false);
+        writer.doc.InitRoot(Wares).SetAttribute(Name, value);
+        ASSERT_TRUE(writer.doc.WriteTree(*writer.doc.GetRoot()));
+        const std::string text = writer.Finish();
+        const XMLNode::Ptr back = Read<PayloadFormat>(text);
+        ASSERT_TRUE(back) << text;
+        ASSERT_EQ(std::string(back->FindAttributeValue(Name)), value) << text;
+    }
 }
 
 TEST(XMLWrite, IdWithoutNameFailsTheDocument) {

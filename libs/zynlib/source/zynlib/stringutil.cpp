@@ -103,6 +103,17 @@ std::string ToString(int64_t value) { return fmt::format_int(value).str(); }
 std::string ToString(uint32_t value) { return fmt::format_int(value).str(); }
 std::string ToString(uint64_t value) { return fmt::format_int(value).str(); }
 
+int EscapedGroupValue(const char* digits, const char* close) {
+    if (*digits == '0')
+        return 0;
+    const char* parsedEnd = nullptr;
+    bool bad = false;
+    const uint32_t value = ParseUInt32(digits, 8, ']', &parsedEnd, &bad, 0);
+    // The value must come from the bytes inside these brackets: a comment in them would let
+    // the parser run on past the ']'.
+    return !bad && parsedEnd == close + 1 && value >= 1 && value <= 32 ? int(value) : 0;
+}
+
 std::string UnescapeControlCharacters(const char* text) {
     if (!text)
         return {};
@@ -122,20 +133,16 @@ std::string UnescapeControlCharacters(const char* text) {
             break;
         }
         const size_t digits = at + kEscape.size();
-        if (all[digits] == '0') {
+        if (all[digits] == '0' && close == digits + 1) {
+            result.append(kEscape);   // "[\00]": a bare "[\0"
+        } else if (all[digits] == '0') {
             // "[\00...]" stands for a literal "[\0...]".
             result.append(kEscape);
             result.append(all.substr(digits + 1, close + 1 - (digits + 1)));
+        } else if (const int value = EscapedGroupValue(text + digits, text + close)) {
+            result.push_back(static_cast<char>(value));
         } else {
-            const char* parsedEnd = nullptr;
-            bool bad = false;
-            const uint32_t value = ParseUInt32(text + digits, 8, ']', &parsedEnd, &bad, 0);
-            // The value must come from the bytes inside these brackets: a comment in them
-            // would let the parser run on past the ']'.
-            if (!bad && parsedEnd == text + close + 1 && value >= 1 && value <= 32)
-                result.push_back(static_cast<char>(value));
-            else
-                result.append(all.substr(at, close + 1 - at));
+            result.append(all.substr(at, close + 1 - at));
         }
         const size_t next = all.find(kEscape, close + 1);
         if (next == std::string_view::npos) {

@@ -23,12 +23,17 @@ const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(t
 struct XMLDocCore::OutputState {
     void* context = nullptr;
     bool closeFailed = false;
+    // The document's writer, which closes this output when it is freed: a document it
+    // could not write whole must not replace the old file, whatever the cause.
+    const ZynLib::XMLWriteHandlerBase* writer = nullptr;
 
     static int Write(void* state, const char* buffer, int length) {
         return XMLManager::OutputWriteCallback(static_cast<OutputState*>(state)->context, buffer, length);
     }
     static int Close(void* state) {
         auto* self = static_cast<OutputState*>(state);
+        if (!self->writer || self->writer->HasFailed())
+            XMLManager::AbandonOutput(self->context);
         const int result = XMLManager::OutputCloseCallback(self->context);
         self->context = nullptr;
         self->closeFailed = result < 0;
@@ -276,7 +281,9 @@ bool XMLDocCore::StartWritingFile(const std::string& maskedName, bool indent) {
         return false;
     }
     output_ = std::move(output);
-    return StartWriting(writer, indent);
+    const bool started = StartWriting(writer, indent);
+    output_->writer = writer_.get();
+    return started;
 }
 
 bool XMLDocCore::StartAsyncWrite() { return writer_ && writer_->StartAsyncWrite(); }

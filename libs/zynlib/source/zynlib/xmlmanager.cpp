@@ -482,6 +482,7 @@ struct XMLManager::OutputContext {
     CryptoManager* signer = nullptr;
     bool failed = false;       // some step failed: close reports it
     bool writeFailed = false;  // the file's bytes are incomplete: it must not replace the old one
+    bool abandoned = false;    // the document's writer failed: it must not replace the old one either
 
     ~OutputContext() {
         if (sign)
@@ -532,6 +533,12 @@ struct XMLManager::OutputContext {
             return;
         if (writeFailed) {
             Debug::Error("XMLManager::OutputCloseCallback(): Failed to write the file: %s", path.c_str());
+            fileIO->RemoveFile(tempPath, personal, 0);
+            failed = true;
+        } else if (abandoned) {
+            Debug::Error("XMLManager::OutputCloseCallback(): The document was not completed; the file is kept as it "
+                         "was: %s",
+                         path.c_str());
             fileIO->RemoveFile(tempPath, personal, 0);
             failed = true;
         } else if (!fileIO->RenameFile(tempPath, path, personal, 0)) {
@@ -983,6 +990,11 @@ int XMLManager::OutputCloseCallback(void* context) {
     ZynLib::XMLOutputCloseCallback(output.get());
     output->Finish();
     return output->failed ? -1 : 0;
+}
+
+void XMLManager::AbandonOutput(void* context) {
+    if (context)
+        static_cast<OutputContext*>(context)->abandoned = true;
 }
 
 // --- documents ----------------------------------------------------------------------------

@@ -199,6 +199,9 @@ public:
     static void* OutputOpenCallback(const char* name);
     static int OutputWriteCallback(void* context, const char* buffer, int length);
     static int OutputCloseCallback(void* context);
+    // Marks an open output as holding an incomplete document (its writer failed): the close
+    // then drops it and keeps the old file, and reports the failure.
+    static void AbandonOutput(void* context);
 
     // Routes libxml2's errors of the calling thread to the log; every thread that parses calls it once.
     static void PrepareThread();

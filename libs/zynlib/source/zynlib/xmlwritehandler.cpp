@@ -5,7 +5,7 @@
 
 #include "zynlib/debuglog.h"
 #include "zynlib/jobthreadmanager.h"
-#include "zynlib/numbertext.h"
+#include "zynlib/stringutil.h"
 #include "zynlib/xmlmanager.h"
 #include "zynlib/xmlnode.h"
 
@@ -18,17 +18,13 @@ constexpr const char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSch
 
 const xmlChar* AsXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
+bool IsControlCharacter(char c) { return c >= 1 && c <= 31; }
+
 // Whether reading would decode the group that starts with the marker at `at` and ends with
-// the ']' at `close`: the same test as UnescapeControlCharacters, so that every literal
-// group the writer leaves alone reads back unchanged.
+// the ']' at `close`, so that a literal group must be guarded by one more "0".
 bool ReadingWouldDecode(const std::string& text, size_t at, size_t close) {
     const size_t digits = at + kEscapeMarker.size();
-    if (text[digits] == '0')
-        return true;
-    const char* end = nullptr;
-    bool bad = false;
-    const uint32_t value = ParseUInt32(text.c_str() + digits, 8, ']', &end, &bad, 0);
-    return !bad && end == text.c_str() + close + 1 && value >= 1 && value <= 32;
+    return text[digits] == '0' || EscapedGroupValue(text.c_str() + digits, text.c_str() + close) != 0;
 }
 
 }  // namespace
@@ -278,37 +274,47 @@ bool XMLWriteHandlerBase::NeedsEscape(std::string_view value) {
 }
 
 std::string XMLWriteHandlerBase::EscapeAttributeValue(std::string_view value) {
-    // First pass: literal groups that reading would decode get one more "0" after the marker.
-    const std::string text(value);
-    std::string guarded;
-    guarded.reserve(text.size() + 8);
-    size_t from = 0;
-    for (;;) {
-        const size_t at = text.find(kEscapeMarker, from);
-        const size_t close = at == std::string::npos ? at : text.find(']', at + kEscapeMarker.size());
-        if (close == std::string::npos) {
-            guarded.append(text, from, std::string::npos);
-            break;
-        }
-        const size_t digits = at + kEscapeMarker.size();
-        guarded.append(text, from, digits - from);
-        if (ReadingWouldDecode(text, at, close))
-            guarded.push_back('0');
-        guarded.append(text, digits, close + 1 - digits);
-        from = close + 1;
-    }
-    // Second pass: control characters become "[\0" + octal + "]".
+    const std::string text(value);   // zero-terminated, as the group test reads numbers
     std::string escaped;
-    escaped.reserve(guarded.size() + 16);
-    for (const char c : guarded) {
-        if (c >= 1 && c <= 31) {
+    escaped.reserve(text.size() + 16);
+    size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (IsControlCharacter(c)) {
             escaped.append(kEscapeMarker);
             if (c >= 8)
                 escaped.push_back(char('0' + (c >> 3)));
             escaped.push_back(char('0' + (c & 7)));
             escaped.push_back(']');
-        } else {
+            ++at;
+            continue;
+        }
+        if (text.compare(at, kEscapeMarker.size(), kEscapeMarker) != 0) {
             escaped.push_back(c);
+            ++at;
+            continue;
+        }
+        // A literal "[\0": reading takes everything up to the next ']' as its group.
+        const size_t digits = at + kEscapeMarker.size();
+        const size_t close = text.find(']', digits);
+        const size_t end = close == std::string::npos ? text.size() : close;
+        bool controlInside = false;
+        for (size_t i = digits; i < end && !controlInside; ++i)
+            controlInside = IsControlCharacter(text[i]);
+        if (controlInside) {
+            // The escapes of those characters cannot stand inside a group: the marker is
+            // written bare, as "[\00]", and the characters after it one by one.
+            escaped.append(kEscapeMarker).append("0]");
+            at = digits;
+        } else if (close == std::string::npos) {
+            escaped.append(text, at, std::string::npos);   // no ']' follows: nothing decodes
+            at = text.size();
+        } else {
+            escaped.append(kEscapeMarker);
+            if (ReadingWouldDecode(text, at, close))
+                escaped.push_back('0');
+            escaped.append(text, digits, close + 1 - digits);
+            at = close + 1;
         }
     }
     return escaped;

@@ -96,7 +96,9 @@ public:
     bool WritesComments() const { return writeComments_; }
 
     // The escaped form of an attribute value: control characters 1-31 become "[\0" + octal +
-    // "]", and a literal group that reading would decode gets one more "0" after its "[\0".
+    // "]", a literal group that reading would decode gets one more "0" after its "[\0", and a
+    // literal "[\0" with a control character before its "]" is written bare, as "[\00]".
+    // Every value of bytes 1-255 reads back unchanged (UnescapeControlCharacters).
     static bool NeedsEscape(std::string_view value);
     static std::string EscapeAttributeValue(std::string_view value);
 
