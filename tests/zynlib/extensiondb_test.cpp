@@ -611,7 +611,8 @@ TEST(ExtensionDBWorkshop, NumbersOnlyFromWsFollowedByDigits) {
     const struct {
         const char* name;
         uint64_t number;
-    } cases[] = {{"ws_123", 123}, {"ws_12a", 0}, {"ws_", 0}, {"abc_12", 0}, {"ws_0", 0}, {"ws_18446744073709551615", UINT64_MAX}};
+    } cases[] = {{"ws_123", 123}, {"ws_12a", 0}, {"ws_", 0}, {"abc_12", 0}, {"ws_0", 0}, {"ws_18446744073709551615", UINT64_MAX},
+                 {"ws_18446744073709551616", 0}, {"ws_18446744073709551617", 0}, {"ws_99999999999999999999", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ExtensionDB::ParseWorkshopNumber(c.name), c.number) << c.name;
 }

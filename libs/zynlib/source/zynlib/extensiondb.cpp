@@ -646,7 +646,11 @@ uint64_t ExtensionDB::ParseWorkshopNumber(std::string_view folderName) {
     for (const char c : folderName.substr(3)) {
         if (c < '0' || c > '9')
             return 0;
-        number = number * 10 + static_cast<uint64_t>(c - '0');   // wraps on absurd lengths, as before
+        const auto digit = static_cast<uint64_t>(c - '0');
+        // A number beyond 64 bits names no store item; wrapping would name a wrong one.
+        if (number > (UINT64_MAX - digit) / 10)
+            return 0;
+        number = number * 10 + digit;
     }
     return number;
 }

@@ -188,7 +188,8 @@ public:
     // empty name in the result means nothing was found.
     XMLManager::PatchFile FindTopmostFile(std::string_view name, const char* extensions, bool baseFirst,
                                           bool useLoadOrder, bool alwaysOnOnly, bool makerOnly) const;
-    // The number of a folder named "ws_" followed only by decimal digits; 0 for any other.
+    // The number of a folder named "ws_" followed only by decimal digits; 0 for any other
+    // name and for a number beyond 64 bits.
     static uint64_t ParseWorkshopNumber(std::string_view folderName);
 
     uint64_t GetHiddenCount() const { return hiddenCount_; }
