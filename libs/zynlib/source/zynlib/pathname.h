@@ -13,6 +13,8 @@ namespace ZynLib {
 // the game or personal folder.
 std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase);
 
+// Index of the last slash or backslash; npos when there is neither.
+size_t FindLastSeparator(std::string_view path);
 // Text after the last slash or backslash; the whole path when there is neither.
 std::string GetFileNamePart(std::string_view path);
 // Text before the last slash or backslash; empty when there is neither.
