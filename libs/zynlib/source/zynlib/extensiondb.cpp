@@ -194,6 +194,9 @@ void ExtensionDB::LoadExtensions(bool personal) {
     std::vector<std::string> names;
     ZynLib::FileSystem::ListDirectory(names, kExtensionsFolder, "", false, false, personal, true, true, false);
     std::erase_if(names, [](const std::string& name) { return name.empty() || name[0] == '.'; });
+    // The listing's order is the file system's: sorted, two machines with the same folders
+    // number and apply their extensions alike.
+    std::sort(names.begin(), names.end());
     records_.reserve(records_.size() + names.size());
     for (const std::string& name : names)
         LoadExtension(name, personal);

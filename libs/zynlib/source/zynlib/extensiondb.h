@@ -123,7 +123,8 @@ public:
     // and computes the load order. The game version is major * 100 + minor.
     void LoadExtensionList(uint32_t gameVersionMajor, uint32_t gameVersionMinor, bool noUserExtensions);
     // Appends a record for every folder below "extensions\" of the game (false) or personal
-    // (true) folder, in listing order; names beginning with "." are skipped.
+    // (true) folder, in byte order of the folder names (not the file system's listing order,
+    // which differs between machines); names beginning with "." are skipped.
     void LoadExtensions(bool personal);
     // Reads one folder's manifest and appends its record. A missing folder or manifest, an
     // unreadable manifest or a root other than "content" adds nothing silently (the file and
