@@ -61,7 +61,13 @@ void GameClass::ChooseSeedAndGender(const U::GameStart* gameStart) {
         seedText_ = client_.seedText;
     } else if (gameStart && !gameStart->playerData.seed.empty()) {
         const std::string& text = gameStart->playerData.seed;
-        seed_ = Vesk::CommandLine::IsSeedNumberText(text) ? ZynLib::ParseUInt32(text.c_str(), 10, ';') : ZynLib::FNV1Hash32(text);
+        // A minus sign leaves the seed as it is ("-5" seeds 5); a number beyond 32 bits is
+        // no seed number and seeds by its text, as any other name does.
+        bool error = false;
+        const uint32_t number = Vesk::CommandLine::IsSeedNumberText(text)
+                                    ? ZynLib::ParseUInt32(text.c_str() + (text[0] == '-'), 10, ';', nullptr, &error)
+                                    : 0;
+        seed_ = Vesk::CommandLine::IsSeedNumberText(text) && !error ? number : ZynLib::FNV1Hash32(text);
         seedText_ = text;
     } else {
         // 0xFFFFFFFF, not 2^32: the seed stays below it.

@@ -164,8 +164,9 @@ TEST_F(NewGameTest, SeedComesFromTheCommandLineThenTheGameStartThenChance) {
     } cases[] = {
         {77, "77", "vesk", 77, "77"},
         {0, "", "20261217", 20261217, "20261217"},
-        // The unsigned parser ignores a sign.
+        // A minus sign leaves the number as it is; a number beyond 32 bits seeds by its text.
         {0, "", "-5", 5, "-5"},
+        {0, "", "4294967301", ZynLib::FNV1Hash32("4294967301"), "4294967301"},
         {0, "", "vesk 2", ZynLib::FNV1Hash32("vesk 2"), "vesk 2"},
         {0, "", "12ab", ZynLib::FNV1Hash32("12ab"), "12ab"},
     };

@@ -184,6 +184,22 @@ TEST_F(ExtensionDBTest, IdRulesRefuseWithTheirMessages) {
     }
 }
 
+// Folders are read in byte order of their names whatever order the file system lists them
+// in, so two machines with the same folders number and apply the extensions alike.
+TEST_F(ExtensionDBTest, FoldersLoadInNameOrder) {
+    // Game-folder names are lower case (the game folder's paths are); personal ones keep theirs.
+    for (const char* folder : {"mod_m", "mod_b", "mod_z", "mod_a", "mod_k", "mod_b2"})
+        Game(folder, "<content/>");
+    for (const char* folder : {"pmod_m", "pmod_b", "pmod_z", "pmod_a", "pMod_Q", "pmod_k", "pmod_b2"})
+        Personal(folder, "<content/>");
+    db_.LoadExtensions(false);
+    db_.LoadExtensions(true);
+    std::vector<std::string> ids;
+    for (int32_t i = 1; i <= db_.GetCount(); ++i)
+        ids.push_back(db_.GetExtension(uint32_t(i)).id.GetText());
+    EXPECT_EQ(ids, (std::vector<std::string>{"mod_a", "mod_b", "mod_b2", "mod_k", "mod_m", "mod_z", "pMod_Q", "pmod_a", "pmod_b", "pmod_b2", "pmod_k", "pmod_m", "pmod_z"}));
+}
+
 TEST_F(ExtensionDBTest, CompressedManifestWinsOverPlain) {
     Game("both", R"(<content name="plain"/>)");
     const std::string gz = tree_.game + "extensions/both/content.xml.gz";
@@ -611,7 +627,8 @@ TEST(ExtensionDBWorkshop, NumbersOnlyFromWsFollowedByDigits) {
     const struct {
         const char* name;
         uint64_t number;
-    } cases[] = {{"ws_123", 123}, {"ws_12a", 0}, {"ws_", 0}, {"abc_12", 0}, {"ws_0", 0}, {"ws_18446744073709551615", UINT64_MAX}};
+    } cases[] = {{"ws_123", 123}, {"ws_12a", 0}, {"ws_", 0}, {"abc_12", 0}, {"ws_0", 0}, {"ws_18446744073709551615", UINT64_MAX},
+                 {"ws_18446744073709551616", 0}, {"ws_18446744073709551617", 0}, {"ws_99999999999999999999", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ExtensionDB::ParseWorkshopNumber(c.name), c.number) << c.name;
 }

@@ -25,7 +25,9 @@ std::vector<std::string> Ids(const ExtensionRequirementList& list) {
     return ids;
 }
 
-TEST(ExtensionRequirementList, AHigherVersionMergesALowerOneGoesInFront) {
+// One entry per extension and folder, with the highest version asked for in any order;
+// the game folder's and the personal folder's extension of one id stay two entries.
+TEST(ExtensionRequirementList, OneEntryPerExtensionAndFolderWithTheHighestVersion) {
     ExtensionRequirementList up;
     up.Add(Require("mod", 100));
     ExtensionRequirement second = Require("mod", 200);
@@ -39,10 +41,22 @@ TEST(ExtensionRequirementList, AHigherVersionMergesALowerOneGoesInFront) {
     ExtensionRequirementList down;
     down.Add(Require("mod", 200));
     down.Add(Require("mod", 100));
-    EXPECT_EQ(Ids(down), (std::vector<std::string>{"mod@1.00", "mod@2.00"}));
-    // An equal version merges into the first entry of the hash.
-    down.Add(Require("mod", 100));
-    EXPECT_EQ(Ids(down), (std::vector<std::string>{"mod@1.00", "mod@2.00"}));
+    down.Add(Require("mod", 200));
+    EXPECT_EQ(Ids(down), (std::vector<std::string>{"mod@2.00"}));
+
+    ExtensionRequirementList folders;
+    ExtensionRequirement personal = Require("mod", 300);
+    personal.personal = 1;
+    folders.Add(personal);
+    folders.Add(Require("mod", 100));
+    personal.SetVersion(150);
+    folders.Add(personal);
+    folders.Add(Require("mod", 250));
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].personal, 0);
+    EXPECT_EQ(folders[0].version, 250);
+    EXPECT_EQ(folders[1].personal, 1);
+    EXPECT_EQ(folders[1].version, 300);
 }
 
 TEST(ExtensionRequirementList, EntriesAreSortedByIdHashInAnyOrder) {

@@ -53,7 +53,6 @@ TEST(NumberTextInt, ReadsFieldsAsDataFilesWriteThem) {
         {"+7", 0, 0, 7, false, 2},
         {"017", 0, 0, 17, false, 3},  // a leading zero is decimal, not octal
         {"12", 3, 0, 12, false, 2},   // an unknown radix reads decimal
-        {"4294967296", 0, 0, 0, false, 10},
         {"-2147483648", 0, 0, std::numeric_limits<int32_t>::min(), false, 11},
         {"1x", 0, 0, kDefault, true, 1},
     };
@@ -81,15 +80,55 @@ TEST(NumberTextInt, ErrorFlagIsNeverCleared) {
     EXPECT_TRUE(error);
 }
 
-TEST(NumberTextInt, WidthsWrapAndUnsignedIgnoresSign) {
-    EXPECT_EQ(ZynLib::ParseInt16("70000", 0, 0), 4464);
-    EXPECT_EQ(ZynLib::ParseInt16("-32768", 0, 0), -32768);
-    EXPECT_EQ(ZynLib::ParseUInt16("65537", 0, 0), 1);
-    EXPECT_EQ(ZynLib::ParseUInt32("-5", 0, 0), 5u);
-    EXPECT_EQ(ZynLib::ParseUInt32("0xFFFFFFFF", 0, 0), 0xFFFFFFFFu);
-    bool error = false;
-    EXPECT_EQ(ZynLib::ParseUInt16("-0x5", 0, 0, nullptr, &error, 9), 9);
-    EXPECT_TRUE(error);
+// Out-of-range values and a minus sign on an unsigned result are errors, never a wrapped
+// or sign-dropped value; the error sits at the byte that broke the range.
+TEST(NumberTextInt, OutOfRangeAndUnsignedMinusAreErrors) {
+    struct Case {
+        const char* text;
+        int width;  // 16 or 32; negative for the unsigned parser of that width
+        int64_t value;
+        bool error;
+        int endOffset;
+    } cases[] = {
+        {"4294967296", -32, kDefault, true, 9},
+        {"4294967295", -32, 4294967295, false, 10},
+        {"0xFFFFFFFF", -32, 0xFFFFFFFF, false, 10},
+        {"0x100000000", -32, kDefault, true, 10},
+        {"2147483647", 32, 2147483647, false, 10},
+        {"2147483648", 32, kDefault, true, 9},
+        {"-2147483648", 32, std::numeric_limits<int32_t>::min(), false, 11},
+        {"-2147483649", 32, kDefault, true, 10},
+        {"99999999999999999999", 32, kDefault, true, 9},
+        {"0xFFFFFFFF", 32, -1, false, 10},  // hexadecimal is a bit pattern of the width
+        {"0x1FFFFFFFF", 32, kDefault, true, 10},
+        {"%111111111111111111111111111111111", 32, kDefault, true, 33},
+        {"70000", 16, kDefault, true, 4},
+        {"32767", 16, 32767, false, 5},
+        {"-32768", 16, -32768, false, 6},
+        {"-32769", 16, kDefault, true, 5},
+        {"65535", -16, 65535, false, 5},
+        {"65537", -16, kDefault, true, 4},
+        {"0xFFFF", 16, -1, false, 6},
+        {"-5", -32, kDefault, true, 0},
+        {"-0", -16, kDefault, true, 0},
+        {"-0x5", -16, kDefault, true, 0},
+        {"+5", -32, 5, false, 2},
+        {"1 000 000", 32, 1000000, false, 9},
+    };
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        bool error = false;
+        int64_t value = 0;
+        switch (c.width) {
+        case 16: value = ZynLib::ParseInt16(c.text, 0, 0, &end, &error, kDefault); break;
+        case -16: value = ZynLib::ParseUInt16(c.text, 0, 0, &end, &error, kDefault); break;
+        case 32: value = ZynLib::ParseInt32(c.text, 0, 0, &end, &error, kDefault); break;
+        default: value = ZynLib::ParseUInt32(c.text, 0, 0, &end, &error, kDefault); break;
+        }
+        EXPECT_EQ(value, c.value) << c.text << " width " << c.width;
+        EXPECT_EQ(error, c.error) << c.text << " width " << c.width;
+        EXPECT_EQ(end - c.text, c.endOffset) << c.text << " width " << c.width;
+    }
 }
 
 TEST(NumberTextInt, ListReaderWalksFieldsWithTheEndPointer) {
@@ -235,7 +274,7 @@ TEST(NumberTextTests, IntegerAndNumberTexts) {
         bool integer;
         bool number;
     } cases[] = {
-        {"", false, false},     {"-", true, true},      {"123", true, true},   {"-42", true, true},
+        {"", false, false},     {"-", false, true},      {"123", true, true},   {"-42", true, true},
         {"1.5", false, true},   {"-.", false, true},    {"1.2.3", false, false}, {".5", false, false},
         {"+1", false, false},   {"1-", false, false},   {"1e5", false, false}, {" 1", false, false},
     };

@@ -115,18 +115,33 @@ TEST(StringUtil, UnescapeControlCharacters) {
     EXPECT_EQ(ZynLib::UnescapeControlCharacters(nullptr), "");
 }
 
+// Only a dot in the file name starts an extension; dots in folder names (slash or
+// backslash separated) are left alone.
 TEST(StringUtil, FileExtensions) {
-    std::string path = "a.b/c";
-    ZynLib::ReplaceExtension(path, "gz");
-    EXPECT_EQ(path, "a.gz");
-    path = "data/file";
-    ZynLib::ReplaceExtension(path, "xml");
-    EXPECT_EQ(path, "data/file.xml");
+    struct Case {
+        const char* path;
+        const char* replaced;  // with "gz"
+        const char* extension;
+    } cases[] = {
+        {"a.b/c", "a.b/c.gz", ""},
+        {"ext.d\\lib\\wares", "ext.d\\lib\\wares.gz", ""},
+        {"a.b\\c.XML", "a.b\\c.gz", ".xml"},
+        {"data/file", "data/file.gz", ""},
+        {"Data/File.XML", "Data/File.gz", ".xml"},
+        {"archive.tar.GZ", "archive.tar.gz", ".gz"},
+        {"noextension", "noextension.gz", ""},
+        {"dir/.hidden", "dir/.gz", ".hidden"},
+        {"trailing.", "trailing.gz", "."},
+        {"", ".gz", ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        ZynLib::ReplaceExtension(path, "gz");
+        EXPECT_EQ(path, c.replaced) << c.path;
+        EXPECT_EQ(ZynLib::GetExtension(c.path), c.extension) << c.path;
+    }
     EXPECT_EQ(ZynLib::WithExtension("save.xml", "xml.gz"), "save.xml.gz");
     EXPECT_EQ(ZynLib::WithExtension("save.xml.gz", ""), "save.xml.");
-    EXPECT_EQ(ZynLib::GetExtension("Data/File.XML"), ".xml");
-    EXPECT_EQ(ZynLib::GetExtension("noextension"), "");
-    EXPECT_EQ(ZynLib::GetExtension("archive.tar.GZ"), ".gz");
 }
 
 TEST(HashString, KnownKeys) {

@@ -11,6 +11,15 @@
 
 namespace {
 
+// The messages of a capture without the frame lines around each error.
+std::vector<std::string> ErrorTexts(TestLog::Capture& capture) {
+    std::vector<std::string> texts;
+    for (const TestLog::Message& m : capture.Messages())
+        if (m.text.find("UTF8ToUTF32Char") != std::string::npos)
+            texts.push_back(m.text);
+    return texts;
+}
+
 struct DecodeCase {
     const char* bytes;  // zero-terminated
     uint32_t codePoint;
@@ -23,7 +32,15 @@ TEST(TextEncodingDecode, SequencesAndTheirFaults) {
         {"\x41", 0x41, 1, nullptr},
         {"\xC3\xA9", 0xE9, 2, nullptr},
         {"\xE2\x82\xAC", 0x20AC, 3, nullptr},
-        {"\xED\xA0\x80", 0xD800, 3, nullptr},  // surrogates decode like any other
+        {"\xED\x9F\xBF", 0xD7FF, 3, nullptr},
+        {"\xEE\x80\x80", 0xE000, 3, nullptr},
+        {"\xEF\xBF\xBF", 0xFFFF, 3, nullptr},  // a noncharacter, but well-formed
+        {"\xED\xA0\x80", '#', 3, "[UTF8ToUTF32Char] Illegal 3-byte sequence ed-a0-80, encoding code point d800"},
+        {"\xED\xBF\xBF", '#', 3, "[UTF8ToUTF32Char] Illegal 3-byte sequence ed-bf-bf, encoding code point dfff"},
+        {"\xC1\xBF", '#', 2, "[UTF8ToUTF32Char] Illegal 2-byte sequence c1-bf, encoding code point 7f"},
+        {"\xE0\x9F\xBF", '#', 3, "[UTF8ToUTF32Char] Illegal 3-byte sequence e0-9f-bf, encoding code point 7ff"},
+        {"\xF0\x8F\xBF\xBF", '#', 4,
+         "[UTF8ToUTF32Char] Illegal 4-byte sequence f0-8f-bf-bf, encoding code point ffff"},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, nullptr},
         {"\xC0\x80", '#', 2, "[UTF8ToUTF32Char] Illegal 2-byte sequence c0-80, encoding code point 0"},
         {"\xE0\x80\x80", '#', 3, "[UTF8ToUTF32Char] Illegal 3-byte sequence e0-80-80, encoding code point 0"},
@@ -49,10 +66,63 @@ TEST(TextEncodingDecode, SequencesAndTheirFaults) {
         EXPECT_EQ(next - c.bytes, c.advance) << c.bytes;
         if (c.message) {
             EXPECT_TRUE(capture.Heard(c.message)) << c.message;
+            EXPECT_EQ(ErrorTexts(capture).size(), 1u) << c.message;
         } else {
             EXPECT_TRUE(capture.Messages().empty()) << c.bytes;
         }
     }
+}
+
+// Ill-formed input from a decoder stress test: each fault becomes '#' (a whole overlong
+// or surrogate sequence one '#', every other bad byte its own), well-formed neighbours
+// survive, and the whole text logs one line that counts the faults.
+TEST(TextEncodingDecode, StressSequencesGiveOneHashPerFaultAndOneLinePerText) {
+    struct Case {
+        std::string bytes;
+        std::vector<uint32_t> codePoints;
+    } cases[] = {
+        {"a\xED\xA0\x80\xED\xB0\x80z", {'a', '#', '#', 'z'}},              // a paired surrogate
+        {"\xED\xAD\xBF\xED\xBF\xBF", {'#', '#'}},
+        {"\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF", {'#', '#', '#'}},       // overlong "/"
+        {"\xF8\x88\x80\x80\x80", {'#', '#', '#', '#', '#'}},                   // 5-byte form
+        {"\xFC\x84\x80\x80\x80\x80", {'#', '#', '#', '#', '#', '#'}},         // 6-byte form
+        {"\xFE\xFF\xFE\xFF", {'#', '#', '#', '#'}},
+        {"\xC2\xE0\x80\xF0\x80\x80", {'#', '#', '#', '#', '#', '#'}},        // truncated sequences
+        {"\xF4\x90\x80\x80\xF7\xBF\xBF\xBF", {'#', '#'}},                    // beyond U+10FFFF
+        {"\x80\xBF\x80\xBFok", {'#', '#', '#', '#', 'o', 'k'}},                  // lone continuations
+    };
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        ZynLib::UTF8Reader reader(c.bytes.data(), c.bytes.data() + c.bytes.size());
+        std::vector<uint32_t> codePoints;
+        while (const uint32_t cp = reader.Next())
+            codePoints.push_back(cp);
+        EXPECT_EQ(codePoints, c.codePoints) << testing::PrintToString(c.bytes);
+        size_t faults = 0;
+        for (const uint32_t cp : codePoints)
+            faults += cp == '#';
+        const auto messages = ErrorTexts(capture);
+        ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(c.bytes);
+        EXPECT_NE(messages[0].find("[UTF8ToUTF32Char] Illegal"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("first of " + std::to_string(faults) + " ill-formed sequences"), std::string::npos)
+            << messages[0];
+    }
+}
+
+TEST(TextEncodingUpper, HundredBadBytesLogOneLineWithTheCount) {
+    const std::string text = "ok" + std::string(100, '\x80') + "ok";
+    TestLog::Capture capture;
+    EXPECT_EQ(ZynLib::ToUpperUTF8(text.c_str()), "OK" + std::string(100, '#') + "OK");
+    const auto messages = ErrorTexts(capture);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "[UTF8ToUTF32Char] Illegal 1st byte in sequence 80 (first of 100 ill-formed sequences in this text, each "
+              "replaced by '#')");
+
+    // A text with a single fault keeps the plain message.
+    TestLog::Capture single;
+    EXPECT_EQ(ZynLib::ToUpperUTF8("a\xFF" "b"), "A#B");
+    EXPECT_EQ(ErrorTexts(single), std::vector<std::string>{"[UTF8ToUTF32Char] Illegal 1st byte in sequence ff"});
 }
 
 TEST(TextEncodingEncode, LengthsAndLimits) {
@@ -86,6 +156,8 @@ TEST(TextEncodingEncode, LengthsAndLimits) {
 TEST(TextEncodingEncode, EveryCodePointRoundTrips) {
     char out[5];
     for (uint32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (cp == 0xD800)
+            cp = 0xE000;  // surrogates are no characters and do not decode
         const size_t length = ZynLib::UTF32ToUTF8Char(cp, out);
         uint32_t back = 0;
         const char* next = ZynLib::UTF8ToUTF32Char(out, back);
@@ -119,10 +191,11 @@ TEST(TextEncodingReader, SequenceCutByTheRangeEndIsNotReadPastIt) {
     ZynLib::UTF8Reader reader(text.data(), text.data() + 3);
     EXPECT_EQ(reader.Next(), uint32_t('x'));
     EXPECT_EQ(reader.Next(), uint32_t('#'));
-    EXPECT_TRUE(capture.Heard("Illegal 3rd byte in 3-byte sequence e2-82-00"));
     EXPECT_EQ(reader.Next(), uint32_t('#')) << "the lone continuation byte inside the range";
     EXPECT_EQ(reader.GetPosition(), text.data() + 3);
     EXPECT_EQ(reader.Next(), 0u);
+    // Logged once the walk reaches the end of the range, with the first fault's details.
+    EXPECT_TRUE(capture.Heard("Illegal 3rd byte in 3-byte sequence e2-82-00 (first of 2 ill-formed sequences"));
 }
 
 TEST(TextEncodingUpper, SimpleMappingsOnly) {

@@ -240,18 +240,21 @@ TEST_F(XMLDocBaseTest, RootOnlyLeavesTheReaderOpenForTheChildren) {
     EXPECT_STREQ(listing.GetRoot()->FindAttributeValue(Id), "list");
 }
 
-TEST_F(XMLDocBaseTest, ExternalEntitiesAreNeverExpandedOrFetched) {
+// Internal entities reach the tree with the text around them; external ones are never read.
+TEST_F(XMLDocBaseTest, InternalEntitiesExpandExternalOnesAreNeverFetched) {
     WriteGame("secret.txt", "classified");
     WriteGame("libraries/entities.xml", R"(<?xml version="1.0"?>
 <!DOCTYPE library SYSTEM "http://127.0.0.1:9/library.dtd" [
   <!ENTITY secret SYSTEM "file:///secret.txt">
+  <!ENTITY inner "AAA">
 ]>
-<library><item id="a">&secret;</item></library>)");
+<library><item id="a">&secret;</item><item id="b">x&inner;y</item><item id="c">x&secret;y</item></library>)");
     for (bool loaderMode : {false, true}) {
         LibraryDoc doc;
         doc.Load("libraries/entities", false, false, "", loaderMode);
         ASSERT_NE(doc.GetRoot(), nullptr) << doc.GetErrorText();
-        EXPECT_EQ(Dump(*doc.GetRoot()), "library[item id=a;]") << (loaderMode ? "whole" : "streamed");
+        EXPECT_EQ(Dump(*doc.GetRoot()), "library[item id=a;item id=b{xAAAy};item id=c{xy};]")
+            << (loaderMode ? "whole" : "streamed");
     }
 }
 

@@ -342,6 +342,81 @@ TEST_P(XMLReadModes, BrokenDocumentsMarkTheNodesThatFailed) {
     }
 }
 
+// Builds the tree of a document parsed whole, as loads with patches do.
+template <class Format>
+XMLNode::Ptr ReadWhole(const std::string& xml) {
+    XMLDocBase<Format> doc;
+    XMLDocPtr parsed(xmlReadMemory(xml.data(), int(xml.size()), kOrigin, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    if (!parsed)
+        return nullptr;
+    auto node = std::make_unique<XMLNode>();
+    Format::BuildFromDocument(*node, doc, xmlDocGetRootElement(parsed.get()));
+    return node;
+}
+
+// Text around an entity reference is one text with the replacement in it, streamed, read
+// ahead and parsed whole alike. A child element, comment or CDATA section still splits an
+// element's text, and the last piece that is not blank stays.
+TEST_P(XMLReadModes, EntityReferencesJoinTheTextAroundThem) {
+    const std::string dtd = R"(<!DOCTYPE wares [<!ENTITY a "AAA"><!ENTITY b "B&a;B"><!ENTITY sp " ">)"
+                            R"(<!ENTITY none "">]>)";
+    struct Case {
+        const char* xml;
+        const char* dump;
+    } cases[] = {
+        {"<wares>x&a;y</wares>", "wares{xAAAy}"},
+        {"<wares>&a;</wares>", "wares{AAA}"},
+        {"<wares>x&b;&#65;&amp;y</wares>", "wares{xBAAABA&y}"},
+        {"<wares>&a;&sp;&a;</wares>", "wares{AAA AAA}"},
+        {"<wares>&a; &a;</wares>", "wares{AAA AAA}"},
+        {"<wares name=\"&b;\">x&a;<ware>&a;</ware>&b;</wares>", "wares(name=BAAAB){BAAAB}[ware{AAA}]"},
+        {"<wares>x<ware/>&none;</wares>", "wares{x}[ware]"},   // an empty or blank run changes nothing
+        {"<wares>x<ware/>&sp;</wares>", "wares{x}[ware]"},
+        {"<wares>x&a;<!--c-->y</wares>", "wares{y}"},
+        {"<wares>x&a;<![CDATA[c]]>y&a;</wares>", "wares{yAAA}"},
+    };
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        const std::string xml = dtd + c.xml;
+        const XMLNode::Ptr streamed = Read<LibFormat>(xml, false, GetParam());
+        const XMLNode::Ptr whole = ReadWhole<LibFormat>(xml);
+        ASSERT_TRUE(streamed && whole) << c.xml;
+        EXPECT_EQ(Dump(*streamed), c.dump) << c.xml;
+        EXPECT_EQ(Dump(*whole), c.dump) << c.xml << " whole";
+        EXPECT_TRUE(capture.Messages().empty()) << c.xml;
+    }
+}
+
+// Replacement text that libxml2 lets through but that grows one text beyond the reader's
+// bound is cut there and reported once; the read goes on.
+TEST_P(XMLReadModes, EntityTextBeyondTheBoundIsCutAndReported) {
+    const std::string big(200000, 'x');
+    std::string xml = "<!DOCTYPE wares [<!ENTITY big \"" + big + "\">]><wares>";
+    for (int i = 0; i < 2; ++i) {
+        xml += "<ware>";
+        for (int n = 0; n < 8; ++n)
+            xml += "&big;";
+        xml += "</ware>";
+    }
+    xml += "<ware id=\"after\"/></wares>";
+    for (bool whole : {false, true}) {
+        TestLog::Capture capture;
+        const XMLNode::Ptr root = whole ? ReadWhole<LibFormat>(xml) : Read<LibFormat>(xml, false, GetParam());
+        ASSERT_TRUE(root) << whole;
+        ASSERT_FALSE(root->HasFailed()) << whole;
+        ASSERT_EQ(root->children.size(), 3u) << whole;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(root->children[i]->text) << whole;
+            EXPECT_EQ(root->children[i]->text->size(), 5 * big.size()) << "the sixth piece no longer fits";
+        }
+        EXPECT_STREQ(root->children[2]->FindAttributeValue(Id), "after");
+        size_t reports = 0;
+        for (const auto& message : capture.Messages())
+            reports += message.text.find("expands beyond the entity limits and is cut") != std::string::npos;
+        EXPECT_EQ(reports, 1u) << "one report per document";
+    }
+}
+
 // Entities in attribute values are expanded by the reader; nested definitions that would
 // blow a few hundred bytes up into gigabytes are refused, and the read ends without hanging.
 TEST_P(XMLReadModes, EntitiesInAttributesExpandWithinLimits) {

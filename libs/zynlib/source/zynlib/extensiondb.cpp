@@ -194,6 +194,9 @@ void ExtensionDB::LoadExtensions(bool personal) {
     std::vector<std::string> names;
     ZynLib::FileSystem::ListDirectory(names, kExtensionsFolder, "", false, false, personal, true, true, false);
     std::erase_if(names, [](const std::string& name) { return name.empty() || name[0] == '.'; });
+    // The listing's order is the file system's: sorted, two machines with the same folders
+    // number and apply their extensions alike.
+    std::sort(names.begin(), names.end());
     records_.reserve(records_.size() + names.size());
     for (const std::string& name : names)
         LoadExtension(name, personal);
@@ -646,7 +649,11 @@ uint64_t ExtensionDB::ParseWorkshopNumber(std::string_view folderName) {
     for (const char c : folderName.substr(3)) {
         if (c < '0' || c > '9')
             return 0;
-        number = number * 10 + static_cast<uint64_t>(c - '0');   // wraps on absurd lengths, as before
+        const auto digit = static_cast<uint64_t>(c - '0');
+        // A number beyond 64 bits names no store item; wrapping would name a wrong one.
+        if (number > (UINT64_MAX - digit) / 10)
+            return 0;
+        number = number * 10 + digit;
     }
     return number;
 }

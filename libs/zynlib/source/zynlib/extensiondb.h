@@ -123,7 +123,8 @@ public:
     // and computes the load order. The game version is major * 100 + minor.
     void LoadExtensionList(uint32_t gameVersionMajor, uint32_t gameVersionMinor, bool noUserExtensions);
     // Appends a record for every folder below "extensions\" of the game (false) or personal
-    // (true) folder, in listing order; names beginning with "." are skipped.
+    // (true) folder, in byte order of the folder names (not the file system's listing order,
+    // which differs between machines); names beginning with "." are skipped.
     void LoadExtensions(bool personal);
     // Reads one folder's manifest and appends its record. A missing folder or manifest, an
     // unreadable manifest or a root other than "content" adds nothing silently (the file and
@@ -188,7 +189,8 @@ public:
     // empty name in the result means nothing was found.
     XMLManager::PatchFile FindTopmostFile(std::string_view name, const char* extensions, bool baseFirst,
                                           bool useLoadOrder, bool alwaysOnOnly, bool makerOnly) const;
-    // The number of a folder named "ws_" followed only by decimal digits; 0 for any other.
+    // The number of a folder named "ws_" followed only by decimal digits; 0 for any other
+    // name and for a number beyond 64 bits.
     static uint64_t ParseWorkshopNumber(std::string_view folderName);
 
     uint64_t GetHiddenCount() const { return hiddenCount_; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "zynlib/extensiondb.h"
 
@@ -28,12 +29,19 @@ ExtensionRequirement ExtensionRequirement::FromExtension(const ExtensionDB& db, 
 }
 
 void ExtensionRequirementList::Add(const ExtensionRequirement& requirement) {
-    const auto at = std::lower_bound(
-        entries_.begin(), entries_.end(), requirement.idHash,
-        [](const ExtensionRequirement& entry, uint64_t hash) { return entry.idHash < hash; });
-    if (at != entries_.end() && at->idHash == requirement.idHash && requirement.version >= at->version) {
-        at->version = requirement.version;
-        at->versionText = requirement.versionText;
+    // An extension may lie in both folders: the game folder's and the personal folder's are
+    // two extensions, each listed once.
+    const auto key = [](const ExtensionRequirement& r) { return std::pair(r.idHash, r.personal != 0); };
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), key(requirement),
+                                     [&](const ExtensionRequirement& entry, const std::pair<uint64_t, bool>& wanted) {
+                                         return key(entry) < wanted;
+                                     });
+    if (at != entries_.end() && key(*at) == key(requirement)) {
+        // The data needs the highest version any of its parts asked for.
+        if (requirement.version > at->version) {
+            at->version = requirement.version;
+            at->versionText = requirement.versionText;
+        }
         return;
     }
     const auto offset = at - entries_.begin();

@@ -43,14 +43,14 @@ struct ExtensionRequirement {
     std::string recordedName;          // as written where the requirement was read
 };
 
-// The extensions a piece of data needs, sorted by id hash (unsigned) so lookups are binary
-// searches. Adding the same extension again raises its version; see Add.
+// The extensions a piece of data needs, sorted by id hash (unsigned) and then by folder
+// (game before personal), so lookups are binary searches. One entry per extension and
+// folder; adding it again can only raise its version; see Add.
 class ExtensionRequirementList {
 public:
-    // Inserts a copy of the requirement at its place by id hash. When the first entry of that
-    // hash has a version not above the new one, that entry takes the new version (and
-    // version text) and keeps its other fields; a lower version than the listed one becomes a
-    // second entry in front of it.
+    // Inserts a copy of the requirement at its place. When the list already holds the
+    // extension in the same folder, that entry takes a higher version (and its text) and
+    // keeps its other fields; an equal or lower version changes nothing.
     void Add(const ExtensionRequirement& requirement);
 
     const std::vector<ExtensionRequirement>& GetEntries() const { return entries_; }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace ZynLib {
@@ -88,6 +89,18 @@ T ParseInteger(const char* text, int radixArgument, char terminator, const char*
         SetError(error);
         return defaultValue;
     };
+    // Appends a digit unless the value would leave the result's range. Decimal values must
+    // fit the signed range (one more for a negative value); hexadecimal, octal and binary
+    // texts are bit patterns and may fill the whole width ("0xFFFFFFFF" reads -1 as int32).
+    const auto appendDigit = [&](unsigned currentRadix, unsigned digit) {
+        Unsigned limit = std::numeric_limits<Unsigned>::max();
+        if (std::is_signed_v<T> && currentRadix == 10)
+            limit = static_cast<Unsigned>(static_cast<Unsigned>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u));
+        if (value > (limit - digit) / currentRadix)
+            return false;
+        value = static_cast<Unsigned>(value * currentRadix + digit);
+        return true;
+    };
 
     for (;;) {
         const char c = *p;
@@ -108,7 +121,9 @@ T ParseInteger(const char* text, int radixArgument, char terminator, const char*
             radix = 2;
             ++p;
         } else if (c == '+' || c == '-') {
-            if (digitSeen || signSeen)
+            // A minus sign cannot be honoured by an unsigned result: dropping it would turn
+            // "-5" into 5 without a word.
+            if (digitSeen || signSeen || (c == '-' && !std::is_signed_v<T>))
                 return syntaxError();
             signSeen = true;
             negative = c == '-';
@@ -127,7 +142,6 @@ T ParseInteger(const char* text, int radixArgument, char terminator, const char*
             } else {
                 radix = 10;
                 digitSeen = true;
-                value = static_cast<Unsigned>(value * 10u);
                 ++p;
             }
         } else {
@@ -138,7 +152,8 @@ T ParseInteger(const char* text, int radixArgument, char terminator, const char*
                 radix = 10;
             else if (radix != 10 && signSeen)
                 return syntaxError();
-            value = static_cast<Unsigned>(value * radix + static_cast<unsigned>(digit));
+            if (!appendDigit(radix, static_cast<unsigned>(digit)))
+                return syntaxError();
             digitSeen = true;
             ++p;
         }
@@ -325,7 +340,7 @@ bool StringTokenizer::Next(std::string_view& token) {
 }
 
 bool IsIntegerText(std::string_view text) {
-    if (text.empty() || !(text[0] == '-' || IsDecimalDigit(text[0])))
+    if (text.empty() || !(text[0] == '-' || IsDecimalDigit(text[0])) || text == "-")
         return false;
     for (size_t i = 1; i < text.size(); ++i)
         if (!IsDecimalDigit(text[i]))

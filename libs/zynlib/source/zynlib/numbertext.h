@@ -23,9 +23,11 @@ namespace ZynLib {
 // Results:
 // - a syntax error or a null text gives `defaultValue`;
 // - an empty field or one without digits gives 0 with the error flag;
-// - "#" gives 0 without the error flag.
-// Values wrap in the result's width (no overflow check). A sign is only allowed in decimal;
-// the unsigned parsers accept "+" and "-" and ignore both.
+// - "#" gives 0 without the error flag;
+// - a value outside the result's range is a syntax error at the digit that leaves it.
+// Decimal texts must fit the result's range; hexadecimal, octal and binary texts are bit
+// patterns of the result's width ("0xFFFFFFFF" reads -1 as int32). A sign is only allowed
+// in decimal; the unsigned parsers accept "+" and refuse "-".
 int16_t ParseInt16(const char* text, int radix = 0, char terminator = ';', const char** end = nullptr,
                    bool* error = nullptr, int16_t defaultValue = 0);
 int32_t ParseInt32(const char* text, int radix = 0, char terminator = ';', const char** end = nullptr,
@@ -76,7 +78,7 @@ private:
     bool skipEmpty_;
 };
 
-// Whether the text is a "-" or a digit followed only by digits. A lone "-" counts.
+// Whether the text is digits, optionally after one leading "-". A lone "-" is not.
 bool IsIntegerText(std::string_view text);
 // As IsIntegerText, but the bytes after the first may also include one "." in all
 // ("1.5" and "-." pass; "1.2.3" and ".5" do not).

@@ -18,16 +18,6 @@ void SlashesToBackslashes(std::string& text) {
             c = '\\';
 }
 
-size_t LastSeparator(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    const size_t backslash = path.rfind('\\');
-    if (slash == std::string_view::npos)
-        return backslash;
-    if (backslash == std::string_view::npos)
-        return slash;
-    return slash > backslash ? slash : backslash;
-}
-
 }  // namespace
 
 std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase) {
@@ -111,13 +101,23 @@ bool LeavesFolder(std::string_view path) {
     return false;
 }
 
+size_t FindLastSeparator(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const size_t backslash = path.rfind('\\');
+    if (slash == std::string_view::npos)
+        return backslash;
+    if (backslash == std::string_view::npos)
+        return slash;
+    return slash > backslash ? slash : backslash;
+}
+
 std::string GetFileNamePart(std::string_view path) {
-    const size_t at = LastSeparator(path);
+    const size_t at = FindLastSeparator(path);
     return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
 }
 
 std::string GetDirectoryPart(std::string_view path) {
-    const size_t at = LastSeparator(path);
+    const size_t at = FindLastSeparator(path);
     return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at));
 }
 

@@ -17,6 +17,9 @@ std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase);
 // (a leading slash or backslash), has a colon (a drive or a scheme) or a ".." step.
 bool LeavesFolder(std::string_view path);
 
+
+// Index of the last slash or backslash; npos when there is neither.
+size_t FindLastSeparator(std::string_view path);
 // Text after the last slash or backslash; the whole path when there is neither.
 std::string GetFileNamePart(std::string_view path);
 // Text before the last slash or backslash; empty when there is neither.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "zynlib/numbertext.h"
+#include "zynlib/pathname.h"
 
 namespace ZynLib {
 namespace {
@@ -155,8 +156,21 @@ std::string UnescapeControlCharacters(const char* text) {
     return result;
 }
 
-void ReplaceExtension(std::string& path, std::string_view extension) {
+namespace {
+
+// The dot that starts the file name's extension, or npos: a dot in a folder name is not one.
+size_t ExtensionDot(std::string_view path) {
     const size_t dot = path.rfind('.');
+    const size_t separator = FindLastSeparator(path);
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
+        return std::string_view::npos;
+    return dot;
+}
+
+}  // namespace
+
+void ReplaceExtension(std::string& path, std::string_view extension) {
+    const size_t dot = ExtensionDot(path);
     if (dot != std::string::npos)
         path.resize(dot);
     const std::string_view pieces[] = {".", extension};
@@ -170,7 +184,7 @@ std::string WithExtension(std::string_view path, std::string_view extension) {
 }
 
 std::string GetExtension(std::string_view path) {
-    const size_t dot = path.rfind('.');
+    const size_t dot = ExtensionDot(path);
     if (dot == std::string_view::npos)
         return {};
     std::string extension(path.substr(dot));

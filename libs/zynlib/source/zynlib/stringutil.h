@@ -57,12 +57,13 @@ std::string UnescapeControlCharacters(const char* text);
 // the decoder and of the writer that must keep literal groups from decoding.
 int EscapedGroupValue(const char* digits, const char* close);
 
-// Cuts `path` at its last "." (if any) and appends "." and the extension. A dot in a
-// folder name counts too: "a.b/c" with "gz" gives "a.gz".
+// Cuts `path` at the last "." of its file name (if any) and appends "." and the
+// extension. A dot in a folder name does not count: "a.b/c" with "gz" gives "a.b/c.gz".
 void ReplaceExtension(std::string& path, std::string_view extension);
 // A copy of `path` with ReplaceExtension applied.
 std::string WithExtension(std::string_view path, std::string_view extension);
-// From the last "." to the end, dot included, lower-cased; "" without a dot.
+// From the last "." of the file name to the end, dot included, lower-cased; "" when the
+// file name has no dot (folder names do not count, slash or backslash alike).
 std::string GetExtension(std::string_view path);
 
 }  // namespace ZynLib

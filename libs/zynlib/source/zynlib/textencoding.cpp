@@ -2,6 +2,8 @@
 #include "zynlib/textencoding.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -15,10 +17,33 @@ constexpr const char* kEncoderName = "UTF32ToUTF8Char";
 
 bool IsContinuation(unsigned byte) { return (byte & 0xC0) == 0x80; }
 
+// Keeps the first ill-formed sequence's message and counts them all, so that a text full
+// of bad bytes logs one line instead of one per byte.
+void NoteBadSequence(BadSequenceNote& note, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NoteBadSequence(BadSequenceNote& note, const char* format, ...) {
+    if (note.count++ != 0)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(note.first, sizeof(note.first), format, arguments);
+    va_end(arguments);
+}
+
+// Logs what `note` collected for one text, then clears it.
+void ReportBadSequences(BadSequenceNote& note) {
+    if (note.count == 1)
+        Debug::Error("%s", note.first);
+    else if (note.count > 1)
+        Debug::Error("%s (first of %u ill-formed sequences in this text, each replaced by '#')", note.first,
+                     note.count);
+    note.count = 0;
+}
+
 // One sequence at `p`. `limit` bounds a range that need not be zero-terminated (null for
 // zero-terminated text); a byte at or past it reads as the zero that ends the text, so a
 // sequence cut by the limit is bad and nothing past the limit is touched.
-const unsigned char* Decode(const unsigned char* p, const unsigned char* limit, uint32_t& codePoint) {
+const unsigned char* Decode(const unsigned char* p, const unsigned char* limit, uint32_t& codePoint,
+                            BadSequenceNote& note) {
     const auto byteAt = [limit](const unsigned char* q) -> unsigned { return (limit && q >= limit) ? 0u : *q; };
     const unsigned b0 = byteAt(p);
     if (b0 < 0x80) {
@@ -27,19 +52,20 @@ const unsigned char* Decode(const unsigned char* p, const unsigned char* limit, 
     }
     codePoint = kReplacementChar;
     if (b0 <= 0xBF || b0 >= 0xF8) {
-        Debug::Error("[%s] Illegal 1st byte in sequence %02x", kDecoderName, b0);
+        NoteBadSequence(note, "[%s] Illegal 1st byte in sequence %02x", kDecoderName, b0);
         return p + 1;
     }
 
     const unsigned b1 = byteAt(p + 1);
     if (b0 <= 0xDF) {
         if (!IsContinuation(b1)) {
-            Debug::Error("[%s] Illegal 2nd byte in 2-byte sequence %02x-%02x", kDecoderName, b0, b1);
+            NoteBadSequence(note, "[%s] Illegal 2nd byte in 2-byte sequence %02x-%02x", kDecoderName, b0, b1);
             return p + 1;
         }
         const uint32_t cp = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
         if (cp <= 0x7F)
-            Debug::Error("[%s] Illegal 2-byte sequence %02x-%02x, encoding code point %x", kDecoderName, b0, b1, cp);
+            NoteBadSequence(note, "[%s] Illegal 2-byte sequence %02x-%02x, encoding code point %x", kDecoderName, b0,
+                            b1, cp);
         else
             codePoint = cp;
         return p + 2;
@@ -47,41 +73,45 @@ const unsigned char* Decode(const unsigned char* p, const unsigned char* limit, 
 
     if (b0 <= 0xEF) {
         if (!IsContinuation(b1)) {
-            Debug::Error("[%s] Illegal 2nd byte in 3-byte sequence %02x-%02x", kDecoderName, b0, b1);
+            NoteBadSequence(note, "[%s] Illegal 2nd byte in 3-byte sequence %02x-%02x", kDecoderName, b0, b1);
             return p + 1;
         }
         const unsigned b2 = byteAt(p + 2);
         if (!IsContinuation(b2)) {
-            Debug::Error("[%s] Illegal 3rd byte in 3-byte sequence %02x-%02x-%02x", kDecoderName, b0, b1, b2);
+            NoteBadSequence(note, "[%s] Illegal 3rd byte in 3-byte sequence %02x-%02x-%02x", kDecoderName, b0, b1,
+                            b2);
             return p + 1;
         }
         const uint32_t cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-        if (cp <= 0x7FF)
-            Debug::Error("[%s] Illegal 3-byte sequence %02x-%02x-%02x, encoding code point %x", kDecoderName, b0, b1,
-                         b2, cp);
+        // Surrogates are halves of UTF-16 pairs, never characters: encoded on their own
+        // they are as ill-formed as an overlong form.
+        if (cp <= 0x7FF || (cp >= 0xD800 && cp <= 0xDFFF))
+            NoteBadSequence(note, "[%s] Illegal 3-byte sequence %02x-%02x-%02x, encoding code point %x", kDecoderName,
+                            b0, b1, b2, cp);
         else
             codePoint = cp;
         return p + 3;
     }
 
     if (!IsContinuation(b1)) {
-        Debug::Error("[%s] Illegal 2nd byte in 4-byte sequence %02x-%02x", kDecoderName, b0, b1);
+        NoteBadSequence(note, "[%s] Illegal 2nd byte in 4-byte sequence %02x-%02x", kDecoderName, b0, b1);
         return p + 1;
     }
     const unsigned b2 = byteAt(p + 2);
     if (!IsContinuation(b2)) {
-        Debug::Error("[%s] Illegal 3rd byte in 4-byte sequence %02x-%02x-%02x", kDecoderName, b0, b1, b2);
+        NoteBadSequence(note, "[%s] Illegal 3rd byte in 4-byte sequence %02x-%02x-%02x", kDecoderName, b0, b1, b2);
         return p + 1;
     }
     const unsigned b3 = byteAt(p + 3);
     if (!IsContinuation(b3)) {
-        Debug::Error("[%s] Illegal 4th byte in 4-byte sequence %02x-%02x-%02x-%02x", kDecoderName, b0, b1, b2, b3);
+        NoteBadSequence(note, "[%s] Illegal 4th byte in 4-byte sequence %02x-%02x-%02x-%02x", kDecoderName, b0, b1,
+                        b2, b3);
         return p + 1;
     }
     const uint32_t cp = ((b0 & 0x07u) << 18) | ((b1 & 0x3Fu) << 12) | ((b2 & 0x3Fu) << 6) | (b3 & 0x3Fu);
     if (cp < 0x10000 || cp > 0x10FFFF)
-        Debug::Error("[%s] Illegal 4-byte sequence %02x-%02x-%02x-%02x, encoding code point %x", kDecoderName, b0, b1,
-                     b2, b3, cp);
+        NoteBadSequence(note, "[%s] Illegal 4-byte sequence %02x-%02x-%02x-%02x, encoding code point %x", kDecoderName,
+                        b0, b1, b2, b3, cp);
     else
         codePoint = cp;
     return p + 4;
@@ -165,7 +195,10 @@ uint32_t ToUpperCodePoint(uint32_t c) {
 }  // namespace
 
 const char* UTF8ToUTF32Char(const char* text, uint32_t& codePoint) {
-    return reinterpret_cast<const char*>(Decode(reinterpret_cast<const unsigned char*>(text), nullptr, codePoint));
+    BadSequenceNote note;
+    const auto* next = Decode(reinterpret_cast<const unsigned char*>(text), nullptr, codePoint, note);
+    ReportBadSequences(note);
+    return reinterpret_cast<const char*>(next);
 }
 
 size_t UTF32ToUTF8Char(uint32_t codePoint, char* out) {
@@ -203,7 +236,10 @@ uint32_t UTF8Reader::Next() {
         return 0;
     uint32_t codePoint;
     position_ = reinterpret_cast<const char*>(Decode(reinterpret_cast<const unsigned char*>(position_),
-                                                     reinterpret_cast<const unsigned char*>(end_), codePoint));
+                                                     reinterpret_cast<const unsigned char*>(end_), codePoint,
+                                                     badSequences_));
+    if (position_ >= end_)
+        ReportBadSequences(badSequences_);
     return codePoint;
 }
 
@@ -213,11 +249,14 @@ std::string ToUpperUTF8(const char* text) {
         return result;
     result.reserve(std::strlen(text));
     char bytes[5];
-    while (*text) {
+    BadSequenceNote note;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
         uint32_t codePoint;
-        text = UTF8ToUTF32Char(text, codePoint);
+        p = Decode(p, nullptr, codePoint, note);
         result.append(bytes, UTF32ToUTF8Char(ToUpperCodePoint(codePoint), bytes));
     }
+    ReportBadSequences(note);
     return result;
 }
 

@@ -18,41 +18,85 @@ constexpr const char kEscapeMarker[] = "[\\0";
 
 const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
-// Entity references in attribute values are expanded here, not by the parser; nested
-// definitions could otherwise blow a few bytes of file up into gigabytes ("billion laughs").
-constexpr size_t kMaxExpandedValue = size_t(1) << 20;
+// Entity references are expanded here, not by the parser, which would also load external
+// entities. libxml2 already refuses documents whose references grow out of proportion to
+// their size; the reader's bounds cap what a text, a value and a document may still gain.
 constexpr int kMaxEntityNesting = 8;
 
-// Appends the text of an attribute value's nodes, expanding entity references. False when
-// the expansion goes deeper or longer than the limits; `out` then holds what fitted.
-bool AppendValueText(std::string& out, const xmlDoc* doc, const xmlNode* node, int nesting) {
-    for (; node; node = node->next) {
-        if (node->type == XML_TEXT_NODE) {
-            if (node->content)
-                out += AsText(node->content);
-        } else if (node->type == XML_ENTITY_REF_NODE) {
-            const xmlEntity* entity = xmlGetDocEntity(doc, node->name);
-            if (!entity) {
-                if (node->content)
-                    out += AsText(node->content);
-            } else if (nesting >= kMaxEntityNesting ||
-                       !AppendValueText(out, doc, entity->children, nesting + 1)) {
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t\n\r") == std::string_view::npos; }
+
+// Expands the entity references of one attribute value or one run of text.
+class EntityExpander {
+public:
+    EntityExpander(size_t& valueLeft, XMLReadHandlerBase::EntityBudget& budget)
+        : valueLeft_(valueLeft), budget_(budget) {}
+
+    // Appends the replacement text of entity reference `reference`: its character data with
+    // nested references expanded (elements inside a replacement carry no text of the
+    // element that refers to it). An undeclared or external entity adds nothing: external
+    // ones are never loaded. False when a bound was reached; `out` then holds what fitted.
+    bool AppendReference(std::string& out, const xmlDoc* doc, const xmlNode* reference, int nesting = 0) {
+        // Every reference costs a unit, so that nested empty entities cannot cost time unbounded.
+        if (nesting >= kMaxEntityNesting || !Spend(1))
+            return false;
+        const xmlEntity* entity = xmlGetDocEntity(doc, reference->name);
+        if (!entity)
+            return true;
+        for (const xmlNode* child = entity->children; child; child = child->next) {
+            if (child->type == XML_TEXT_NODE && child->content) {
+                const std::string_view text = AsText(child->content);
+                if (!Spend(text.size()))
+                    return false;
+                out += text;
+            } else if (child->type == XML_ENTITY_REF_NODE && !AppendReference(out, doc, child, nesting + 1)) {
                 return false;
             }
         }
-        if (out.size() > kMaxExpandedValue) {
-            out.resize(kMaxExpandedValue);
-            return false;
-        }
+        return true;
     }
-    return true;
+
+    // Appends the text of an attribute value's nodes, expanding entity references.
+    bool AppendValue(std::string& out, const xmlDoc* doc, const xmlNode* node) {
+        for (; node; node = node->next) {
+            if (node->type == XML_TEXT_NODE) {
+                if (node->content)
+                    out += AsText(node->content);
+            } else if (node->type == XML_ENTITY_REF_NODE && !AppendReference(out, doc, node)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool Spend(size_t cost) {
+        if (cost > valueLeft_ || cost > budget_.left)
+            return false;
+        valueLeft_ -= cost;
+        budget_.left -= cost;
+        return true;
+    }
+
+    size_t& valueLeft_;
+    XMLReadHandlerBase::EntityBudget& budget_;
+};
+
+// Reports the first cut expansion of a document; the later ones would only repeat it.
+void ReportCutExpansion(XMLReadHandlerBase::EntityBudget& budget, const char* operation, const char* what,
+                        const char* fileName, long line) {
+    if (budget.reported)
+        return;
+    budget.reported = true;
+    Debug::Error("XMLReadHandlerBase::%s(): The %s in '%s' line %ld expands beyond the entity limits and is cut",
+                 operation, what, fileName ? fileName : "", line);
 }
 
 // Calls visit(attribute, value) for each attribute of a parsed element in document order.
 // A value made of several nodes (entity references) is joined for the call; one that
 // expands beyond the limits is reported and cut.
 template <typename Visit>
-void ForEachAttribute(const xmlNode* element, const char* fileName, Visit visit) {
+void ForEachAttribute(const xmlNode* element, const char* fileName, XMLReadHandlerBase::EntityBudget& budget,
+                      Visit visit) {
     std::string joined;
     for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
         const xmlNode* value = attribute->children;
@@ -61,12 +105,25 @@ void ForEachAttribute(const xmlNode* element, const char* fileName, Visit visit)
             continue;
         }
         joined.clear();
-        if (!AppendValueText(joined, element->doc, value, 0))
-            Debug::Error("XMLReadHandlerBase::CreateNode(): The value of attribute '%s' in '%s' line %ld expands "
-                         "beyond the entity limits and is cut",
-                         AsText(attribute->name), fileName ? fileName : "", xmlGetLineNo(element));
+        size_t valueLeft = XMLReadHandlerBase::MaxExpandedText;
+        if (!EntityExpander(valueLeft, budget).AppendValue(joined, element->doc, value)) {
+            const std::string what = std::string("value of attribute '") + AsText(attribute->name) + "'";
+            ReportCutExpansion(budget, "CreateNode", what.c_str(), fileName, xmlGetLineNo(element));
+        }
         visit(attribute, joined.c_str());
     }
+}
+
+// Character data side by side in one element (text, blanks and entity references, which
+// the parser leaves as nodes of their own) is one text. Whatever else comes between two
+// pieces (a child element, a comment, a CDATA section) ends the run, and the element keeps
+// the last run that is not blank.
+template <typename Piece>
+void AddToRun(XMLReadHandlerBase::TextRun& run, Piece piece) {
+    const size_t before = run.text.size();
+    piece(run.text);
+    if (run.blank && !IsBlankText(std::string_view(run.text).substr(before)))
+        run.blank = false;
 }
 
 // Sets the attribute (replacing an earlier value with the same key) from the value as it
@@ -145,7 +202,7 @@ bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, i
     if (nodeType == XML_READER_TYPE_ELEMENT && current) {
         node->key = LookupName(xmlTextReaderConstName(reader_));
         const bool escaped = formatFlags_ & XMLNodeFlag::FormatB2;
-        ForEachAttribute(current, fileName_.c_str(), [&](const xmlAttr* attribute, const char* value) {
+        ForEachAttribute(current, fileName_.c_str(), entityBudget_, [&](const xmlAttr* attribute, const char* value) {
             // Namespace declarations are not attributes here; "xsi:" attributes are not data.
             if (!attribute->ns)
                 SetAttributeValue(*node, LookupName(attribute->name), value, escaped);
@@ -183,31 +240,39 @@ bool XMLReadHandlerBase::ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, in
     }
     if (!reader_)
         return true;
+    // Deeper text belongs to an element the caller chose not to read.
+    const auto endRun = [&] {
+        if (run_.depth == depth && !run_.blank && text)
+            *text = run_.text;
+        CloseRun(run_);
+    };
     for (;;) {
         const int step = xmlTextReaderRead(reader_);
         if (step < 0) {
             // libxml2 answers "end" to the next read after an error; the ancestors of the
             // failed node must fail too, or a broken document would pass as complete.
             failed_ = true;
+            CloseRun(run_);
             ReleaseNode(std::move(reuse));
             return false;
         }
-        if (step == 0)
+        if (step == 0) {
+            endRun();
             break;
+        }
         const int nodeDepth = xmlTextReaderDepth(reader_);
-        if (nodeDepth < depth)
-            break;
         const int type = xmlTextReaderNodeType(reader_);
-        if (type == XML_READER_TYPE_TEXT) {
-            // Deeper text belongs to an element the caller chose not to read.
-            if (nodeDepth == depth && text) {
-                const xmlChar* value = xmlTextReaderConstValue(reader_);
-                *text = value ? AsText(value) : "";
-            }
-            if (stopAfterText)
+        if (nodeDepth >= depth && ReadTextPiece(run_, type, nodeDepth)) {
+            if (stopAfterText) {
+                if (nodeDepth == depth && !run_.blank && text)
+                    *text = run_.text;
                 break;
+            }
             continue;
         }
+        endRun();
+        if (nodeDepth < depth)
+            break;
         if (type == XML_READER_TYPE_ELEMENT || (type == XML_READER_TYPE_COMMENT && keepComments_)) {
             CreateNode(out, std::move(reuse), type, nodeDepth);
             if (outDepth)
@@ -217,6 +282,38 @@ bool XMLReadHandlerBase::ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, in
     }
     ReleaseNode(std::move(reuse));
     return true;
+}
+
+bool XMLReadHandlerBase::ReadTextPiece(TextRun& run, int type, int depth) {
+    if (type != XML_READER_TYPE_TEXT && type != XML_READER_TYPE_WHITESPACE &&
+        type != XML_READER_TYPE_SIGNIFICANT_WHITESPACE && type != XML_READER_TYPE_ENTITY_REFERENCE)
+        return false;
+    if (run.depth != depth) {
+        CloseRun(run);
+        run.depth = depth;
+    }
+    if (type != XML_READER_TYPE_ENTITY_REFERENCE) {
+        AddToRun(run, [this](std::string& out) {
+            if (const xmlChar* value = xmlTextReaderConstValue(reader_))
+                out += AsText(value);
+        });
+        return true;
+    }
+    const xmlNode* reference = xmlTextReaderCurrentNode(reader_);
+    if (!reference)
+        return true;
+    AddToRun(run, [&](std::string& out) {
+        if (!EntityExpander(run.expansionLeft, entityBudget_).AppendReference(out, reference->doc, reference))
+            ReportCutExpansion(entityBudget_, "ReadNode", "text", fileName_.c_str(), long(LineOf(reference)));
+    });
+    return true;
+}
+
+void XMLReadHandlerBase::CloseRun(TextRun& run) {
+    run.depth = -1;
+    run.blank = true;
+    run.expansionLeft = MaxExpandedText;
+    run.text.clear();
 }
 
 bool XMLReadHandlerBase::ReadQueuedNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth,
@@ -352,24 +449,33 @@ void XMLReadHandlerBase::RunReadAhead() {
     XMLManager::PrepareThread();
     OnStreamingBuffer(QueueCapacity);
     NodePtr spare;
+    TextRun run;
     for (;;) {
         QueueEntry entry;
         const int step = xmlTextReaderRead(reader_);
+        const int type = step == 1 ? xmlTextReaderNodeType(reader_) : 0;
+        const int depth = step == 1 ? xmlTextReaderDepth(reader_) : 0;
+        if (step == 1 && ReadTextPiece(run, type, depth))
+            continue;
+        // Whatever follows a run of text ends it: its joined text goes first.
+        if (run.depth >= 0 && !run.blank) {
+            QueueEntry text;
+            text.kind = QueueEntry::Text;
+            text.depth = int16_t(run.depth);
+            text.text = std::move(run.text);
+            if (!Push(std::move(text), spare))
+                break;
+        }
+        CloseRun(run);
         if (step < 0) {
             entry.kind = QueueEntry::Error;
         } else if (step == 0) {
             entry.kind = QueueEntry::End;
         } else {
-            const int type = xmlTextReaderNodeType(reader_);
-            const int depth = xmlTextReaderDepth(reader_);
             entry.depth = int16_t(depth);
             if (type == XML_READER_TYPE_ELEMENT || (type == XML_READER_TYPE_COMMENT && keepComments_)) {
                 entry.kind = QueueEntry::Node;
                 CreateNode(entry.node, std::move(spare), type, depth);
-            } else if (type == XML_READER_TYPE_TEXT) {
-                entry.kind = QueueEntry::Text;
-                if (const xmlChar* value = xmlTextReaderConstValue(reader_))
-                    entry.text = AsText(value);
             } else if (type == XML_READER_TYPE_END_ELEMENT) {
                 // Only its depth matters: it ends the content of its element.
                 entry.kind = QueueEntry::EndTag;
@@ -447,6 +553,7 @@ void XMLReadHandlerBase::Close() {
 }
 
 void XMLReadHandlerBase::Reset() {
+    CloseRun(run_);
     MutexLock lock(mutex_);
     fill_.clear();
     drain_.clear();
@@ -473,6 +580,13 @@ void XMLReadHandlerBase::ClearPool(NodePool& pool) { XMLNode::DestroyAll(pool); 
 void XMLReadHandlerBase::BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup,
                                            uint8_t formatFlags, bool keepComments, const char* fileName,
                                            int32_t inheritedOrigin) {
+    EntityBudget budget;
+    BuildFromDocument(node, source, lookup, formatFlags, keepComments, fileName, inheritedOrigin, budget);
+}
+
+void XMLReadHandlerBase::BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup,
+                                           uint8_t formatFlags, bool keepComments, const char* fileName,
+                                           int32_t inheritedOrigin, EntityBudget& budget) {
     node.Clear();
     node.flags = formatFlags;
     node.depth = -1;
@@ -487,7 +601,7 @@ void XMLReadHandlerBase::BuildFromDocument(XMLNode& node, const xmlNode* source,
             ++attributes;
         node.attributes.reserve(attributes);
         const bool escaped = formatFlags & XMLNodeFlag::FormatB2;
-        ForEachAttribute(source, fileName, [&](const xmlAttr* attribute, const char* value) {
+        ForEachAttribute(source, fileName, budget, [&](const xmlAttr* attribute, const char* value) {
             // The patching step marks what an extension added with its number.
             if (EqualsNoCase(AsText(attribute->name), "xxi"))
                 node.origin = ParseInt32(value, 10, ';');
@@ -503,24 +617,44 @@ void XMLReadHandlerBase::BuildFromDocument(XMLNode& node, const xmlNode* source,
             elements += child->type == XML_ELEMENT_NODE;
         if (elements)
             node.children.reserve((node.children.size() + elements + 1) & ~size_t(1));
-        for (const xmlNode* child = source->children; child; child = child->next) {
-            // Blank runs are white space to the streaming reader too, so both roads give one tree.
-            if (child->type == XML_TEXT_NODE && !xmlIsBlankNode(child)) {
-                if (child->content)
-                    node.text = AsText(child->content);
-                else
-                    node.text.reset();
+        TextRun run;
+        // The same runs as the streaming reader's (blank ones included), so both roads give one tree.
+        const auto endRun = [&] {
+            if (run.depth >= 0 && !run.blank) {
+                node.text = run.text;
                 node.flags &= uint8_t(~XMLNodeFlag::Comment);
-            } else if (child->type == XML_COMMENT_NODE && keepComments && child->name && !child->ns) {
+            }
+            CloseRun(run);
+        };
+        for (const xmlNode* child = source->children; child; child = child->next) {
+            if (child->type == XML_TEXT_NODE) {
+                run.depth = 0;
+                AddToRun(run, [&](std::string& out) {
+                    if (child->content)
+                        out += AsText(child->content);
+                });
+                continue;
+            }
+            if (child->type == XML_ENTITY_REF_NODE) {
+                run.depth = 0;
+                AddToRun(run, [&](std::string& out) {
+                    if (!EntityExpander(run.expansionLeft, budget).AppendReference(out, child->doc, child))
+                        ReportCutExpansion(budget, "BuildFromDocument", "text", fileName, xmlGetLineNo(child));
+                });
+                continue;
+            }
+            endRun();
+            if (child->type == XML_COMMENT_NODE && keepComments && child->name && !child->ns) {
                 NodePtr comment = std::make_unique<XMLNode>();
-                BuildFromDocument(*comment, child, lookup, formatFlags, keepComments, fileName, node.origin);
+                BuildFromDocument(*comment, child, lookup, formatFlags, keepComments, fileName, node.origin, budget);
                 node.children.push_back(std::move(comment));
             } else if (child->type == XML_ELEMENT_NODE && child->name && !child->ns) {
                 NodePtr element = std::make_unique<XMLNode>();
-                BuildFromDocument(*element, child, lookup, formatFlags, keepComments, fileName, node.origin);
+                BuildFromDocument(*element, child, lookup, formatFlags, keepComments, fileName, node.origin, budget);
                 node.children.push_back(std::move(element));
             }
         }
+        endRun();
     } else if (source->type == XML_COMMENT_NODE && keepComments) {
         node.flags = uint8_t(formatFlags | XMLNodeFlag::Comment);
         if (source->content)

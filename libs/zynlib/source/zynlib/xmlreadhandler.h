@@ -23,6 +23,26 @@ class XMLText;
 // by one thread at a time (the read-ahead job aside).
 class XMLReadHandlerBase {
 public:
+    // Entity references are expanded by the reader, within these bounds: what one attribute
+    // value or text, and what a whole document, may gain (bytes, plus one per reference).
+    static constexpr size_t MaxExpandedText = size_t(1) << 20;
+    static constexpr size_t MaxExpandedDocument = size_t(1) << 24;
+
+    // What expanding entity references may still add to one document; the first expansion
+    // cut for it is reported, the later ones only repeat it.
+    struct EntityBudget {
+        size_t left = MaxExpandedDocument;
+        bool reported = false;
+    };
+    // One run of character data being joined: text, blanks and entity references side by
+    // side in one element. depth -1: no run open.
+    struct TextRun {
+        int depth = -1;
+        bool blank = true;
+        size_t expansionLeft = MaxExpandedText;   // what its entity references may still add
+        std::string text;
+    };
+
     // A format's name lookup: the LookupName of its table.
     using LookupFunction = int32_t (*)(const char* name, const char* origin);
     using NodePtr = std::unique_ptr<XMLNode>;
@@ -65,8 +85,10 @@ public:
 
     // The next element (or kept comment) at `depth` or below. True without a node when the
     // content at `depth` has ended (a node above `depth`, normally the parent's end tag) or
-    // the document has ended. A text segment at `depth` replaces *text (when given) and,
-    // with stopAfterText, ends the call. False on a parse error (libxml2 has logged it),
+    // the document has ended. A run of text at `depth` (text and entity references side by
+    // side, the references expanded) replaces *text (when given) unless it is blank; a child
+    // element, comment or CDATA section ends a run, so an element keeps its last run. With
+    // stopAfterText a piece of text ends the call (*text then holds the run so far). False on a parse error (libxml2 has logged it),
     // and from then on. While reading ahead it takes the node from the queue.
     bool ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth, int* outDepth = nullptr,
                   bool stopAfterText = false);
@@ -120,6 +142,10 @@ public:
     // first, so each list grows at most once.
     static void BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup, uint8_t formatFlags,
                                   bool keepComments, const char* fileName, int32_t inheritedOrigin = 0);
+    // The same within a document's entity budget, shared by the whole tree.
+    static void BuildFromDocument(XMLNode& node, const xmlNode* source, LookupFunction lookup, uint8_t formatFlags,
+                                  bool keepComments, const char* fileName, int32_t inheritedOrigin,
+                                  EntityBudget& budget);
 
 private:
     // One libxml2 node that the read-ahead job passes on.
@@ -137,6 +163,10 @@ private:
     QueueEntry* Front();
     void StopReadAhead();
     NodePtr TakePooledNode();
+    // Adds the reader's current node to `run` when it is character data (text, blanks or an
+    // entity reference, expanded); false for any other node, which the caller lets end the run.
+    bool ReadTextPiece(TextRun& run, int type, int depth);
+    static void CloseRun(TextRun& run);
     uint32_t LineOf(const xmlNode* node) const;
     int32_t LookupName(const xmlChar* name);
 
@@ -147,6 +177,8 @@ private:
     bool keepComments_;
     bool async_ = false;
     bool failed_ = false;   // a read failed: every later read answers false
+    TextRun run_;           // the run of text the direct reads are in
+    EntityBudget entityBudget_;
 
     size_t poolLimit_ = 0;
     NodePool pool_;
