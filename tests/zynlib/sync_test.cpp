@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -73,6 +74,27 @@ TEST(MutexDeathTest, AFailingLockCallIsFatal) {
             mutex.Unlock();  // not the owner: the system refuses
         },
         testing::ExitedWithCode(ExitStatus(1112)), "FATAL ERROR \\(version [0-9.]+\\): pthread_mutex_unlock \\(&SM\\)");
+}
+
+// A process-wide mutex still held when the process ends (by a thread that never finished,
+// here by the exiting thread itself) must not turn a clean exit into 1112; any other
+// mutex destroyed while held is still a fatal fault.
+TEST(MutexDeathTest, OnlyAStaticMutexHeldAtExitIsLeftAlone) {
+    EXPECT_EXIT(
+        {
+            static ZynLib::Mutex processWide;
+            processWide.Lock();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            auto owned = std::make_unique<ZynLib::Mutex>();
+            owned->Lock();
+            owned.reset();
+        },
+        testing::ExitedWithCode(ExitStatus(1112)), "FATAL ERROR \\(version [0-9.]+\\): pthread_mutex_destroy\\(&SM\\)");
 }
 
 TEST(Semaphore, CountIsClampedToItsMaximum) {
