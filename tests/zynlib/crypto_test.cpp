@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logcapture.h"
@@ -211,6 +213,27 @@ TEST_F(CryptoTest, SignatureVerifiesAndAnyFlippedByteFails) {
     EXPECT_FALSE(manager->VerifyData(data.data(), data.size(), signature.data(), bytes));
 }
 
+// Base64 checks keep their state to themselves: threads verify through a read-only view
+// of one manager while another thread signs with it, and every check still holds.
+TEST_F(CryptoTest, Base64ChecksRunBesideSigningAndEachOther) {
+    auto manager = MakeSigner();
+    const std::string data = "<savegame><player money=\"100\"/></savegame>";
+    const std::string text = Sign(*manager, data);
+    const CryptoManager& verifier = *manager;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 40; ++i)
+                wrong += verifier.VerifyDataBase64(data.data(), data.size(), text.data(), text.size()) != 1;
+        });
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(Sign(*manager, "other " + std::to_string(i)).empty());
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(CryptoTest, BadSignatureTextsAreRefusedWithTheirMessages) {
     auto manager = MakeSigner();
     const std::string data = "payload";
@@ -402,6 +425,29 @@ TEST_F(CryptoPayloadTest, MarkedPayloadArrivesInPieces) {
     // Unmarked replies are taken whole only.
     *buffer_ = DecryptionBuffer();
     EXPECT_EQ(Feed(payload, true), reply);
+}
+
+// The online client feeds a body piece by piece with last unset, then an empty last
+// piece: a reply without markers must come through that way too, and the next reply
+// starts afresh once one is decrypted.
+TEST_F(CryptoPayloadTest, UnmarkedReplyInPiecesDecryptsWithTheLastPiece) {
+    const std::string reply = "<reply>" + std::string(300, 'u') + "</reply>";
+    const std::string payload = EncryptPayload(reply);
+    struct Case {
+        const char* name;
+        std::vector<size_t> cuts;
+    } cases[] = {{"one piece", {}}, {"three pieces", {10, 200}}, {"again", {1}}};
+    for (const Case& c : cases) {
+        size_t from = 0;
+        std::vector<size_t> ends = c.cuts;
+        ends.push_back(payload.size());
+        for (size_t end : ends) {
+            EXPECT_EQ(Feed(payload.substr(from, end - from)), "(null)") << c.name;
+            from = end;
+        }
+        EXPECT_EQ(Feed("", true), reply) << c.name;
+        EXPECT_EQ(buffer_->state, DecryptionBuffer::Decrypted) << c.name;
+    }
 }
 
 TEST_F(CryptoPayloadTest, CiphertextPieceBeginningWithDollarsIsNotCut) {

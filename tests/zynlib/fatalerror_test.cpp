@@ -1,5 +1,8 @@
 // Fatal errors and the panic path: the message and exit code reach the log and the exit status.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "logcapture.h"
 #include "zynlib/fatalerror.h"
@@ -19,8 +22,9 @@ TEST(FatalErrorDeathTest, MessageAndExitCodeReachTheLogAndTheExitStatus) {
         testing::ExitedWithCode(ExitStatus(1078)), "FATAL ERROR \\(version [0-9.]+\\): Unable to create a thread");
 }
 
+// The message is logged before the box is tried, so it is kept whatever the box does.
 // Without a display the box cannot be shown; that is logged and the exit code survives.
-TEST(FatalErrorDeathTest, AFailedMessageBoxDoesNotHideTheExitCode) {
+TEST(FatalErrorDeathTest, TheMessageIsLoggedBeforeTheBoxAndTheExitCodeSurvives) {
     EXPECT_EXIT(
         {
             TestLog::EchoLogToStderr();
@@ -28,8 +32,34 @@ TEST(FatalErrorDeathTest, AFailedMessageBoxDoesNotHideTheExitCode) {
             ZynLib::FatalError("AutoIDMap::Insert(): ID map is full, no free ID left", 1079);
         },
         testing::ExitedWithCode(ExitStatus(1079)),
-        "Failed to show SDL message box: (.|\n)*FATAL ERROR \\(version [0-9.]+\\): AutoIDMap::Insert\\(\\): ID map is "
-        "full");
+        "FATAL ERROR \\(version [0-9.]+\\): AutoIDMap::Insert\\(\\): ID map is full(.|\n)*Failed to show SDL message "
+        "box: ");
+}
+
+// SDL's window and box calls belong to the main thread: a fatal error raised elsewhere
+// (and a panic likewise) is logged and ends the process without touching them.
+TEST(FatalErrorDeathTest, AnotherThreadLogsAndExitsWithoutTheBox) {
+    using testing::HasSubstr;
+    using testing::Not;
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            ZynLib::SetGameClientRunning(true);
+            std::thread worker([] { ZynLib::FatalError("Unable to create a thread", 1078); });
+            worker.join();
+        },
+        testing::ExitedWithCode(ExitStatus(1078)),
+        testing::AllOf(HasSubstr("FATAL ERROR (version "), HasSubstr("): Unable to create a thread"),
+                       Not(HasSubstr("Failed to show SDL message box"))));
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            ZynLib::SetGameClientRunning(true);
+            std::thread worker([] { ZynLib::Panic("out of memory", 1113); });
+            worker.join();
+        },
+        testing::ExitedWithCode(ExitStatus(1113)),
+        testing::AllOf(HasSubstr("PANIC: out of memory"), Not(HasSubstr("Failed to show SDL message box"))));
 }
 
 TEST(FatalErrorDeathTest, PanicEndsTheProcessOnlyWhileTheGameClientRuns) {

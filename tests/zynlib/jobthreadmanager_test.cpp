@@ -1,7 +1,11 @@
 // The job worker pool: ids, queueing, pausing, cancelling, shutdown and many producers.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -116,7 +120,16 @@ TEST_F(JobThreadManagerTest, StartsTheComputedWorkersUnderTheirNames) {
     EXPECT_EQ(CountThreadsNamed("JobThread #00"), 1);
 }
 
+int CurrentNiceness() {
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, id_t(gettid()));
+    return errno == 0 ? niceness : -100;
+}
+
 TEST_F(JobThreadManagerTest, LowerPrioritiesRunAtHigherNiceness) {
+    // Where the way back would be refused (an ordinary user), workers are not niced at all.
+    const bool niced = ZynLib::CanRestoreNiceness(0);
+    const int base = CurrentNiceness();
     struct Case {
         uint32_t priority;
         int atLeast;
@@ -124,12 +137,106 @@ TEST_F(JobThreadManagerTest, LowerPrioritiesRunAtHigherNiceness) {
     for (const Case& c : cases) {
         static std::atomic<int> seen;
         seen = -100;
-        const uint32_t id = pool->QueueJob(
-            [](void*, void*) { seen = getpriority(PRIO_PROCESS, id_t(gettid())); }, nullptr, 0, c.priority);
+        const uint32_t id = pool->QueueJob([](void*, void*) { seen = CurrentNiceness(); }, nullptr, 0, 0, c.priority);
         pool->WaitForJob(id);
         // At least: a process started under nice may not go below its own niceness.
-        EXPECT_GE(seen.load(), c.atLeast) << c.priority;
+        if (niced)
+            EXPECT_GE(seen.load(), c.atLeast) << c.priority;
+        else
+            EXPECT_EQ(seen.load(), base) << c.priority;
     }
+}
+
+// Clears a capability from the calling thread's effective set; threads it starts inherit that.
+void DropEffectiveCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+    data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+
+// An ordinary user may raise a thread's niceness but never lower it again: a worker niced
+// for one low-priority job would run every later job slowed.
+TEST(JobThreadManagerNiceness, AWorkerThatCouldNotReturnIsNeverNiced) {
+    ASSERT_EQ(JobThreadManager::Get(), nullptr);
+    const int base = CurrentNiceness();
+    if (base >= 10)
+        GTEST_SKIP() << "the process runs at niceness " << base << " already";
+    // An ordinary user's rights: no RLIMIT_NICE (the process's, restored below) and no
+    // CAP_SYS_NICE (dropped only by the thread that starts the workers, who inherit it).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NICE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NICE, &none), 0);
+    std::thread creator([] {
+        DropEffectiveCapability(CAP_SYS_NICE);
+        JobThreadManager::Create();
+    });
+    creator.join();
+    JobThreadManager* pool = JobThreadManager::Get();
+    ASSERT_NE(pool, nullptr);
+    const uint32_t workers = pool->GetWorkerCount();
+
+    // Each round holds every job until all have started, so every worker runs exactly one
+    // job of the round: first one of lowest priority, then one of normal priority.
+    struct Round {
+        Gate gate;
+        std::atomic<int> niceness[ZynLib::MaxJobWorkers];
+    };
+    auto runRound = [&](Round& round, uint32_t priority) {
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < workers; ++i) {
+            round.niceness[i] = -100;
+            struct Data {
+                Round* round;
+                uint32_t slot;
+            } data{&round, i};
+            ids.push_back(pool->QueueJobWith(
+                [](void* raw, void*) {
+                    Data job;
+                    std::memcpy(&job, raw, sizeof(job));
+                    job.round->niceness[job.slot] = CurrentNiceness();
+                    Gate* gate = &job.round->gate;
+                    Gate::Job(&gate, nullptr);
+                },
+                data, 0, priority));
+        }
+        const bool allStarted = Eventually([&] { return round.gate.entered.load() == int(workers); });
+        round.gate.open.Post(workers);
+        uint32_t count = uint32_t(ids.size());
+        pool->WaitForJobs(ids.data(), count);
+        return allStarted;
+    };
+    Round lowest, normal;
+    EXPECT_TRUE(runRound(lowest, 2));
+    EXPECT_TRUE(runRound(normal, 0));
+    JobThreadManager::Destroy();
+    setrlimit(RLIMIT_NICE, &saved);
+
+    for (uint32_t i = 0; i < workers; ++i)
+        EXPECT_EQ(normal.niceness[i].load(), base) << "normal job " << i;
+}
+
+TEST_F(JobThreadManagerTest, RawQueueJobReadsOnlyTheCallersBytes) {
+    static unsigned char seen[ZynLib::JobDataSize];
+    auto copySeen = [](void* data, void*) { std::memcpy(seen, data, ZynLib::JobDataSize); };
+    // A heap block of 8 bytes: the sanitizer objects to any read past it.
+    auto small = std::make_unique<uint64_t>(0x0807060504030201u);
+    const uint32_t id = pool->QueueJob(copySeen, small.get(), sizeof(uint64_t), 0);
+    ASSERT_NE(id, ZynLib::InvalidJobId);
+    pool->WaitForJob(id);
+    EXPECT_EQ(std::memcmp(seen, small.get(), sizeof(uint64_t)), 0);
+    size_t nonZero = 0;
+    for (size_t i = sizeof(uint64_t); i < sizeof(seen); ++i)
+        nonZero += seen[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+
+    TestLog::Capture log;
+    unsigned char tooBig[ZynLib::JobDataSize + 1] = {};
+    EXPECT_EQ(pool->QueueJob(copySeen, tooBig, sizeof(tooBig), 0), ZynLib::InvalidJobId);
+    EXPECT_TRUE(log.Heard("JobThreadManager::QueueJob() job data of 161 bytes does not fit the 160 bytes of a job."));
 }
 
 TEST_F(JobThreadManagerTest, JobGetsItsOwnCopyOfTheDataAndAWholeScratchBuffer) {
@@ -151,7 +258,7 @@ TEST_F(JobThreadManagerTest, JobGetsItsOwnCopyOfTheDataAndAWholeScratchBuffer) {
             // The whole buffer is the job's; the sanitizer objects if it is short.
             std::memset(scratch, 0xAB, ZynLib::JobScratchSize);
         },
-        data, 0);
+        data, sizeof(data), 0);
     // The caller's buffer is free to change once QueueJob returns.
     unsigned char expected[sizeof(data)];
     std::memcpy(expected, data, sizeof(data));
@@ -283,7 +390,7 @@ TEST_F(JobThreadManagerTest, PauseAndCancelReturnOnlyAfterRunningJobsOfTheKindsE
 
 TEST_F(JobThreadManagerTest, RefusedJobsAreLoggedAndGetNoId) {
     TestLog::Capture log;
-    EXPECT_EQ(pool->QueueJob(nullptr, nullptr, 0), ZynLib::InvalidJobId);
+    EXPECT_EQ(pool->QueueJob(nullptr, nullptr, 0, 0), ZynLib::InvalidJobId);
     EXPECT_TRUE(log.Heard("JobThreadManager::QueueJob() called without a job function."));
 
     pool->Shutdown();

@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "logcapture.h"
 #include "zynlib/mutex.h"
@@ -15,11 +18,16 @@ namespace {
 using namespace std::chrono_literals;
 constexpr int ExitStatus(uint32_t code) { return int(code & 0xFF); }
 
-// Waits (generously) for a flag another thread should set.
-bool Eventually(const std::atomic<bool>& flag) {
-    for (int i = 0; i < 5000 && !flag.load(); ++i)
+// Waits (generously) for a condition another thread should bring about.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 5000 && !condition(); ++i)
         std::this_thread::sleep_for(1ms);
-    return flag.load();
+    return condition();
+}
+
+bool Eventually(const std::atomic<bool>& flag) {
+    return Eventually([&] { return flag.load(); });
 }
 
 TEST(Mutex, IsRecursiveAndNeedsAsManyUnlocks) {
@@ -66,6 +74,27 @@ TEST(MutexDeathTest, AFailingLockCallIsFatal) {
             mutex.Unlock();  // not the owner: the system refuses
         },
         testing::ExitedWithCode(ExitStatus(1112)), "FATAL ERROR \\(version [0-9.]+\\): pthread_mutex_unlock \\(&SM\\)");
+}
+
+// A process-wide mutex still held when the process ends (by a thread that never finished,
+// here by the exiting thread itself) must not turn a clean exit into 1112; any other
+// mutex destroyed while held is still a fatal fault.
+TEST(MutexDeathTest, OnlyAStaticMutexHeldAtExitIsLeftAlone) {
+    EXPECT_EXIT(
+        {
+            static ZynLib::Mutex processWide;
+            processWide.Lock();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            auto owned = std::make_unique<ZynLib::Mutex>();
+            owned->Lock();
+            owned.reset();
+        },
+        testing::ExitedWithCode(ExitStatus(1112)), "FATAL ERROR \\(version [0-9.]+\\): pthread_mutex_destroy\\(&SM\\)");
 }
 
 TEST(Semaphore, CountIsClampedToItsMaximum) {
@@ -132,6 +161,30 @@ TEST(UsageCounter, ExclusiveSectionWaitsForUsersAndHoldsBackNewOnes) {
     EXPECT_TRUE(joined.load());
     counter.WaitForZero();
     EXPECT_EQ(counter.GetCount(), 0);
+}
+
+// Both an exclusive section and a plain waiter may be asleep when the last user leaves.
+TEST(UsageCounter, LastReleaseWakesEveryWaiter) {
+    // Shared with the waiters, so a waiter that never wakes can be left behind safely.
+    struct Shared {
+        ZynLib::UsageCounter counter;
+        std::atomic<int> woken{0};
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->counter.Acquire();
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([shared] {
+            shared->counter.WaitForZero();
+            ++shared->woken;
+        });
+    const bool bothAsleep = Eventually([&] { return shared->counter.GetWaiterCount() == 2; });
+    shared->counter.Release();
+    const bool bothWoke = Eventually([&] { return shared->woken.load() == 2; });
+    for (std::thread& waiter : waiters)
+        bothWoke ? waiter.join() : waiter.detach();
+    EXPECT_TRUE(bothAsleep);
+    EXPECT_TRUE(bothWoke) << shared->woken.load() << " of 2 waiters woke";
 }
 
 }  // namespace

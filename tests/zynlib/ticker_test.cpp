@@ -207,6 +207,40 @@ TEST_F(TickerTest, EntriesAddedDuringThePassRunInTheSameFrameWhenDue) {
     EXPECT_TRUE(ticker->IsScheduled(&future));
 }
 
+// A callback re-arming itself at a time already due would otherwise run for ever inside
+// one frame; it runs once per frame instead. Entries it had before the pass, and callbacks
+// that have not run yet, still run in the same frame.
+TEST_F(TickerTest, ACallbackReArmedDuringThePassRunsNextFrame) {
+    struct Case {
+        const char* name;
+        double rearmAt;   // relative to the current time
+    } cases[] = {{"now", 0.0}, {"overdue", -1.0}};
+    for (const Case& c : cases) {
+        log.clear();
+        int runs = 0;
+        // Bounded, so the fault shows as a count instead of a hang.
+        RecordingCallback rearming(log, "rearming", [&] {
+            if (++runs < 100)
+                ticker->AddGameTimeCallback(&rearming, ZynLib::CurTime + c.rearmAt);
+        });
+        RecordingCallback twice(log, "twice");
+        ZynLib::CurTime = 10.0;
+        ticker->AddGameTimeCallback(&rearming, 10.0);
+        ticker->AddGameTimeCallback(&twice, 8.0);
+        ticker->AddGameTimeCallback(&twice, 9.0);
+
+        ticker->Frame();
+        EXPECT_EQ(runs, 1) << c.name;
+        EXPECT_EQ(log, (Log{"twice", "twice", "rearming"})) << c.name;
+        EXPECT_TRUE(ticker->IsScheduled(&rearming)) << c.name;
+        ticker->Frame();
+        EXPECT_EQ(runs, 2) << c.name;
+        ticker->RemoveCallback(&rearming);
+        ticker->Frame();
+        EXPECT_EQ(runs, 2) << c.name;
+    }
+}
+
 TEST_F(TickerTest, DestroyedCallbackNeverRuns) {
     auto gone = std::make_unique<RecordingCallback>(log, "gone");
     ticker->AddGameTimeCallback(gone.get(), 1.0);

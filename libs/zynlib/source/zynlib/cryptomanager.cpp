@@ -203,7 +203,7 @@ bool CryptoManager::VerifyData(const void* data, size_t length, const unsigned c
 }
 
 int CryptoManager::VerifyBase64Pieces(const std::string_view* pieces, size_t count, const char* text,
-                                      size_t textLength) {
+                                      size_t textLength) const {
     ReportNotReady("VerifyDataBase64");
     if (!text || textLength != SignatureTextLength()) {
         Debug::Error("CryptoManager::VerifyDataBase64() Invalid signature length.");
@@ -211,22 +211,24 @@ int CryptoManager::VerifyBase64Pieces(const std::string_view* pieces, size_t cou
     }
     // The decoder counts the padding characters as bytes, which follow the signature.
     const size_t decodedLength = textLength / 4 * 3;
-    signature_.assign(decodedLength, 0);
-    const int decoded = EVP_DecodeBlock(signature_.data(), reinterpret_cast<const unsigned char*>(text),
+    // Decoded into a buffer of this call's own: the manager's signature buffer belongs to
+    // signing, which may run on another thread at the same time.
+    std::vector<unsigned char> signature(decodedLength, 0);
+    const int decoded = EVP_DecodeBlock(signature.data(), reinterpret_cast<const unsigned char*>(text),
                                         static_cast<int>(textLength));
     if (decoded < 0 || static_cast<size_t>(decoded) != decodedLength) {
         Debug::Error("CryptoManager::VerifyDataBase64() EVP_DecodeBlock failed.");
         return 0;
     }
-    return VerifyPieces(pieces, count, signature_.data(), SignatureBytes(publicKey_)) ? 1 : 0;
+    return VerifyPieces(pieces, count, signature.data(), SignatureBytes(publicKey_)) ? 1 : 0;
 }
 
-int CryptoManager::VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength) {
+int CryptoManager::VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength) const {
     const std::string_view piece(static_cast<const char*>(data), data ? length : 0);
     return VerifyBase64Pieces(&piece, 1, text, textLength);
 }
 
-int CryptoManager::VerifySignatureElement(const char* text, size_t length) {
+int CryptoManager::VerifySignatureElement(const char* text, size_t length) const {
     if (!text || length == 0)
         return -2;
     const std::string_view document(text, length);
@@ -333,23 +335,27 @@ unsigned char* CryptoManager::DecryptMarkedPayload(DecryptionBuffer& buffer, con
     const bool markerStart = BeginsWith(piece, length, kStartMarker);
 
     size_t startMarker = 0;
+    bool starts = false;
     if (buffer.state != DecryptionBuffer::Collecting) {
-        if (!dollarStart && !markerStart) {
-            // A reply without markers can only be taken whole.
-            if (!last)
-                return nullptr;
+        if (!dollarStart && !markerStart && last) {
+            // A whole reply without markers.
             unsigned char* plain = DecryptData(this, piece, length, outLength);
             if (plain)
                 buffer.state = DecryptionBuffer::Decrypted;
             return plain;
         }
-        startMarker = markerStart ? kStartMarker.size() : kDollarMarker.size();
+        // The first piece of a reply, with or without a start marker. Unmarked pieces are
+        // kept too: the online client feeds a body piece by piece and ends it with an
+        // empty last piece, and a reply without markers would otherwise be lost.
+        starts = true;
+        startMarker = markerStart ? kStartMarker.size() : dollarStart ? kDollarMarker.size() : 0;
     } else if (markerStart) {
         // Only the long marker restarts a payload mid-way: a ciphertext piece may well begin with "$$".
         Debug::Error("Incomplete decryption buffer");
+        starts = true;
         startMarker = kStartMarker.size();
     }
-    if (startMarker) {
+    if (starts) {
         buffer.used = 0;
         buffer.state = DecryptionBuffer::Idle;
     }

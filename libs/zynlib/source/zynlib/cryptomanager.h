@@ -25,9 +25,9 @@ struct DecryptionBuffer {
 // OpenSSL work: RSA PKCS#1 v1.5 signatures over SHA-512, in Base64 for embedded signature
 // elements, and AES-256-GCM payloads of the online service.
 //
-// Verification keeps its state local, so any number of threads may verify at once.
-// Signing, and VerifyDataBase64 (which decodes into the manager), use the manager's own
-// buffers: one of those at a time per manager.
+// Verification, Base64 verification included, keeps its state local, so any number of
+// threads may verify at once, also while another signs. Signing uses the manager's own
+// buffers: one signing at a time per manager.
 class CryptoManager {
 public:
     CryptoManager() = default;
@@ -62,18 +62,19 @@ public:
     bool VerifyData(const void* data, size_t length, const unsigned char* signature, size_t signatureLength) const;
     // 1 when the Base64 signature matches, 0 otherwise. The text must have the Base64
     // length of the key's signature (1368 characters for the game's 8192-bit keys).
-    int VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength);
+    int VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength) const;
     // Checks the last "<signature>...</signature>" element of a text against the rest of
     // the text: 1 matches, 0 does not (or bad length or encoding), -2 no data or no
     // complete element, -3 the element is empty.
-    int VerifySignatureElement(const char* text, size_t length);
+    int VerifySignatureElement(const char* text, size_t length) const;
 
     // Base64 length of a signature made or checked with this manager's key.
     size_t SignatureTextLength() const;
 
     // Feeds one piece of a reply (optionally framed by "$$" or "^^VRD^^" and "$$VRD$$")
     // to `buffer`; returns the plaintext once the payload is complete (OpenSSL memory, the
-    // caller wipes and frees it with SecureFree), else null.
+    // caller wipes and frees it with SecureFree), else null. The payload is complete at its
+    // end marker or with the last piece; pieces of an unmarked reply are kept until then.
     unsigned char* DecryptMarkedPayload(DecryptionBuffer& buffer, const unsigned char* piece, size_t length,
                                         size_t* outLength, bool last) const;
 
@@ -86,13 +87,13 @@ private:
     // The signed bytes may come in pieces (a document around its signature element).
     bool VerifyPieces(const std::string_view* pieces, size_t count, const unsigned char* signature,
                       size_t signatureLength) const;
-    int VerifyBase64Pieces(const std::string_view* pieces, size_t count, const char* text, size_t textLength);
+    int VerifyBase64Pieces(const std::string_view* pieces, size_t count, const char* text, size_t textLength) const;
 
     std::unique_ptr<CryptoString> payloadKey_;
     EVP_PKEY* privateKey_ = nullptr;
     EVP_PKEY* publicKey_ = nullptr;
     EVP_MD_CTX* signingContext_ = nullptr;
-    std::vector<unsigned char> signature_;   // raw result of the last signing, decode buffer of Base64 checks
+    std::vector<unsigned char> signature_;   // raw result of the last signing
     std::string signatureText_;              // Base64 of signature_, returned by SignDataChunkFinish
     bool ready_ = false;
 };

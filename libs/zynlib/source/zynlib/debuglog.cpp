@@ -173,6 +173,12 @@ void CreateLogger() {
     if (GetLogger())
         return;
     void* block = SMem::Allocate(sizeof(Logger), alignof(Logger));
+    if (!block) {
+        // Before the game client runs the allocator answers null instead of ending the
+        // process. Without a logger every log call does nothing, so say it where it is seen.
+        std::fputs("Debug::CreateLogger(): Failed to allocate the logger, nothing will be logged\n", stderr);
+        return;
+    }
     g_logger.store(new (block) Logger(), std::memory_order_release);
 }
 

@@ -103,7 +103,8 @@ private:
 // The process's logger, or null before CreateLogger and after ShutdownLog.
 Logger* GetLogger();
 // Creates the logger with the platform listener registered and only General on.
-// Called by the process entry before anything logs.
+// Called by the process entry before anything logs. When the logger cannot be allocated
+// that is written to standard error and the process runs without a log.
 void CreateLogger();
 
 // The core: formats once into the thread's buffer, keeps errors in the ring, frames

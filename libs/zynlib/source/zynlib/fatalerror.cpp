@@ -26,6 +26,10 @@ ZynLib::Mutex& MessageBoxMutex() {
     return mutex;
 }
 
+// SDL's window, mouse and message-box calls belong to the thread that set up video: the
+// process's initial thread, whose thread id is the process id.
+bool IsMainThread() { return gettid() == getpid(); }
+
 }  // namespace
 
 namespace ZynLib {
@@ -37,7 +41,7 @@ void SetGameWindow(SDL_Window* window) { g_gameWindow.store(window); }
 SDL_Window* GetGameWindow() { return g_gameWindow.load(); }
 
 bool ShowErrorBox(const char* message, const char* title) {
-    if (!IsGameClientRunning())
+    if (!IsGameClientRunning() || !IsMainThread())
         return false;
     MutexLock lock(MessageBoxMutex());
     const bool wasHidden = Base::IsCursorHidden();
@@ -75,11 +79,16 @@ void FatalError(const char* message, uint32_t exitCode) {
                   "If a troubleshooting page opens in your web browser, please follow the instructions on that "
                   "page; otherwise please inform VORLUND GmbH technical support.",
                   static_cast<int>(exitCode), message, GetVersionText());
-    if (SDL_Window* window = g_gameWindow.exchange(nullptr))
-        SDL_DestroyWindow(window);
-    ShowErrorBox(text, "Vesk - Fatal Error");
+    // Logged first: the box waits for the user, who may never come, and the window or box
+    // calls may fail in ways that end the process before the message is kept.
     Debug::Error("FATAL ERROR (version %s): %s", GetVersionText(), message);
     std::fflush(stdout);
+    // From any other thread SDL must not be touched; the log line is the whole report there.
+    if (IsMainThread()) {
+        if (SDL_Window* window = g_gameWindow.exchange(nullptr))
+            SDL_DestroyWindow(window);
+        ShowErrorBox(text, "Vesk - Fatal Error");
+    }
     _exit(static_cast<int>(exitCode));
 }
 

@@ -6,16 +6,17 @@ struct SDL_Window;
 
 namespace ZynLib {
 
-// Ends the process at once with the exit code: destroys the game window, shows the fatal
-// box (only while the game client runs), logs "FATAL ERROR (version %s): %s" and exits
-// without running destructors or exit handlers.
+// Ends the process at once with the exit code: logs "FATAL ERROR (version %s): %s", then,
+// on the main thread only, destroys the game window and shows the fatal box (only while
+// the game client runs), and exits without running destructors or exit handlers.
 [[noreturn]] void FatalError(const char* message, uint32_t exitCode);
 
 // The out-of-memory road: formats nothing new. Ends the process while the game client
 // runs; returns at once otherwise, and the caller goes on with its failed result.
 void Panic(const char* message, uint32_t exitCode);
 
-// Modal error box, one at a time, only while the game client runs. Returns whether it showed.
+// Modal error box, one at a time, only while the game client runs and only on the main
+// thread (SDL's window calls belong there). Returns whether it showed.
 bool ShowErrorBox(const char* message, const char* title);
 
 // Plain box without a parent: kind 1 warning, 2 error, anything else information.

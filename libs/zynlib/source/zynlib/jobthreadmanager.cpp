@@ -1,7 +1,9 @@
 // zynlib/jobthreadmanager.cpp
 #include "zynlib/jobthreadmanager.h"
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,29 @@ std::atomic<JobThreadManager*> JobThreadManager::s_instance{nullptr};
 
 // --- worker ------------------------------------------------------------------------------
 
+namespace {
+
+// Capabilities are per thread on Linux; SYS_capget with pid 0 reads the caller's.
+bool HasEffectiveCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+}  // namespace
+
+bool CanRestoreNiceness(int niceness) {
+    // The kernel's rule: a niceness n may be set downwards when 20 - n is within the
+    // soft RLIMIT_NICE, or with CAP_SYS_NICE.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) == 0 &&
+        (limit.rlim_cur == RLIM_INFINITY || rlim_t(20 - niceness) <= limit.rlim_cur))
+        return true;
+    return HasEffectiveCapability(CAP_SYS_NICE);
+}
+
 int32_t JobThread::Run() {
     void* scratch = SMem::Allocate(JobScratchSize, 16);
     char name[32];
@@ -31,6 +56,7 @@ int32_t JobThread::Run() {
     errno = 0;
     const int niceness = getpriority(PRIO_PROCESS, id_t(gettid()));
     niceness_ = errno == 0 ? niceness : 0;
+    mayNice_ = CanRestoreNiceness(0);
 
     JobThreadManager& pool = *pool_;
     while (pool.IsActive()) {
@@ -68,14 +94,23 @@ int32_t JobThread::Run() {
 }
 
 void JobThread::ApplyPriority(uint32_t priority) {
+    if (!mayNice_)
+        return;
     const int niceness = priority == 1 ? 5 : priority == 2 ? 10 : 0;
     if (niceness == niceness_)
         return;
-    // On Linux a thread id names that thread alone. Without CAP_SYS_NICE the way back to
-    // a lower niceness is refused; one attempt per change keeps that from costing a
-    // system call per job.
-    setpriority(PRIO_PROCESS, id_t(gettid()), niceness);
-    niceness_ = niceness;
+    // On Linux a thread id names that thread alone.
+    if (setpriority(PRIO_PROCESS, id_t(gettid()), niceness) == 0) {
+        niceness_ = niceness;
+        return;
+    }
+    // Refused after all: keep the niceness the thread really has, and try no more, so
+    // that a refusal costs one system call and not one per job.
+    errno = 0;
+    const int actual = getpriority(PRIO_PROCESS, id_t(gettid()));
+    if (errno == 0)
+        niceness_ = actual;
+    mayNice_ = false;
 }
 
 // --- pool life ---------------------------------------------------------------------------
@@ -160,12 +195,8 @@ void JobThreadManager::Destroy() {
 
 // --- jobs --------------------------------------------------------------------------------
 
-uint32_t JobThreadManager::QueueJob(JobFunction function, const void* data, uint32_t kinds, uint32_t priority) {
-    return Queue(function, data, JobDataSize, kinds, priority);
-}
-
-uint32_t JobThreadManager::Queue(JobFunction function, const void* data, size_t size, uint32_t kinds,
-                                 uint32_t priority) {
+uint32_t JobThreadManager::QueueJob(JobFunction function, const void* data, size_t size, uint32_t kinds,
+                                    uint32_t priority) {
     if (!IsActive()) {
         Debug::Error(
             "JobThreadManager::QueueJob() called while JobThreadManager shuts down. Consider to verify with "
@@ -174,6 +205,11 @@ uint32_t JobThreadManager::Queue(JobFunction function, const void* data, size_t 
     }
     if (!function) {
         Debug::Error("JobThreadManager::QueueJob() called without a job function.");
+        return InvalidJobId;
+    }
+    if (size > JobDataSize) {
+        Debug::Error("JobThreadManager::QueueJob() job data of %zu bytes does not fit the %zu bytes of a job.", size,
+                     JobDataSize);
         return InvalidJobId;
     }
     mutex_.Lock();
@@ -186,10 +222,11 @@ uint32_t JobThreadManager::Queue(JobFunction function, const void* data, size_t 
     }
     JobRecord& job = jobs_[id];
     job.function = function;
-    if (data)
-        std::memcpy(job.data, data, size);
-    else
-        std::memset(job.data, 0, sizeof(job.data));
+    // Only the caller's bytes are read; the rest of the record is zero, not a former job's data.
+    const size_t copied = data ? size : 0;
+    if (copied)
+        std::memcpy(job.data, data, copied);
+    std::memset(job.data + copied, 0, sizeof(job.data) - copied);
     job.kinds = kinds;
     job.priority = priority;
     job.inUse.exchange(1, std::memory_order_acq_rel);

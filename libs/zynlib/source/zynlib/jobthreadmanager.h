@@ -24,6 +24,10 @@ constexpr size_t JobScratchSize = 65536;
 // What QueueJob answers when it refuses a job.
 constexpr uint32_t InvalidJobId = 0xFFFFFFFF;
 
+// Whether the calling thread, once niced, may lower its niceness back to `niceness`: it
+// holds CAP_SYS_NICE, or RLIMIT_NICE allows that value. An ordinary user may not.
+bool CanRestoreNiceness(int niceness);
+
 // One worker of the pool: takes ready jobs and runs them until the pool stops.
 class JobThread : public Runnable {
 public:
@@ -42,6 +46,9 @@ private:
     std::atomic<uint32_t> currentKinds_{0};
     uint32_t index_ = 0xFFFFFFFF;
     int niceness_ = 0;
+    // Off when the way back to niceness 0 would be refused: a worker niced for one
+    // low-priority job would otherwise run every later job slowed.
+    bool mayNice_ = false;
 };
 
 // The job worker pool: a fixed table of MAXJOBS job records run by 4 to 32 workers.
@@ -65,17 +72,18 @@ public:
     // first, queued ones are left unrun. Repeated calls do nothing more.
     void Shutdown();
 
-    // Copies JobDataSize bytes from `data` (null: zeroes) and queues the job. Blocks while
-    // all MAXJOBS ids are in use. Priority 1 runs the job at lower, 2 at lowest scheduling
-    // priority. Returns the job id, or InvalidJobId (logged) when the pool shuts down or
-    // `function` is null.
-    uint32_t QueueJob(JobFunction function, const void* data, uint32_t kinds, uint32_t priority = 0);
+    // Copies the `size` bytes at `data` into the job's data, the rest of its JobDataSize
+    // bytes zero (null data: all zero), and queues the job. Blocks while all MAXJOBS ids are
+    // in use. Priority 1 runs the job at lower, 2 at lowest scheduling priority where the
+    // worker may return to normal afterwards. Returns the job id, or InvalidJobId (logged)
+    // when the pool shuts down, `function` is null or `size` exceeds JobDataSize.
+    uint32_t QueueJob(JobFunction function, const void* data, size_t size, uint32_t kinds, uint32_t priority = 0);
     // Queues a job whose data is a trivially copyable value; the job sees it at `data`.
     template <typename T>
     uint32_t QueueJobWith(JobFunction function, const T& value, uint32_t kinds, uint32_t priority = 0) {
         static_assert(std::is_trivially_copyable_v<T>, "job data is copied byte for byte");
         static_assert(sizeof(T) <= JobDataSize && alignof(T) <= 16, "job data must fit the job record");
-        return Queue(function, &value, sizeof(T), kinds, priority);
+        return QueueJob(function, &value, sizeof(T), kinds, priority);
     }
 
     // Returns once the job has finished or been cancelled. An id outside the table is logged.
@@ -147,7 +155,6 @@ private:
     JobThreadManager();
     ~JobThreadManager();
 
-    uint32_t Queue(JobFunction function, const void* data, size_t size, uint32_t kinds, uint32_t priority);
     // The record of an id taken from a queue, or null (logged) when the id is out of
     // range or not in use.
     JobRecord* GetJobInfo(uint32_t id);

@@ -5,7 +5,22 @@
 
 #include "zynlib/fatalerror.h"
 
+// Bounds of the program image's data (end(3)): from the end of the code to the end of the
+// zero-initialised data. Objects between them have static storage duration.
+extern "C" char etext, end;
+
 namespace ZynLib {
+
+namespace {
+
+// Static objects are destroyed only at process exit, by the exiting thread, while threads
+// that never ended (a detached worker, one stuck in a box) may still hold their locks.
+bool IsDestroyedAtExit(const void* object) {
+    const char* address = static_cast<const char*>(object);
+    return address >= &etext && address < &end;
+}
+
+}  // namespace
 
 void CheckSyncCall(int result, const char* call) {
     if (result != 0) [[unlikely]]
@@ -20,8 +35,15 @@ Mutex::Mutex() {
 }
 
 Mutex::~Mutex() {
-    CheckSyncCall(pthread_mutex_destroy(&SM), "pthread_mutex_destroy(&SM)");
-    CheckSyncCall(pthread_mutexattr_destroy(&MA), "pthread_mutexattr_destroy(&MA)");
+    const int destroyed = pthread_mutex_destroy(&SM);
+    const int attributeDestroyed = pthread_mutexattr_destroy(&MA);
+    // A process-wide mutex still held at exit would turn a clean end into exit code 1112,
+    // and the fatal path would lock the message-box mutex being destroyed. The process is
+    // ending either way, so the refusal is left alone there.
+    if (IsDestroyedAtExit(this))
+        return;
+    CheckSyncCall(destroyed, "pthread_mutex_destroy(&SM)");
+    CheckSyncCall(attributeDestroyed, "pthread_mutexattr_destroy(&MA)");
 }
 
 void Mutex::Lock() { CheckSyncCall(pthread_mutex_lock(&SM), "pthread_mutex_lock (&SM)"); }

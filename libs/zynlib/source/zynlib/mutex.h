@@ -7,7 +7,8 @@
 namespace ZynLib {
 
 // Recursive mutex: the owning thread may lock it again and unlocks it as often.
-// Any failing call is fatal with exit code 1112.
+// Any failing call is fatal with exit code 1112, except the destruction of a static one
+// at process exit, which never ends the process.
 class Mutex {
 public:
     Mutex();

@@ -51,6 +51,8 @@ void Ticker::Frame() {
 }
 
 void Ticker::RunSchedule(Schedule& schedule, double now) {
+    passSchedule_ = &schedule;
+    passTime_ = now;
     while (!schedule.empty()) {
         auto earliest = schedule.begin();
         // Written as "not at most" so that a NaN current time runs nothing rather than everything.
@@ -64,9 +66,16 @@ void Ticker::RunSchedule(Schedule& schedule, double now) {
             auto next = running_.begin();
             TickerCallbackInterface* callback = *next;
             running_.erase(next);
+            ranThisPass_.insert(callback);
             callback->OnTick();
         }
     }
+    passSchedule_ = nullptr;
+    for (auto& entry : deferred_)
+        for (TickerCallbackInterface* callback : entry.second)
+            schedule[entry.first].insert(callback);
+    deferred_.clear();
+    ranThisPass_.clear();
 }
 
 void Ticker::Add(Schedule& schedule, TickerCallbackInterface* callback, double due, const char* operation) {
@@ -77,6 +86,12 @@ void Ticker::Add(Schedule& schedule, TickerCallbackInterface* callback, double d
     // A NaN key breaks the map's order and with it every later lookup.
     if (std::isnan(due)) {
         Debug::Error("Ticker::%s(): Invalid due time", operation);
+        return;
+    }
+    // Re-armed by a callback that already ran in this pass, at a time the pass would still
+    // reach: it waits for the next frame.
+    if (&schedule == passSchedule_ && due <= passTime_ && ranThisPass_.find(callback) != ranThisPass_.end()) {
+        deferred_[due].insert(callback);
         return;
     }
     schedule[due].insert(callback);
@@ -91,7 +106,7 @@ void Ticker::AddRealTimeCallback(TickerCallbackInterface* callback, double dueSe
 }
 
 void Ticker::RemoveCallback(TickerCallbackInterface* callback) {
-    for (Schedule* schedule : {&gameTime_, &realTime_}) {
+    for (Schedule* schedule : {&gameTime_, &realTime_, &deferred_}) {
         for (auto entry = schedule->begin(); entry != schedule->end();) {
             entry->second.erase(callback);
             if (entry->second.empty())
@@ -101,11 +116,12 @@ void Ticker::RemoveCallback(TickerCallbackInterface* callback) {
         }
     }
     running_.erase(callback);
+    ranThisPass_.erase(callback);
 }
 
 bool Ticker::IsScheduled(const TickerCallbackInterface* callback) const {
     auto* key = const_cast<TickerCallbackInterface*>(callback);
-    for (const Schedule* schedule : {&gameTime_, &realTime_})
+    for (const Schedule* schedule : {&gameTime_, &realTime_, &deferred_})
         for (const auto& entry : *schedule)
             if (entry.second.find(key) != entry.second.end())
                 return true;

@@ -40,7 +40,9 @@ public:
     // Runs the game-time entries due by this thread's CurTime, then the real-time entries
     // due by RealTime(), earliest first and a time's callbacks in set order. An entry is due
     // when its time is at most the current one; entries added during the pass that are
-    // already due run in the same pass.
+    // already due run in the same pass, except for a callback that has already run in it:
+    // re-armed at a due time, it runs next frame, so re-arming at the current time cannot
+    // keep one frame from ending.
     void Frame() override;
 
     // Calls `callback` once when the game time reaches `dueTime`. A callback may sit at
@@ -68,6 +70,12 @@ private:
     // The callbacks of the due time being run; a callback destroyed by another one's
     // OnTick is taken out of here before its own turn.
     CallbackSet running_;
+    // The pass under way: its schedule and time, the callbacks it has run, and the due
+    // entries those re-armed, which go back into the schedule when the pass ends.
+    Schedule* passSchedule_ = nullptr;
+    double passTime_ = 0.0;
+    CallbackSet ranThisPass_;
+    Schedule deferred_;
 };
 
 }  // namespace ZynLib

@@ -22,7 +22,9 @@ void UsageCounter::Release() {
         MutexLock lock(waitLock_);
         if (!signalled_) {
             signalled_ = true;
-            zero_.Signal();
+            // Every waiter, not one: an exclusive section and a plain WaitForZero may both
+            // be asleep, and the signalled byte stays set, so no later release would wake the rest.
+            zero_.Broadcast();
         }
     }
 }
@@ -31,8 +33,15 @@ void UsageCounter::WaitForZero() {
     MutexLock lock(waitLock_);
     while (count_.load() != 0) {
         signalled_ = false;
+        ++waiters_;
         zero_.Wait(waitLock_);
+        --waiters_;
     }
+}
+
+uint32_t UsageCounter::GetWaiterCount() {
+    MutexLock lock(waitLock_);
+    return waiters_;
 }
 
 void UsageCounter::BeginExclusive() {

@@ -18,7 +18,7 @@ public:
     // Joins freely while others are active; a first user waits while an exclusive section holds the gate.
     void Acquire();
     void Release();
-    // Returns once no user is left.
+    // Returns once no user is left. Any number of threads may wait at once.
     void WaitForZero();
     // Holds the gate so the count cannot rise from 0, then waits for zero.
     void BeginExclusive();
@@ -26,6 +26,8 @@ public:
     void EndExclusive();
 
     int32_t GetCount() const { return count_.load(); }
+    // Threads asleep in WaitForZero now (for diagnostics and tests; stale as soon as it returns).
+    uint32_t GetWaiterCount();
 
 private:
     std::atomic<int32_t> count_;
@@ -33,6 +35,8 @@ private:
     Mutex waitLock_;
     bool signalled_;
     ConditionVariable zero_;
+    uint32_t waiters_ = 0;   // under waitLock_
+
 };
 
 }  // namespace ZynLib
