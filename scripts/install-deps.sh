@@ -12,6 +12,7 @@ PACKAGES=(
     zlib1g-dev libssl-dev libxml2-dev
     uuid-dev  # game identifiers of new games
     libbullet-dev  # physics worlds (game/physics): collision filtering, broadphase, dynamics
+    libluajit-5.1-dev  # behaviour scripts of UI presentations (game/uiruntime)
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # headless runs of the game window
