@@ -27,6 +27,11 @@ bool CComponentManager::GotoSlide(SElement* element, uint32_t slideIndex, bool a
     }
     CPresentation::SFrameLists& lists = m_Presentation.GetFrameLists();
     if (addToExitList) (void)lists.m_SlideExit.Push(element);
+    // The master slide first, so a slide holds only its differences to it.
+    CSlideManager& slides = m_Presentation.GetSlideManager();
+    slides.InitializeDynamicKeys(component->m_FirstSlide + slideIndex);
+    slides.ExecuteSlide(element, component->m_FirstSlide);
+    slides.ExecuteSlide(element, component->m_FirstSlide + slideIndex);
     component->m_PreviousSlide = component->m_CurrentSlide;
     component->m_CurrentSlide = uint8_t(slideIndex);
     component->m_TimePolicy.SetTime(0);
@@ -35,8 +40,18 @@ bool CComponentManager::GotoSlide(SElement* element, uint32_t slideIndex, bool a
 }
 
 bool CComponentManager::GotoSlide(SElement* element, uint32_t slideNameHash) {
-    (void)element;
-    (void)slideNameHash;
+    SComponentPart* component = GetComponent(element);
+    if (!component) return false;
+    const uint32_t number =
+        m_Presentation.GetSlideManager().FindSlide(slideNameHash, component->m_FirstSlide, component->m_SlideCount);
+    if (number == 0 || number >= component->m_SlideCount) {
+        Log(LOGLEVEL_ERROR, "GotoSlide: Name not found (Slidename: (Hash)%u (presentation: '%s'))", slideNameHash,
+            m_Presentation.GetName());
+        return false;
+    }
+    if (GotoSlide(element, number, true)) return true;
+    Log(LOGLEVEL_ERROR, "GotoSlide: Failed to perform slide change to slide: (Hash)%u (presentation: '%s')", slideNameHash,
+        m_Presentation.GetName());
     return false;
 }
 

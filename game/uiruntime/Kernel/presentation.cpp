@@ -53,6 +53,7 @@ void CPresentation::Update(int32_t clock) {
     m_FrameLists.Empty();
     ProcessEventCommandQueue();
     m_Elements.UpdateActivity(m_TimePolicy.GetTime());
+    if (!m_TimePolicy.IsPaused()) m_Animation.ExecuteTracks();
 }
 
 void CPresentation::ReleaseValues(SEventCommand& entry) {
@@ -131,6 +132,7 @@ void CPresentation::ProcessEvent(SEventCommand& entry) {
         if (element->m_Flags & ELEMENTFLAG_EVENTCALLBACKS)
             m_EventCallbacks.Fire(SEventKey{element, entry.m_NameHash},
                                   [&](TEventCallback callback, void* userData) { callback(userData, entry); });
+        m_Logic.ProcessEvent(entry.m_NameHash, element);
     }
 
     // Grouped pointer events reach only the elements the pointer really left or entered.

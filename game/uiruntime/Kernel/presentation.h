@@ -3,10 +3,14 @@
 #include <cstdint>
 
 #include "uiruntime/Kernel/akarray.h"
+#include "uiruntime/Kernel/animationmanager.h"
 #include "uiruntime/Kernel/akstring.h"
 #include "uiruntime/Kernel/callbackregistry.h"
 #include "uiruntime/Kernel/circulararray.h"
 #include "uiruntime/Kernel/elementbuilder.h"
+#include "uiruntime/Kernel/logicmanager.h"
+#include "uiruntime/Kernel/parametersmanager.h"
+#include "uiruntime/Kernel/slidemanager.h"
 #include "uiruntime/Kernel/stringmanager.h"
 #include "uiruntime/Kernel/timepolicy.h"
 
@@ -86,6 +90,14 @@ public:
     CElementBuilder& GetElementBuilder() { return m_Elements; }
     CElementManager& GetElementManager() { return m_Elements; }
     CComponentManager& GetComponentManager() { return m_Elements; }
+    CSlideBuilder& GetSlideBuilder() { return m_Slides; }
+    CSlideManager& GetSlideManager() { return m_Slides; }
+    CLogicBuilder& GetLogicBuilder() { return m_Logic; }
+    CLogicManager& GetLogicManager() { return m_Logic; }
+    CAnimationBuilder& GetAnimationBuilder() { return m_Animation; }
+    CAnimationManager& GetAnimationManager() { return m_Animation; }
+    CParametersBuilder& GetParametersBuilder() { return m_Parameters; }
+    CParametersManager& GetParametersManager() { return m_Parameters; }
     CStringManager& GetStringManager() { return m_Strings; }
     SFrameLists& GetFrameLists() { return m_FrameLists; }
     CTimePolicy& GetTimePolicy() { return m_TimePolicy; }
@@ -132,7 +144,11 @@ private:
     uint32_t m_ExtensionParameter = 0;
     SDisplayInfo m_DisplayInfo{0, 0, 3};
     CElementBuilder m_Elements{*this};
+    CSlideBuilder m_Slides{*this};
+    CLogicBuilder m_Logic{*this};
+    CAnimationBuilder m_Animation{*this};
     CStringManager m_Strings;
+    CParametersBuilder m_Parameters;
     CTimePolicy m_TimePolicy;
     uint32_t m_Id;
     bool m_Hidden = false;
