@@ -83,7 +83,14 @@ double SolveBezierTime(double t0, double t1, double t2, double t3, double x) {
     return 0;
 }
 
-CAnimationManager::~CAnimationManager() { AK_FREE(m_Tracks, m_BlockSize); }
+CAnimationManager::~CAnimationManager() {
+    AK_FREE(m_Tracks, m_BlockSize);
+    for (STrackCloneBlock* block = m_CloneHead; block;) {
+        STrackCloneBlock* next = block->m_Next;
+        AK_FREE(block, block->m_Size);
+        block = next;
+    }
+}
 
 const STrack* CAnimationManager::GetTrack(uint32_t index) const {
     if (!AK_CHECK(index < m_TrackCount, "inTrackIndex < m_TrackCount")) return nullptr;
@@ -120,24 +127,70 @@ float CAnimationManager::Evaluate(const STrack& track, float t) const {
                  h * h * h * b.m_Value);
 }
 
-void CAnimationManager::ExecuteTracks() {
+void CAnimationManager::ExecuteTrack(const STrack& track) {
     CElementManager& elements = m_Presentation.GetElementManager();
-    for (uint32_t i = 0; i < m_TrackCount; ++i) {
-        const STrack& track = m_Tracks[i];
-        if (!(track.m_State & STrack::STATE_ACTIVE) || track.GetKeyCount() == 0 || !elements.GetGlobalActive(track.m_Element))
-            continue;
-        UAttributeValue value{};
-        value.m_Float = Evaluate(track, float(track.m_Element->m_LocalTime));
-        elements.SetAttribute(track.m_Element, track.m_AttributeKey, value);
-    }
+    if (!(track.m_State & STrack::STATE_ACTIVE) || track.GetKeyCount() == 0 || !elements.GetGlobalActive(track.m_Element))
+        return;
+    UAttributeValue value{};
+    value.m_Float = Evaluate(track, float(track.m_Element->m_LocalTime));
+    elements.SetAttribute(track.m_Element, track.m_AttributeKey, value);
 }
 
-void CAnimationManager::SetActive(SElement* element, uint32_t trackIndex, bool active) {
-    // Clones' own tracks are not copied in this runtime: a clone's slide changes leave tracks alone.
-    if (element && (element->m_Flags & ELEMENTFLAG_CLONE)) return;
-    if (!AK_CHECK(trackIndex < m_TrackCount, "inTrackIndex < m_TrackCount")) return;
-    STrack& track = m_Tracks[trackIndex];
+void CAnimationManager::ExecuteTracks() {
+    for (uint32_t i = 0; i < m_TrackCount; ++i) ExecuteTrack(m_Tracks[i]);
+    for (STrackCloneBlock* block = m_CloneHead; block; block = block->m_Next)
+        for (uint64_t i = 0; i < block->m_TrackCount; ++i) ExecuteTrack(block->Tracks()[i]);
+}
+
+namespace {
+void SetTrackActive(STrack& track, bool active) {
     track.m_State = active ? (track.m_State | STrack::STATE_ACTIVE) : (track.m_State & ~STrack::STATE_ACTIVE);
+}
+}  // namespace
+
+void CAnimationManager::SetActive(SElement* element, uint32_t trackIndex, bool active) {
+    if (element && (element->m_Flags & ELEMENTFLAG_CLONE)) {
+        for (STrackCloneBlock* block = m_CloneHead; block; block = block->m_Next) {
+            if (block->m_TrackCount == 0 || block->Tracks()[0].m_Element != element) continue;
+            if (AK_CHECK(trackIndex < block->m_TrackCount, "inTrackIndex < theTrackClone->m_TrackCount"))
+                SetTrackActive(block->Tracks()[trackIndex], active);
+            return;
+        }
+        return;
+    }
+    if (!AK_CHECK(trackIndex < m_TrackCount, "inTrackIndex < m_TrackCount")) return;
+    SetTrackActive(m_Tracks[trackIndex], active);
+}
+
+bool CAnimationManager::CloneTracks(const CArray<SElement*>& sources, const CArray<SElement*>& clones) {
+    if (!AK_CHECK(sources.GetCount() == clones.GetCount(), "sources and clones pair up")) return false;
+    for (size_t i = 0; i < sources.GetCount(); ++i) {
+        SElement* source = sources[i];
+        uint64_t count = 0;
+        auto visit = [&](auto&& take) {
+            for (uint32_t t = 0; t < m_TrackCount; ++t)
+                if (m_Tracks[t].m_Element == source) take(m_Tracks[t]);
+            if (source->m_Flags & ELEMENTFLAG_CLONE)
+                for (STrackCloneBlock* block = m_CloneHead; block; block = block->m_Next)
+                    for (uint64_t t = 0; t < block->m_TrackCount; ++t)
+                        if (block->Tracks()[t].m_Element == source) take(block->Tracks()[t]);
+        };
+        visit([&](const STrack&) { ++count; });
+        if (count == 0) continue;
+        const uint64_t size = sizeof(STrackCloneBlock) + count * sizeof(STrack);
+        auto* block = static_cast<STrackCloneBlock*>(AK_ALLOC(size_t(size), "UINT8[]"));
+        if (!block) return false;
+        *block = STrackCloneBlock{nullptr, size, count};
+        uint64_t n = 0;
+        visit([&](const STrack& track) {
+            STrack copy = track;
+            copy.m_Element = clones[i];
+            block->Tracks()[n++] = copy;
+        });
+        (m_CloneTail ? m_CloneTail->m_Next : m_CloneHead) = block;
+        m_CloneTail = block;
+    }
+    return true;
 }
 
 void CAnimationManager::UpdateDynamicKey(uint32_t trackIndex) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "uiruntime/Kernel/akarray.h"
 #include "uiruntime/Kernel/element.h"
 
 namespace Praxa {
@@ -48,6 +49,8 @@ public:
     // Lets a dynamic track start from its attribute's current value.
     void UpdateDynamicKey(uint32_t trackIndex);
     bool FindTrackIndex(uint32_t& index, const SElement* element) const;
+    // Gives each clone copies of its source's tracks (sharing their keys). False when memory is out.
+    [[nodiscard]] bool CloneTracks(const CArray<SElement*>& sources, const CArray<SElement*>& clones);
     // The track's value at time t (milliseconds); 0 (reported) for a track without keys.
     float Evaluate(const STrack& track, float t) const;
 
@@ -57,7 +60,18 @@ public:
     uint32_t GetKeyCount() const { return m_KeyCount; }
 
 protected:
+    // The tracks of one cloned element, copied at run time.
+    struct STrackCloneBlock {
+        STrackCloneBlock* m_Next;
+        uint64_t m_Size;
+        uint64_t m_TrackCount;
+        STrack* Tracks() { return reinterpret_cast<STrack*>(this + 1); }
+    };
+    void ExecuteTrack(const STrack& track);
+
     CPresentation& m_Presentation;
+    STrackCloneBlock* m_CloneHead = nullptr;
+    STrackCloneBlock* m_CloneTail = nullptr;
     STrack* m_Tracks = nullptr;
     SKey* m_Keys = nullptr;
     uint64_t m_BlockSize = 0;

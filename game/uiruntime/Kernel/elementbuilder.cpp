@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "uiruntime/Kernel/elementremap.h"
 #include "uiruntime/Kernel/presentation.h"
 
 namespace Praxa {
@@ -124,6 +125,100 @@ bool CElementBuilder::AddAttribute(SAttributeKey key, UAttributeValue value) {
     } else if (hash == AttributeHash::IgnoreForRenderSorting && value.m_Int32 == 1) {
         element->m_Flags |= ELEMENTFLAG_IGNORERENDERSORTING;
     }
+    return true;
+}
+
+bool CElementBuilder::CloneElements(const CArray<SElement*>& sources, CArray<SElement*>& clones, uint32_t nameHash,
+                                    SElement* parent) {
+    const size_t count = sources.GetCount();
+    if (count == 0) return false;
+    SElement* top = sources[0];
+    // The sources must be the top's whole subtree: a copy linking to an element that was not
+    // copied would join the copy to the original tree.
+    {
+        CElementRemap listed;
+        if (!listed.Build(sources, sources)) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const SElement* source = sources[i];
+            const bool inside = i == 0 || (source && IsAncestor(top, source));
+            const bool closed = inside && (!source->m_Child || listed.IndexOf(source->m_Child) >= 0) &&
+                                (i == 0 || !source->m_Sibling || listed.IndexOf(source->m_Sibling) >= 0);
+            if (!AK_CHECK(closed, "clone sources must form one whole subtree")) return false;
+        }
+    }
+    if (!parent) parent = top->m_Parent;
+    if (!AK_CHECK(parent, "a clone needs a parent")) return false;
+
+    // Make every copy first; nothing is attached until all blocks exist.
+    SCloneBlock* head = nullptr;
+    SCloneBlock* tail = nullptr;
+    const size_t firstClone = clones.GetCount();
+    bool ok = clones.Reserve(firstClone + count);
+    CStringManager& strings = m_Presentation.GetStringManager();
+    for (size_t i = 0; ok && i < count; ++i) {
+        const SElement* source = sources[i];
+        const uint64_t recordSize = source->GetRecordSize();
+        const uint64_t blockSize = sizeof(SCloneBlock) + recordSize;
+        auto* block = static_cast<SCloneBlock*>(AK_ALLOC(size_t(blockSize), "UINT8[]"));
+        if (!block) {
+            ok = false;
+            break;
+        }
+        block->m_Next = nullptr;
+        block->m_Size = blockSize;
+        (tail ? tail->m_Next : head) = block;
+        tail = block;
+        auto* copy = reinterpret_cast<SElement*>(block + 1);
+        std::memcpy(static_cast<void*>(copy), source, size_t(recordSize));
+        constexpr uint16_t kFreshFlags = ELEMENTFLAG_DIRTY | ELEMENTFLAG_GLOBALACTIVE | ELEMENTFLAG_ENDED |
+                                         ELEMENTFLAG_CHANGECALLBACKS | ELEMENTFLAG_EVENTCALLBACKS |
+                                         ELEMENTFLAG_SCRIPTLOADED | ELEMENTFLAG_SCRIPTINITIALIZE;
+        copy->m_Flags = uint16_t((copy->m_Flags & ~kFreshFlags) | ELEMENTFLAG_CLONE);
+        copy->m_ScriptIndex = 0;
+        if (copy->m_Type >= ELEMENTTYPECOUNT) copy->m_Type = ELEMENTTYPE_UNKNOWN;
+        SAttribute* attributes = copy->GetAttributes();
+        for (uint32_t a = 0; a < copy->m_AttributeCount; ++a) {
+            attributes[a].m_Key.m_Dirty = 0;
+            if (attributes[a].m_Key.m_Type != ATTRIBUTETYPE_STRING) continue;
+            // A copy edits its own text: the source's string must not change with it.
+            const CString* text = attributes[a].m_Value.m_String;
+            CString* own = strings.CloneString(text ? *text : CString());
+            if (!own) {
+                ok = false;
+                break;
+            }
+            attributes[a].m_Value.m_String = own;
+        }
+        (void)clones.Push(copy);  // reserved above
+    }
+    if (!ok) {
+        for (SCloneBlock* block = head; block;) {
+            SCloneBlock* next = block->m_Next;
+            AK_FREE(block, block->m_Size);
+            block = next;
+        }
+        while (clones.GetCount() > firstClone) clones.Remove(clones.GetCount() - 1);
+        return false;
+    }
+
+    CArray<SElement*> copies("CloneCopies");
+    CElementRemap remap;
+    if (!copies.Reserve(count)) return false;
+    for (size_t i = 0; i < count; ++i) (void)copies.Push(clones[firstClone + i]);
+    if (!remap.Build(sources, copies)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        SElement* copy = copies[i];
+        copy->m_Parent = remap.Map(copy->m_Parent);
+        copy->m_Child = remap.Map(copy->m_Child);
+        copy->m_Sibling = remap.Map(copy->m_Sibling);
+    }
+    SElement* topCopy = copies[0];
+    topCopy->m_Sibling = nullptr;
+    topCopy->m_Parent = nullptr;
+    if (nameHash != 0) topCopy->m_NameHash = nameHash;
+    AppendChild(parent, topCopy);
+    (m_CloneTail ? m_CloneTail->m_Next : m_CloneHead) = head;
+    m_CloneTail = tail;
     return true;
 }
 

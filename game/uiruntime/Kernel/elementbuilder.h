@@ -24,6 +24,13 @@ public:
     // 256th attribute, or a key that is marked dirty or out of range.
     [[nodiscard]] bool AddAttribute(SAttributeKey key, UAttributeValue value);
 
+    // Copies a whole subtree (sources[0] its top, the rest below it) into run-time blocks and
+    // appends the copies, in order, to clones. The top copy goes under parent (or the source's
+    // own parent) and takes nameHash when that is not 0. Copies start clean: not dirty, not yet
+    // active, no callbacks. False (nothing attached) when the sources are no subtree or memory is out.
+    [[nodiscard]] bool CloneElements(const CArray<SElement*>& sources, CArray<SElement*>& clones, uint32_t nameHash,
+                                     SElement* parent);
+
     uint64_t GetPoolSize() const { return m_PoolSize; }
     uint32_t GetElementLimit() const { return m_ElementLimit; }
     uint32_t GetComponentLimit() const { return m_ComponentLimit; }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "uiruntime/Kernel/akarray.h"
 #include "uiruntime/Kernel/element.h"
 
 namespace Praxa {
@@ -43,6 +44,9 @@ public:
     // With an element: the actions of its first event key of that name. Without: a broadcast.
     void ProcessEvent(uint32_t eventHash, const SElement* element);
     void SetActive(SElement* element, uint32_t actionIndex, bool active);
+    // Gives each clone copies of the actions its source owns. False when memory is out.
+    [[nodiscard]] bool CloneLogic(const CArray<SElement*>& sources, const CArray<SElement*>& clones);
+    uint64_t GetCloneBlockCount() const { return m_CloneIndex.GetCount(); }
 
     const STargetKey* GetTargetKey(uint32_t index) const;
     const SEventKey* GetEventKey(uint32_t index) const;
@@ -54,9 +58,27 @@ public:
     uint32_t GetActionCount() const { return m_ActionCount; }
 
 protected:
-    void ExecuteActions(const SEventKey& eventKey);
+    // The copied actions of one event key for cloned owners.
+    struct SLogicCloneBlock {
+        SLogicCloneBlock* m_Next;
+        uint64_t m_Size;
+        SElement* m_Target;
+        int32_t m_EventHash;
+        uint16_t m_ActionCount;
+        uint16_t m_FirstActionIndex;
+        SAction* Actions() { return reinterpret_cast<SAction*>(this + 1); }
+    };
+    void ExecuteActions(const SAction* actions, uint32_t count);
+    void ExecuteActions(const SEventKey& eventKey) { ExecuteActions(m_Actions + eventKey.m_FirstAction, eventKey.m_ActionCount); }
+    SLogicCloneBlock* MakeBlock(const SAction* source, uint32_t count, SElement* target, int32_t eventHash,
+                                uint16_t firstActionIndex);
+    bool IndexBlock(SLogicCloneBlock* block);
 
     CPresentation& m_Presentation;
+    SLogicCloneBlock* m_CloneHead = nullptr;
+    SLogicCloneBlock* m_CloneTail = nullptr;
+    // The clone blocks by target address, so matching an event stays a binary search however many clones exist.
+    CArray<SLogicCloneBlock*> m_CloneIndex{"LogicCloneIndex"};
     STargetKey* m_TargetKeys = nullptr;
     SEventKey* m_EventKeys = nullptr;
     SAction* m_Actions = nullptr;

@@ -7,6 +7,7 @@
 #include "uiruntime/Kernel/akstring.h"
 #include "uiruntime/Kernel/callbackregistry.h"
 #include "uiruntime/Kernel/circulararray.h"
+#include "uiruntime/Kernel/contractmanager.h"
 #include "uiruntime/Kernel/elementbuilder.h"
 #include "uiruntime/Kernel/logicmanager.h"
 #include "uiruntime/Kernel/parametersmanager.h"
@@ -90,6 +91,8 @@ public:
     CElementBuilder& GetElementBuilder() { return m_Elements; }
     CElementManager& GetElementManager() { return m_Elements; }
     CComponentManager& GetComponentManager() { return m_Elements; }
+    CContractBuilder& GetContractBuilder() { return m_Contracts; }
+    CContractManager& GetContractManager() { return m_Contracts; }
     CSlideBuilder& GetSlideBuilder() { return m_Slides; }
     CSlideManager& GetSlideManager() { return m_Slides; }
     CLogicBuilder& GetLogicBuilder() { return m_Logic; }
@@ -144,6 +147,7 @@ private:
     uint32_t m_ExtensionParameter = 0;
     SDisplayInfo m_DisplayInfo{0, 0, 3};
     CElementBuilder m_Elements{*this};
+    CContractBuilder m_Contracts;
     CSlideBuilder m_Slides{*this};
     CLogicBuilder m_Logic{*this};
     CAnimationBuilder m_Animation{*this};
