@@ -11,32 +11,10 @@ namespace {
 constexpr uint32_t kMaxUint16 = 0xFFFF;
 constexpr uint64_t kAttributeBytes = 16;
 constexpr uint64_t kActionBytes = 2;
-constexpr uint16_t ACTION_ON = 0x1;
-constexpr uint16_t ACTION_ANIMATION = 0x2;
 
-uint64_t RecordBytes(const SSlideElementHeader& header) {
-    const uint64_t actions = header.m_ActionCount & SSlideElementHeader::COUNT_MASK;
-    return sizeof(SSlideElementHeader) + kAttributeBytes * (header.m_AttributeCount & SSlideElementHeader::COUNT_MASK) +
-           kActionBytes * ((actions + 1) & ~uint64_t(1));
-}
 }  // namespace
 
 CSlideManager::~CSlideManager() { AK_FREE(m_Pool, m_PoolSize); }
-
-template <class TVisit>
-void CSlideManager::VisitRecords(const SSlideEntry& slide, TVisit&& visit) const {
-    const uint8_t* end = m_Pool + m_PoolSize;
-    const uint8_t* record = slide.m_FirstElement;
-    for (uint32_t r = 0; r < slide.GetRecordCount(); ++r) {
-        if (!record || uint64_t(end - record) < sizeof(SSlideElementHeader)) return;
-        SSlideElementHeader header;
-        std::memcpy(&header, record, sizeof header);
-        const uint64_t bytes = RecordBytes(header);
-        if (!AK_CHECK(uint64_t(end - record) >= bytes, "slide element record passes the pool")) return;
-        visit(header, record + sizeof header);
-        record += bytes;
-    }
-}
 
 const SSlideEntry* CSlideManager::GetSlideEntry(uint32_t firstSlide, uint32_t index) const {
     const uint64_t slide = uint64_t(firstSlide) + index;

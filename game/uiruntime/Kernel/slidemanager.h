@@ -1,6 +1,7 @@
 // uiruntime/Kernel/slidemanager.h
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "uiruntime/Kernel/element.h"
 
@@ -35,6 +36,11 @@ struct SSlideElementHeader {
     uint16_t m_AttributeCount;
     uint16_t m_ActionCount;  // bit 15: active on this slide
     uint32_t m_Unused;
+
+    uint64_t RecordBytes() const {
+        const uint64_t actions = m_ActionCount & COUNT_MASK;
+        return sizeof(SSlideElementHeader) + 16 * uint64_t(m_AttributeCount & COUNT_MASK) + 2 * ((actions + 1) & ~uint64_t(1));
+    }
 };
 static_assert(sizeof(SSlideElementHeader) == 16);
 
@@ -55,11 +61,16 @@ public:
     // Null (reported) outside the slides.
     const SSlideEntry* GetSlideEntry(uint32_t firstSlide, uint32_t index) const;
     uint32_t GetSlideCount() const { return m_SlideCount; }
+    uint32_t GetRecordCount() const { return m_ElementCount; }
 
-protected:
-    // Walks the element records of a slide, never past the pool.
+    // Calls visit(header, body) for each element record of a slide, never past the pool; the body
+    // (attributes, then actions) is only 4-byte aligned, so read it with memcpy.
     template <class TVisit>
     void VisitRecords(const SSlideEntry& slide, TVisit&& visit) const;
+    static constexpr uint16_t ACTION_ON = 0x1;
+    static constexpr uint16_t ACTION_ANIMATION = 0x2;
+
+protected:
 
     CPresentation& m_Presentation;
     uint8_t* m_Pool = nullptr;
@@ -104,5 +115,19 @@ private:
     uint32_t m_PaddingLimit = 0;
     uint32_t m_PaddingUsed = 0;
 };
+
+template <class TVisit>
+void CSlideManager::VisitRecords(const SSlideEntry& slide, TVisit&& visit) const {
+    const uint8_t* end = m_Pool + m_PoolSize;
+    const uint8_t* record = slide.m_FirstElement;
+    for (uint32_t r = 0; r < slide.GetRecordCount(); ++r) {
+        if (!record || uint64_t(end - record) < sizeof(SSlideElementHeader)) return;
+        SSlideElementHeader header;
+        std::memcpy(&header, record, sizeof header);
+        if (uint64_t(end - record) < header.RecordBytes()) return;
+        visit(header, record + sizeof header);
+        record += header.RecordBytes();
+    }
+}
 
 }  // namespace Praxa
