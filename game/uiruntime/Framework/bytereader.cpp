@@ -7,17 +7,6 @@
 
 namespace Praxa {
 
-bool CByteReader::Field(void* value, uint64_t size) {
-    const uint8_t* bytes = Take(size);
-    if (!bytes) {
-        std::memset(value, 0, size_t(size));
-        return false;
-    }
-    std::memcpy(value, bytes, size_t(size));
-    if (m_Swap) SwapBytes(value, size_t(size));
-    return true;
-}
-
 bool CByteReader::Bytes(void* buffer, uint64_t size) {
     const uint8_t* bytes = Take(size);
     if (!bytes) return size == 0 && !m_Failed;

@@ -1,6 +1,9 @@
 // uiruntime/Framework/bytereader.h
 #pragma once
 #include <cstdint>
+#include <cstring>
+
+#include "uiruntime/Framework/filestream.h"
 
 namespace Praxa {
 
@@ -11,12 +14,12 @@ public:
     CByteReader() = default;
     CByteReader(const uint8_t* data, uint64_t size, bool swap) : m_Data(data), m_Size(size), m_Swap(swap) {}
 
-    bool U8(uint8_t& value) { return Field(&value, 1); }
-    bool U16(uint16_t& value) { return Field(&value, 2); }
-    bool I16(int16_t& value) { return Field(&value, 2); }
-    bool U32(uint32_t& value) { return Field(&value, 4); }
-    bool I32(int32_t& value) { return Field(&value, 4); }
-    bool F32(float& value) { return Field(&value, 4); }
+    bool U8(uint8_t& value) { return Field(value); }
+    bool U16(uint16_t& value) { return Field(value); }
+    bool I16(int16_t& value) { return Field(value); }
+    bool U32(uint32_t& value) { return Field(value); }
+    bool I32(int32_t& value) { return Field(value); }
+    bool F32(float& value) { return Field(value); }
     // Raw bytes, never swapped.
     bool Bytes(void* buffer, uint64_t size);
     // The next size bytes without copying; null when fewer remain.
@@ -34,7 +37,19 @@ public:
     void SetSwap(bool swap) { m_Swap = swap; }
 
 private:
-    bool Field(void* value, uint64_t size);
+    // Inline with a fixed size: the readers call this for every field of a file.
+    template <class T>
+    bool Field(T& value) {
+        if (m_Failed || sizeof(T) > m_Size - m_Offset) {
+            m_Failed = true;
+            value = T{};
+            return false;
+        }
+        std::memcpy(&value, m_Data + m_Offset, sizeof(T));
+        m_Offset += sizeof(T);
+        if (sizeof(T) > 1 && m_Swap) SwapBytes(&value, sizeof(T));
+        return true;
+    }
 
     const uint8_t* m_Data = nullptr;
     uint64_t m_Size = 0;

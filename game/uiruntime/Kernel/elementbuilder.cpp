@@ -32,8 +32,16 @@ bool CElementBuilder::Reserve(uint32_t elementLimit, uint32_t componentLimit, ui
 
 void CElementBuilder::AppendChild(SElement* parent, SElement* child) {
     child->m_Parent = parent;
-    auto it = std::lower_bound(m_Records.begin(), m_Records.end(), parent);
-    SElement** last = (it != m_Records.end() && *it == parent) ? &m_LastChild[size_t(it - m_Records.begin())] : nullptr;
+    // Siblings usually follow each other in a file: the last parent's slot is tried first.
+    SElement** last = nullptr;
+    if (parent == m_LastParent) {
+        last = m_LastParentSlot;
+    } else {
+        auto it = std::lower_bound(m_Records.begin(), m_Records.end(), parent);
+        if (it != m_Records.end() && *it == parent) last = &m_LastChild[size_t(it - m_Records.begin())];
+        m_LastParent = parent;
+        m_LastParentSlot = last;
+    }
     SElement* tail = last ? *last : nullptr;
     if (!tail) {
         // A parent made outside this pool (a clone): walk its list.
@@ -93,7 +101,7 @@ bool CElementBuilder::AddAttribute(SAttributeKey key, UAttributeValue value) {
     if (!AK_CHECK(element && !GetFlag(element, ELEMENTFLAG_ATTRIBUTELOCK),
                   "m_CurrentEntry && !GetFlag( m_CurrentEntry, ELEMENTFLAG_ATTRIBUTELOCK )"))
         return false;
-    if (!AK_CHECK(key.m_Hash < ak_maxbits(AK_ATTRIBUTEKEYBITS, true), "inKey.m_Hash < ak_maxbits( AK_ATTRIBUTEKEYBITS, true )"))
+    if (!AK_CHECK(key.m_Hash < (1u << AK_ATTRIBUTEKEYBITS) - 1, "inKey.m_Hash < ak_maxbits( AK_ATTRIBUTEKEYBITS, true )"))
         return false;
     if (!AK_CHECK(key.m_Dirty == 0, "inKey.m_Dirty == false")) return false;
     // The count is a byte: a 256th attribute would wrap it to 0 and lose the element's run.
@@ -108,8 +116,9 @@ bool CElementBuilder::AddAttribute(SAttributeKey key, UAttributeValue value) {
     uint32_t position = uint32_t(std::lower_bound(attributes, attributes + count, uint32_t(key.m_Hash),
                                                   [](const SAttribute& a, uint32_t hash) { return a.m_Key.m_Hash < hash; }) -
                                  attributes);
-    std::memmove(static_cast<void*>(attributes + position + 1), attributes + position,
-                 size_t(count - position) * sizeof(SAttribute));
+    if (position < count)
+        std::memmove(static_cast<void*>(attributes + position + 1), attributes + position,
+                     size_t(count - position) * sizeof(SAttribute));
     attributes[position] = SAttribute{key, value};
     ++element->m_AttributeCount;
     ++m_AttributeCount;

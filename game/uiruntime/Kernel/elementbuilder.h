@@ -50,6 +50,8 @@ private:
     // a child costs a binary search instead of a walk along a long sibling list.
     CArray<SElement*> m_Records{"Mgr:ElementRecords"};
     CArray<SElement*> m_LastChild{"Mgr:ElementLastChild"};
+    SElement* m_LastParent = nullptr;
+    SElement** m_LastParentSlot = nullptr;
 };
 
 }  // namespace Praxa

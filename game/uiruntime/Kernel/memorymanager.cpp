@@ -73,7 +73,6 @@ void* CMemoryManager::Allocate(size_t size, const char* tag, const char* file, i
     for (uint32_t i = 0; i < AK_MEMORY_POOLCOUNT; ++i) {
         if (m_Pool[i].GetChunkSize() < size) continue;
         if (void* chunk = m_Pool[i].Allocate()) {
-            m_Hits.Allocate(size);
             m_PoolData[i].m_Hits.Allocate(size);
             return chunk;
         }
@@ -93,7 +92,6 @@ void CMemoryManager::Free(void* address, size_t size) {
     for (uint32_t i = 0; i < AK_MEMORY_POOLCOUNT; ++i)
         if (m_Pool[i].OwnsChunk(address)) {
             m_Pool[i].Free(address);
-            m_Hits.Free(size);
             m_PoolData[i].m_Hits.Free(size);
             return;
         }
@@ -119,6 +117,12 @@ void* CMemoryManager::Reallocate(void* address, size_t oldSize, size_t newSize, 
     std::memcpy(moved, address, std::min(oldSize, newSize));
     Free(address, oldSize);
     return moved;
+}
+
+CMemoryProbe CMemoryManager::GetHitProbe() const {
+    CMemoryProbe sum;
+    for (const SPoolData& data : m_PoolData) sum += data.m_Hits;
+    return sum;
 }
 
 const CMemoryPool* CMemoryManager::GetPool(uint32_t index) const {

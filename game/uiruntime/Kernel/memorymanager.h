@@ -57,7 +57,9 @@ public:
     // Null (reported) for an index of 10 or more.
     const CMemoryPool* GetPool(uint32_t index) const;
     const SPoolData* GetPoolData(uint32_t index) const;
-    const CMemoryProbe& GetHitProbe() const { return m_Hits; }
+    // The requests that pools served: the sum of the pools' hit probes, added up when asked
+    // so that a request updates one probe only.
+    CMemoryProbe GetHitProbe() const;
     const CMemoryProbe& GetMissProbe() const { return m_Misses; }
     const SHistogramEntry& GetHistogram(uint32_t sizeClass) const;
     const char* GetName() const { return m_Name; }
@@ -65,7 +67,6 @@ public:
 private:
     char m_Name[32] = {};
     CMemoryPool m_Pool[AK_MEMORY_POOLCOUNT];
-    CMemoryProbe m_Hits;
     CMemoryProbe m_Misses;
     SPoolData m_PoolData[AK_MEMORY_POOLCOUNT];
     SHistogramEntry m_Histogram[AK_MEMORY_HISTOGRAMSIZE];

@@ -24,11 +24,13 @@ bool CMemoryPool::Initialize(const char* managerName, size_t chunkSize, size_t c
     if (!AK_CHECK(!m_Memory, "")) return false;
     const size_t rounded = (chunkSize + 7) & ~size_t(7);
     std::snprintf(m_Name, sizeof m_Name, "POOL: %s(%zux%zu)", managerName ? managerName : "", rounded, chunkCount);
-    if (rounded == 0 || chunkCount == 0 || chunkCount > SIZE_MAX / rounded) return false;
+    // The free path's division by multiplication is exact for blocks below 4 GiB.
+    if (rounded == 0 || chunkCount == 0 || chunkCount > (uint64_t(1) << 32) / rounded) return false;
     m_Memory = static_cast<uint8_t*>(CMemoryHeap::Allocate(rounded * chunkCount, m_Name, __FILE__, __LINE__));
     if (!m_Memory) return false;
     m_ChunkSize = rounded;
     m_ChunkCount = chunkCount;
+    m_ChunkMagic = rounded == 1 ? 0 : ~uint64_t(0) / rounded + 1;
     m_End = m_Memory + rounded * chunkCount;
     m_Top = m_Memory;
     m_Hole = nullptr;
@@ -63,6 +65,12 @@ void* CMemoryPool::Allocate() {
     return chunk;
 }
 
+bool CMemoryPool::IsChunkStart(uint64_t offset) const {
+    // Exact for offsets below 2^32 / 2^3: pool blocks stay far below that (checked at Initialize).
+    const uint64_t index = uint64_t((unsigned __int128)offset * m_ChunkMagic >> 64);
+    return index * m_ChunkSize == offset;
+}
+
 bool CMemoryPool::OwnsChunk(const void* address) const {
     const auto* p = static_cast<const uint8_t*>(address);
     return m_Memory && p >= m_Memory && p + m_ChunkSize <= m_End;
@@ -73,7 +81,7 @@ void CMemoryPool::Free(void* chunk) {
     // Every test before the free list is touched: a foreign or misaligned address would corrupt it.
     if (!AK_CHECK(OwnsChunk(chunk), "")) return;
     if (!AK_CHECK(p + m_ChunkSize <= m_Top, "")) return;
-    if (!AK_CHECK((p - m_Memory) % m_ChunkSize == 0, "address is not the start of a chunk")) return;
+    if (!AK_CHECK(IsChunkStart(uint64_t(p - m_Memory)), "address is not the start of a chunk")) return;
     m_Probe.Free(m_ChunkSize);
     std::memcpy(chunk, &m_Hole, sizeof(void*));
     m_Hole = chunk;

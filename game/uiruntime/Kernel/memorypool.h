@@ -32,8 +32,12 @@ public:
     const CMemoryProbe& GetProbe() const { return m_Probe; }
 
 private:
+    // Whether an offset into the block starts a chunk, without a division on the free path.
+    bool IsChunkStart(uint64_t offset) const;
+
     size_t m_ChunkSize = 0;
     size_t m_ChunkCount = 0;
+    uint64_t m_ChunkMagic = 0;  // ceil(2^64 / chunk size): offset * magic >> 64 is offset / chunk size
     uint8_t* m_Memory = nullptr;
     uint8_t* m_End = nullptr;
     uint8_t* m_Top = nullptr;
