@@ -10,7 +10,7 @@ configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=OFF
 
 cd "$ROOT/content"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec "$BUILD/game/startup/vesk" "$@"
+    exec "$BUILD/vesk" "$@"
 fi
 
 # Xvfb runs in a session of its own: Ctrl-C in the terminal reaches the game, which stops
@@ -34,5 +34,5 @@ done
 
 # The game tries Wayland, then X11; under Xvfb only X11 is there.
 status=0
-DISPLAY=":$(head -n 1 "$display_file")" "$BUILD/game/startup/vesk" "$@" || status=$?
+DISPLAY=":$(head -n 1 "$display_file")" "$BUILD/vesk" "$@" || status=$?
 exit $status

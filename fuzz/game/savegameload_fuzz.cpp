@@ -15,11 +15,11 @@
 #include "data/gamestartdb.h"
 #include "data/parameterlist.h"
 #include "fuzzgamefolder.h"
-#include "startup/gameclass.h"
+#include "startup/session/gameclass.h"
 #include "tables/savexmltable.h"
 #include "universe/universeclass.h"
-#include "zynlib/fileio.h"
-#include "zynlib/hashednamemap.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/containers/hashednamemap.h"
 
 namespace {
 

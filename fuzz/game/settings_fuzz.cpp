@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "fuzzgamefolder.h"
-#include "startup/configstore.h"
-#include "startup/progresstracker.h"
+#include "startup/config/configstore.h"
+#include "startup/config/progresstracker.h"
 #include "testkeys.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/gzipfile.h"
-#include "zynlib/smem.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/io/gzipfile.h"
+#include "zynlib/core/smem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool logging = [] {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <algorithm>
 
-#include "zynlib/clock.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynIn {
 

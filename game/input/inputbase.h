@@ -13,9 +13,9 @@
 #include "input/keytables.h"
 #include "input/modifierbuttons.h"
 #include "input/mouse.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
-#include "zynlib/vbiregistry.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
+#include "zynlib/core/vbiregistry.h"
 
 namespace ZynIn {
 

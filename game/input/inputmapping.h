@@ -15,7 +15,7 @@
 
 #include "input/contextfunctionindex.h"
 #include "input/inputprofile.h"
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynIn {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "input/inputbase.h"
-#include "zynlib/clock.h"
+#include "zynlib/core/clock.h"
 
 namespace ZynIn {
 

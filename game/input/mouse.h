@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynIn {
 

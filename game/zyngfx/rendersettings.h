@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "zyngfx/displaysetup.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/singleton.h"
 
 namespace ZynGfx {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "zyngfx/displaysetup.h"
-#include "zynlib/clock.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/singleton.h"
 
 // The renderer's parameters that outlive a display setup.
 struct VideoBaseParameters {

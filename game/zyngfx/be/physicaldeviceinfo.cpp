@@ -9,7 +9,7 @@
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
 namespace {

@@ -14,8 +14,8 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
 #include "zyngfx/rendersettings.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace ZynGfx {
 namespace {

@@ -12,8 +12,8 @@
 #include "zyngfx/be/extensionhelper.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
 #include "zyngfx/displaysetup.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
 
 namespace ZynGfx {
 
