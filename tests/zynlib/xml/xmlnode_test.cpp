@@ -619,9 +619,11 @@ TEST(XMLWrite, EveryByteStringReadsBackUnchanged) {
         for (const char c : escaped)
             ASSERT_FALSE(c >= 1 && c <= 31) << escaped;
     }
-    // Through a document: bytes 128-255 travel as they are, so they are drawn as whole
-    // UTF-8 characters here; the text writer and reader carry them unchanged.
-    const char* const utf8[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x9a\x80"};
+    // Through a document, which libxml2 refuses whole over one byte that is no part of a
+    // character XML carries: whole characters travel as they are, stray bytes of 128-255 and
+    // the non-character U+FFFE as escapes.
+    const char* const utf8[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x9a\x80", "\xef\xbf\xbe", "\xc3", "\xa9", "\xff",
+                                "\xed\xa0\x80"};
     for (int round = 0; round < 300; ++round) {
         std::string value;
         const size_t length = random.NextBelow(16);

@@ -112,7 +112,8 @@ int EscapedGroupValue(const char* digits, const char* close) {
     const uint32_t value = ParseUInt32(digits, 8, ']', &parsedEnd, &bad, 0);
     // The value must come from the bytes inside these brackets: a comment in them would let
     // the parser run on past the ']'.
-    return !bad && parsedEnd == close + 1 && value >= 1 && value <= 32 ? int(value) : 0;
+    const bool escapable = (value >= 1 && value <= 32) || (value >= 128 && value <= 255);
+    return !bad && parsedEnd == close + 1 && escapable ? int(value) : 0;
 }
 
 std::string UnescapeControlCharacters(const char* text) {

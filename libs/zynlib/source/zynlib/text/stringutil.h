@@ -47,12 +47,13 @@ std::string ToString(uint32_t value);
 std::string ToString(uint64_t value);
 
 // Decodes the escapes "[\0" + octal + "]" that XML attribute values of saved games and
-// online data use for the bytes 1 to 32; "[\00...]" is the escape of a literal "[\0...]",
+// online data use for the bytes 1 to 32, and for the bytes 128 to 255 that are no part of
+// a character XML can carry; "[\00...]" is the escape of a literal "[\0...]",
 // and "[\00]" alone that of a bare "[\0" (one followed by a control character before its
 // "]", which no group could carry). Any sequence that does not decode is copied unchanged.
 // A null text gives "".
 std::string UnescapeControlCharacters(const char* text);
-// The byte (1 to 32) that the group "[\0" + digits up to the ']' at `close` stands for, or 0
+// The byte (1 to 32 or 128 to 255) that the group "[\0" + digits up to the ']' at `close` stands for, or 0
 // when it stands for itself; `digits` points into a zero-terminated text. The one test of
 // the decoder and of the writer that must keep literal groups from decoding.
 int EscapedGroupValue(const char* digits, const char* close);

@@ -201,6 +201,15 @@ const char* UTF8ToUTF32Char(const char* text, uint32_t& codePoint) {
     return reinterpret_cast<const char*>(next);
 }
 
+size_t WellFormedUTF8Length(const char* p, const char* end, uint32_t& codePoint) {
+    if (p >= end)
+        return 0;
+    BadSequenceNote note;
+    const auto* begin = reinterpret_cast<const unsigned char*>(p);
+    const auto* next = Decode(begin, reinterpret_cast<const unsigned char*>(end), codePoint, note);
+    return note.count == 0 ? static_cast<size_t>(next - begin) : 0;
+}
+
 size_t UTF32ToUTF8Char(uint32_t codePoint, char* out) {
     auto* o = reinterpret_cast<unsigned char*>(out);
     size_t length;

@@ -25,6 +25,11 @@ struct BadSequenceNote {
 // which log one line per text.
 const char* UTF8ToUTF32Char(const char* text, uint32_t& codePoint);
 
+// The length (1 to 4) of the well-formed UTF-8 sequence at `p`, with its code point; 0 when
+// the bytes there are ill-formed or cut by `end` (nothing at or past `end` is read). Logs
+// nothing: for writers that keep a bad byte in an escaped form of their own.
+size_t WellFormedUTF8Length(const char* p, const char* end, uint32_t& codePoint);
+
 // Writes the UTF-8 sequence of `codePoint` and a zero byte into `out`, which must hold at
 // least 5 bytes; returns the sequence's length (1 to 4). Code points above U+10FFFF give "#".
 size_t UTF32ToUTF8Char(uint32_t codePoint, char* out);

@@ -1,11 +1,14 @@
 // zynlib/xml/xmlwritehandler.cpp
 #include "zynlib/xml/xmlwritehandler.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "zynlib/core/debuglog.h"
 #include "zynlib/core/jobthreadmanager.h"
 #include "zynlib/text/stringutil.h"
+#include "zynlib/text/textencoding.h"
 #include "zynlib/xml/xmlmanager.h"
 #include "zynlib/xml/xmlnode.h"
 
@@ -19,6 +22,48 @@ constexpr const char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSch
 const xmlChar* AsXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
 bool IsControlCharacter(char c) { return c >= 1 && c <= 31; }
+
+// Whether XML 1.0 can carry the code point as a character (the control characters are
+// escaped apart, so only the non-characters at the top of the plane matter here).
+bool IsXMLCharacter(uint32_t codePoint) { return codePoint != 0xFFFE && codePoint != 0xFFFF; }
+
+// One flag per byte of `text`: whether it must be written as an escape group. Control
+// characters must; so must every byte of 128 and above that is no part of a character XML
+// can carry, for libxml2 refuses the whole document over one such byte.
+std::vector<bool> BytesToEscape(const std::string& text) {
+    std::vector<bool> escape(text.size(), false);
+    const char* const end = text.data() + text.size();
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+            escape[at] = IsControlCharacter(static_cast<char>(c));
+            ++at;
+            continue;
+        }
+        uint32_t codePoint = 0;
+        const size_t length = WellFormedUTF8Length(text.data() + at, end, codePoint);
+        if (length != 0 && IsXMLCharacter(codePoint)) {
+            at += length;
+            continue;
+        }
+        escape[at++] = true;
+    }
+    return escape;
+}
+
+bool HasByteToEscape(std::string_view value) {
+    bool high = false;
+    for (const char c : value) {
+        if (IsControlCharacter(c))
+            return true;
+        high = high || static_cast<unsigned char>(c) >= 0x80;
+    }
+    if (!high)
+        return false;
+    const std::vector<bool> escape = BytesToEscape(std::string(value));
+    return std::find(escape.begin(), escape.end(), true) != escape.end();
+}
 
 // Whether reading would decode the group that starts with the marker at `at` and ends with
 // the ']' at `close`, so that a literal group must be guarded by one more "0".
@@ -267,23 +312,23 @@ bool XMLWriteHandlerBase::Finish() {
 }
 
 bool XMLWriteHandlerBase::NeedsEscape(std::string_view value) {
-    for (const char c : value)
-        if (c >= 1 && c <= 31)
-            return true;
-    return value.find(kEscapeMarker) != std::string_view::npos;
+    return HasByteToEscape(value) || value.find(kEscapeMarker) != std::string_view::npos;
 }
 
 std::string XMLWriteHandlerBase::EscapeAttributeValue(std::string_view value) {
     const std::string text(value);   // zero-terminated, as the group test reads numbers
     std::string escaped;
     escaped.reserve(text.size() + 16);
+    const std::vector<bool> mustEscape = BytesToEscape(text);
     size_t at = 0;
     while (at < text.size()) {
-        const char c = text[at];
-        if (IsControlCharacter(c)) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (mustEscape[at]) {
             escaped.append(kEscapeMarker);
+            if (c >= 64)
+                escaped.push_back(char('0' + (c >> 6)));
             if (c >= 8)
-                escaped.push_back(char('0' + (c >> 3)));
+                escaped.push_back(char('0' + ((c >> 3) & 7)));
             escaped.push_back(char('0' + (c & 7)));
             escaped.push_back(']');
             ++at;
@@ -300,7 +345,7 @@ std::string XMLWriteHandlerBase::EscapeAttributeValue(std::string_view value) {
         const size_t end = close == std::string::npos ? text.size() : close;
         bool controlInside = false;
         for (size_t i = digits; i < end && !controlInside; ++i)
-            controlInside = IsControlCharacter(text[i]);
+            controlInside = mustEscape[i];
         if (controlInside) {
             // The escapes of those characters cannot stand inside a group: the marker is
             // written bare, as "[\00]", and the characters after it one by one.

@@ -95,8 +95,8 @@ public:
     bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
     bool WritesComments() const { return writeComments_; }
 
-    // The escaped form of an attribute value: control characters 1-31 become "[\0" + octal +
-    // "]", a literal group that reading would decode gets one more "0" after its "[\0", and a
+    // The escaped form of an attribute value: control characters 1-31, and bytes of 128 and
+    // above that are no part of a character XML can carry, become "[\0" + octal + "]"; a literal group that reading would decode gets one more "0" after its "[\0", and a
     // literal "[\0" with a control character before its "]" is written bare, as "[\00]".
     // Every value of bytes 1-255 reads back unchanged (UnescapeControlCharacters).
     static bool NeedsEscape(std::string_view value);
