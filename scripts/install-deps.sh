@@ -12,6 +12,10 @@ PACKAGES=(
     zlib1g-dev libssl-dev libxml2-dev
     uuid-dev  # game identifiers of new games
     libbullet-dev  # physics worlds (game/physics): collision filtering, broadphase, dynamics
+    # renderer (game/zyngfx): the Vulkan loader, Mesa's software device where no GPU is,
+    # and the run-time shader compiler with its SPIR-V tools
+    libvulkan-dev mesa-vulkan-drivers glslang-dev spirv-tools
+    libluajit-5.1-dev  # behaviour scripts of UI presentations (game/uiruntime)
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # headless runs of the game window

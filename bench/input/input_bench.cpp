@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "input/inputbase.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/fileio.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "input/mousebuttons.h"
-#include "zynlib/curve.h"
+#include "zynlib/math/curve.h"
 
 namespace ZynIn {
 

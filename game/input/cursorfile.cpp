@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
 
 namespace ZynIn {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "input/cursorfile.h"
-#include "zynlib/clock.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynIn {
 namespace {

@@ -18,10 +18,10 @@
 #include "input/keytables.h"
 #include "input/modifierbuttons.h"
 #include "input/mouse.h"
-#include "zynlib/mousecursors.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
-#include "zynlib/vbiregistry.h"
+#include "zynlib/assets/mousecursors.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
+#include "zynlib/core/vbiregistry.h"
 
 namespace ZynIn {
 

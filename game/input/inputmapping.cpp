@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/numbertext.h"
-#include "zynlib/xmlattribute.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/xml/xmlattribute.h"
 
 namespace ZynIn {
 namespace {

@@ -17,7 +17,7 @@
 #include "input/inputprofile.h"
 #include "input/keybindingindex.h"
 #include "input/resolvedbinding.h"
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynIn {
 

@@ -4,12 +4,12 @@
 #include <ctime>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/numbertext.h"
-#include "zynlib/stringutil.h"
-#include "zynlib/xmlattribute.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/text/stringutil.h"
+#include "zynlib/xml/xmlattribute.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace ZynIn {
 namespace {

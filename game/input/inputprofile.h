@@ -9,9 +9,9 @@
 
 #include "input/contextfunctionindex.h"
 #include "input/inputids.h"
-#include "zynlib/lookupkeyname.h"
-#include "zynlib/xmldocbase.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlnode.h"
 
 namespace ZynIn {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "input/inputnames.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynIn {
 namespace {

@@ -4,7 +4,7 @@
 #include "input/inputbase.h"
 #include "input/inputcallbackinterface.h"
 #include "input/inputmapping.h"
-#include "zynlib/clock.h"
+#include "zynlib/core/clock.h"
 
 namespace ZynIn {
 namespace {

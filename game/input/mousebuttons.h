@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynIn {
 

@@ -18,6 +18,11 @@ struct DisplaySetup {
     int32_t windowHeight = 0;
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
+    // Present mode: 0 mailbox, 1 fifo_relaxed, 2 immediate, 3 fifo, 4 none usable.
+    int32_t presentMode = 3;
+    // Anti-aliasing (AAMode) and upscaling (UpMode) numbers; 0 is none.
+    int32_t aaMode = 0;
+    int32_t upMode = 0;
 };
 
 }  // namespace ZynGfx

@@ -4,9 +4,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <string_view>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace {
 
@@ -14,11 +15,12 @@ constexpr int kMinimumWidth = 1280;
 constexpr int kMinimumHeight = 720;
 
 std::atomic<uint32_t> g_windowId{0};
+bool g_windowForVulkan = false;
 
-// No Vulkan flag yet: the window is a plain SDL window until the back end draws into it.
 Uint32 WindowFlags(int32_t displayMode) {
-    return displayMode == ZynGfx::DisplayMode::Windowed ? SDL_WINDOW_RESIZABLE
-                                                        : SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN;
+    const Uint32 vulkan = g_windowForVulkan ? SDL_WINDOW_VULKAN : 0;
+    return displayMode == ZynGfx::DisplayMode::Windowed ? SDL_WINDOW_RESIZABLE | vulkan
+                                                        : SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN | vulkan;
 }
 
 }  // namespace
@@ -89,6 +91,16 @@ std::pair<int32_t, int32_t> GetGameWindowSize() {
 namespace ZynGfx {
 
 uint32_t GetGameWindowID() { return g_windowId.load(); }
+
+void SetWindowForVulkan(bool vulkan) { g_windowForVulkan = vulkan; }
+
+bool VideoDriverHasVulkan() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return false;
+    const std::string_view name(driver);
+    return name != "dummy" && name != "offscreen" && name != "evdev";
+}
 
 void DestroyGameWindow() {
     SDL_Window* window = ZynLib::GetGameWindow();

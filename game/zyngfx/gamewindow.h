@@ -29,5 +29,10 @@ namespace ZynGfx {
 uint32_t GetGameWindowID();
 // Destroys the game window when there is one and forgets its handle and id.
 void DestroyGameWindow();
+// Whether the next window is made for Vulkan presentation (off under video drivers
+// without Vulkan, such as the dummy driver of headless runs).
+void SetWindowForVulkan(bool vulkan);
+// Whether the current SDL video driver can give a window a Vulkan surface.
+bool VideoDriverHasVulkan();
 
 }  // namespace ZynGfx

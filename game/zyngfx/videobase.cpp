@@ -1,16 +1,31 @@
 // zyngfx/videobase.cpp
 #include "zyngfx/videobase.h"
 
-#include "startup/framesync.h"
+#include <SDL.h>
+
+#include "gamelib/framesync.h"
+#include "zyngfx/be/videobe.h"
+#include "zyngfx/be/vulkan.h"
 #include "zyngfx/gamewindow.h"
-#include "zynlib/jobthreadmanager.h"
-#include "zynlib/mutex.h"
-#include "zynlib/vbiregistry.h"
+#include "zyngfx/rendersettings.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/vbiregistry.h"
 
 namespace {
 
 // Job kinds that touch the graphics device and wait while the display changes.
 constexpr uint32_t kDisplayChangeJobKinds = 14;
+
+// Without focus a tick sleeps this long, unless the CPU throttle is off.
+constexpr uint32_t kUnfocusedSleepMs = 75;
+// How long a lost device is re-created every tick before the game gives up.
+constexpr double kDeviceRecreateSeconds = 30.0;
+constexpr uint32_t kDeviceNotRecreated = 1061;
+
+double NowSeconds() { return ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTimeNs()); }
 
 }  // namespace
 
@@ -18,7 +33,7 @@ VideoBase::VideoBase()
     : lastFrameRateTime_(ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTimeNs())),
       previousLimiterNs_(ZynLib::GetMonotonicTimeNs()) {}
 
-VideoBase::~VideoBase() { ZynGfx::DestroyGameWindow(); }
+VideoBase::~VideoBase() { Shutdown(); }
 
 ZynGfx::DisplaySetup VideoBase::MakeSettings(const std::array<int32_t, 9>& renderSettings,
                                              const VideoBaseParameters& parameters) {
@@ -27,19 +42,128 @@ ZynGfx::DisplaySetup VideoBase::MakeSettings(const std::array<int32_t, 9>& rende
     setup.displayIndex = parameters.adapterIndex;
     setup.windowWidth = setup.renderWidth = renderSettings[0];
     setup.windowHeight = setup.renderHeight = renderSettings[1];
+    setup.presentMode = renderSettings[2];
+    setup.aaMode = renderSettings[3];
+    setup.upMode = renderSettings[4];
     return setup;
 }
 
-int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool) {
+int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool checkGpu) {
     setup_ = setup;
-    const int32_t result = ZynCreateD3DDevice(setup_);
-    if (result == 0)
-        parameters_.displayMode = setup_.displayMode;
-    return result;
+    ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::Create();
+    settings->SetRequestedGPU(parameters_.gpuIndex);
+    backend_ = ZynGfx::VideoDriverHasVulkan();
+    ZynGfx::SetWindowForVulkan(backend_);
+    if (!backend_) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        Debug::Print(Debug::Cat::General, Debug::LevelInfo, "[Render] video driver '%s' has no Vulkan: nothing is drawn",
+                     driver ? driver : "none");
+    } else if (const int32_t code = ZynGfx::InitGraphicsApi(checkGpu)) {
+        return code;
+    }
+
+    if (const int32_t code = ZynCreateD3DDevice(setup_))
+        return code;
+    parameters_.displayMode = setup_.displayMode;
+    if (!backend_)
+        return 0;
+
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    if (const int32_t code = be->CreateSurface())
+        return code;
+    if (const int32_t code = be->ChoosePhysicalDevice())
+        return code;
+    if (const int32_t code = be->CreateGraphicsDevice(setup_))
+        return code;
+    Debug::Print(Debug::Cat::General, Debug::LevelInfo, "[Render] %s, swapchain %u x %u",
+                 be->DriverText.c_str(), be->SwapChainExtent.width, be->SwapChainExtent.height);
+    settings->SetCurrentDisplaySetup(setup_);
+    return 0;
+}
+
+void VideoBase::Shutdown() {
+    if (ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance()) {
+        (void)be->DestroyGraphicsDevice();   // waits for the GPU first
+        be->DestroySurface();
+        ZynGfx::VideoBE::Destroy();   // the instance
+    }
+    backend_ = false;
+    ZynGfx::DestroyGameWindow();
+}
+
+bool VideoBase::BeginFrame() {
+    if (!backend_)
+        return false;
+    ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::Create();
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+
+    if (settings->TakeChanges(ZynGfx::RenderSettings::DeviceLost)) {
+        const double now = NowSeconds();
+        if (deviceLostSince_ < 0.0) {
+            Debug::Error("[Render] graphics device lost, re-creating it");
+            deviceLostSince_ = now;
+        }
+        (void)be->DestroyGraphicsDevice();
+        ZynGfx::DisplaySetup setup = setup_;
+        if (be->CreateGraphicsDevice(setup) == 0) {
+            setup_ = setup;
+            deviceLostSince_ = -1.0;
+            settings->TakeChanges(ZynGfx::RenderSettings::SwapchainOutOfDate);
+        } else {
+            if (now - deviceLostSince_ > kDeviceRecreateSeconds)
+                ZynLib::FatalError("[Render] the graphics device could not be re-created", kDeviceNotRecreated);
+            settings->RaiseChange(ZynGfx::RenderSettings::DeviceLost);
+        }
+        return true;
+    }
+
+    if (settings->TakeChanges(ZynGfx::RenderSettings::SwapchainOutOfDate)) {
+        vk.WaitQueueIdle(0);
+        ZynGfx::DisplaySetup setup = setup_;
+        int32_t width = 0;
+        int32_t height = 0;
+        GetGameWindowSize(width, height);
+        if (width > 0 && height > 0) {
+            setup.windowWidth = setup.renderWidth = width;
+            setup.windowHeight = setup.renderHeight = height;
+        }
+        if (surfaceLost_) {
+            be->DestroySwapchain();
+            be->DestroySurface();
+            surfaceLost_ = be->CreateSurface() != 0;
+        }
+        const int code = surfaceLost_ ? 210 : be->RecreateSwapchain(setup);
+        if (code == 0) {
+            setup_ = setup;
+            settings->SetCurrentDisplaySetup(setup_);
+        } else {
+            // Tried again before every frame; meanwhile frames run unpresented.
+            settings->RaiseChange(ZynGfx::RenderSettings::SwapchainOutOfDate);
+        }
+        // Every image is free again: a semaphore left signalled by an unsubmitted frame is replaced.
+        for (uint32_t f = 0; f < ZynGfx::Vulkan::FramesInFlight; ++f) {
+            ZynGfx::FrameContext& frame = vk.GetFrame(f);
+            if (!frame.AcquireSemaphoreStale)
+                continue;
+            vkDestroySemaphore(vk.Device, frame.AcquireSemaphore, nullptr);
+            frame.AcquireSemaphore = ZynGfx::VideoBE::CreateSemaphore();
+            frame.AcquireSemaphoreStale = false;
+        }
+    }
+    return false;
+}
+
+bool VideoBase::RenderScene(bool) {
+    // No render targets exist yet: the combined result of an empty table.
+    allTargetsRendered_ = true;
+    return true;
 }
 
 void VideoBase::Tick(bool synchronous) {
     ++ticks_;
+    if (parameters_.cpuThrottle && !inputFocus_)
+        ZynLib::Sleep(kUnfocusedSleepMs);
     CountFrame();
     if (synchronous) {
         if (ZynLib::VbiRegistry* registry = ZynLib::VbiRegistry::Get())
@@ -56,9 +180,21 @@ void VideoBase::Tick(bool synchronous) {
     ZynLib::GameClock::Instance().Advance(ZynLib::FrameStep(dt, 0.0));
     afterSynchronousTick_ = false;
 
+    if (BeginFrame()) {
+        // Device work took this tick: the game goes on, nothing is presented.
+        Vesk::GetFrameGoSemaphore().Post();
+        ZynLib::UpdateCurTime();
+        return;
+    }
+
     // From here the game thread computes the next frame while this one is presented.
     Vesk::GetFrameGoSemaphore().Post();
     ZynLib::UpdateCurTime();
+    if (backend_) {
+        BE_ThreadedRenderStart();
+        const bool finalPass = RenderScene(true);
+        BE_PresentFrame(finalPass, false);
+    }
     LimitFrameRate();
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "zyngfx/displaysetup.h"
-#include "zynlib/clock.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/singleton.h"
 
 // The renderer's parameters that outlive a display setup.
 struct VideoBaseParameters {
@@ -15,24 +15,41 @@ struct VideoBaseParameters {
     // Until the back end presents with vertical sync, the limiter is what keeps the main
     // loop from spinning through empty frames.
     bool frameRateLimit = true;
-    uint32_t frameRateTarget = 60;   // frames per second; 0 means 60
+    // The game's one default frame-rate target (the "frameratetarget" option's too).
+    static constexpr uint32_t kDefaultFrameRateTarget = 120;
+    uint32_t frameRateTarget = kDefaultFrameRateTarget;   // frames per second; 0 means 60
+    // Without focus a tick sleeps, unless "-nocputhrottle" asked for full speed.
+    bool cpuThrottle = true;
+    // The GPU asked for: -1 automatic, else an index of the back end's GPU list.
+    int32_t gpuIndex = -1;
 };
+
+namespace ZynGfx {
+class CommandBuffer;
+}
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame
 // on the main thread. One instance, made by the game client's start.
 class VideoBase : public ZynLib::Singleton<VideoBase> {
 public:
     VideoBase();
-    // Destroys the game window if it still exists.
+    // Shuts the renderer down if it still runs.
     ~VideoBase();
 
     // The start setup from the client's nine render integers (width and height first; a
     // size of 0 asks for the display's size) and the parameters' display mode.
     static ZynGfx::DisplaySetup MakeSettings(const std::array<int32_t, 9>& renderSettings,
                                              const VideoBaseParameters& parameters);
-    // Opens the game window for the setup; 0 on success, else an exit code of the window
-    // layer. `checkGpu` is for the graphics back end, which does not exist yet.
-    int32_t Init(const ZynGfx::DisplaySetup& setup, bool checkGpu);
+    // Creates the Vulkan instance, the game window, its surface, chooses the GPU and creates
+    // the device with its swapchain; 0 on success, else the failing step's start-up code
+    // (nothing is torn down: the caller ends the start). Under a video driver without Vulkan
+    // (the dummy driver of headless runs) only the window is made and nothing is drawn.
+    [[nodiscard]] int32_t Init(const ZynGfx::DisplaySetup& setup, bool checkGpu);
+    // Waits for the GPU, then tears down in the reverse order of creation: device objects,
+    // device, surface, instance, window. Safe to call twice.
+    void Shutdown();
+    // Whether frames go to the GPU (false under a video driver without Vulkan).
+    bool HasBackend() const { return backend_; }
 
     // The main thread's frame tick; `synchronous` is the synchronous bit of the client status
     // as the main loop read it. A normal tick advances the frame clock and the game time,
@@ -50,6 +67,26 @@ public:
     void ResumeBackgroundWork();
 
     VideoBaseParameters& GetParameters() { return parameters_; }
+
+    // Applies the pending render changes before a frame: rebuilds an out-of-date swapchain,
+    // re-creates a lost device. True when it did device work and no frame is rendered.
+    bool BeginFrame();
+    // Records the scene of the current frame; true when the final pass is to run.
+    bool RenderScene(bool fullFrame);
+
+    // --- back end frame (zyngfx/be/videobasebe.cpp) ---
+    // Starts recording the current frame in flight.
+    void BE_ThreadedRenderStart();
+    // The current main command buffer; with `flush` the current one is submitted first and
+    // the next begun (at most five per frame).
+    ZynGfx::CommandBuffer& GetMainCB(bool flush);
+    // Acquires an image, runs the final pass, submits with the frame fence, presents, waits
+    // for the other frame and makes it current. Raises SwapchainOutOfDate or DeviceLost.
+    void BE_PresentFrame(bool drawFinalPass, bool waitForPipeline);
+    // The colour the final pass clears the window to while no scene pass draws.
+    void SetClearColour(float r, float g, float b) { clearColour_[0] = r, clearColour_[1] = g, clearColour_[2] = b; }
+    // Frames handed to the driver for presentation since creation.
+    uint64_t GetPresentedFrames() const { return presentedFrames_; }
 
     // Kept by the window-focus handling of the main loop.
     void SetInputFocus(bool focus) { inputFocus_ = focus; }
@@ -79,4 +116,13 @@ private:
     int64_t previousLimiterNs_ = 0;
     double smoothedFrameMs_ = 0.0;
     uint64_t ticks_ = 0;
+    bool backend_ = false;
+    bool allTargetsRendered_ = true;
+    // Since when the device is lost; re-creation is tried every tick for 30 s.
+    double deviceLostSince_ = -1.0;
+    // Acquire failures other than out-of-date are logged once per kind.
+    int32_t lastAcquireError_ = 0;
+    bool surfaceLost_ = false;
+    float clearColour_[4] = {0.02f, 0.03f, 0.06f, 1.0f};
+    uint64_t presentedFrames_ = 0;
 };

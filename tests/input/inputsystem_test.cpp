@@ -13,8 +13,8 @@
 #include "fileiotree.h"
 #include "input/inputbase.h"
 #include "logcapture.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

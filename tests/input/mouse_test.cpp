@@ -11,8 +11,8 @@
 
 #include "fileiotree.h"
 #include "input/inputbase.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

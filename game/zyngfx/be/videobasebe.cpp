@@ -1,0 +1,179 @@
+// zyngfx/be/videobasebe.cpp
+// The back end's part of the renderer object: the frame cycle of the two frames in flight.
+#include <cstdint>
+
+#include "zyngfx/be/videobe.h"
+#include "zyngfx/be/vkstruct.h"
+#include "zyngfx/be/vulkan.h"
+#include "zyngfx/rendersettings.h"
+#include "zyngfx/videobase.h"
+#include "zynlib/core/debuglog.h"
+
+using ZynGfx::CommandBuffer;
+using ZynGfx::FrameContext;
+using ZynGfx::RenderSettings;
+using ZynGfx::VideoBE;
+using ZynGfx::VkStruct;
+
+void VideoBase::BE_ThreadedRenderStart() {
+    VideoBE* be = VideoBE::GetInstance();
+    FrameContext& frame = ZynGfx::Vulkan::Get().GetFrame(be->GetFrameIndex());
+    frame.CurrentCB = 0;
+    frame.MainCBs[0].Begin();
+}
+
+CommandBuffer& VideoBase::GetMainCB(bool flush) {
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    FrameContext& frame = vk.GetFrame(VideoBE::GetInstance()->GetFrameIndex());
+    if (flush && frame.CurrentCB < FrameContext::MainCBCount - 1) {
+        CommandBuffer& current = frame.MainCBs[frame.CurrentCB];
+        current.End();
+        if (!vk.SubmitQueue(0, current))
+            Debug::Error("VideoBase::GetMainCB() Queue failed!");
+        ++frame.CurrentCB;
+        frame.MainCBs[frame.CurrentCB].Begin();
+    }
+    return frame.MainCBs[frame.CurrentCB];
+}
+
+void VideoBase::BE_PresentFrame(bool drawFinalPass, bool) {
+    VideoBE* be = VideoBE::GetInstance();
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    const VkDevice dev = vk.Device;
+    const uint32_t f = be->GetFrameIndex();
+    FrameContext& frame = vk.GetFrame(f);
+    CommandBuffer& main = frame.MainCBs[frame.CurrentCB];
+    main.End();
+
+    bool present = false;
+    bool outOfDate = false;
+    bool deviceLost = false;
+    bool acquired = false;
+    bool submit = true;
+    CommandBuffer& pcb = frame.PresentCB;
+
+    if (!be->HasSwapchain()) {
+        // No swapchain (a minimised window, a failed rebuild): the frame runs unpresented
+        // and the rebuild is tried again before the next one.
+        outOfDate = true;
+        pcb.Begin();
+    } else {
+        const VkResult result = be->fpAcquireNextImageKHR(dev, be->SwapChain, UINT64_MAX, frame.AcquireSemaphore,
+                                                          VK_NULL_HANDLE, &be->SwapChainImageIndex);
+        if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR) {
+            acquired = true;
+            outOfDate = result == VK_SUBOPTIMAL_KHR;
+            lastAcquireError_ = 0;
+        } else if (result == VK_ERROR_OUT_OF_DATE_KHR) {
+            outOfDate = true;
+            pcb.Begin();
+        } else if (result == VK_ERROR_DEVICE_LOST) {
+            deviceLost = true;
+            submit = false;
+        } else {
+            // A lost surface or an unknown failure: rebuilt before the next frame, never a
+            // frozen picture; one line per kind, not one per frame.
+            if (lastAcquireError_ != int32_t(result))
+                Debug::Error("VideoBase::BE_PresentFrame() vkAcquireNextImageKHR failed with err %d", int(result));
+            lastAcquireError_ = int32_t(result);
+            surfaceLost_ = result == VK_ERROR_SURFACE_LOST_KHR;
+            outOfDate = true;
+            pcb.Begin();
+        }
+    }
+
+    if (acquired) {
+        const ZynGfx::SwapChainImage& image = be->SwapChainImages[be->SwapChainImageIndex];
+        pcb.Begin();
+        pcb.ImageBarrier(image.Image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                         VK_ACCESS_MEMORY_READ_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
+        if (drawFinalPass) {
+            // The framebuffer has the swapchain's size; the window may already have another.
+            const VkExtent2D extent = be->SwapChainExtent;
+            pcb.BeginRenderPass(vk.PresentRP, image.FrameBuffer, extent);
+            pcb.ResetBindCache();
+            pcb.SetViewport(0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f);
+            // Until a scene pass writes the main output image, the final pass shows the clear colour.
+            pcb.ClearColourAttachment(clearColour_, extent);
+            pcb.EndRenderPass();
+        }
+        pcb.ImageBarrier(image.Image, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                         VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_MEMORY_READ_BIT);
+        present = true;
+    }
+
+    if (submit) {
+        pcb.End();
+        const VkCommandBuffer cbs[2] = {main.Get(), pcb.Get()};
+        const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+        auto info = VkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+        info.commandBufferCount = 2;
+        info.pCommandBuffers = cbs;
+        if (present) {
+            info.waitSemaphoreCount = 1;
+            info.pWaitSemaphores = &frame.AcquireSemaphore;
+            info.pWaitDstStageMask = &waitStage;
+            info.signalSemaphoreCount = 1;
+            info.pSignalSemaphores = &be->PresentSemaphores[be->SwapChainImageIndex];
+        }
+        VkResult result = vkResetFences(dev, 1, &frame.Fence);
+        if (result == VK_SUCCESS) {
+            ZynLib::MutexLock lock(vk.QueueLock(0));
+            result = vkQueueSubmit(vk.Queues[vk.ResolveQueue(0)].Queue, 1, &info, frame.Fence);
+        }
+        frame.FenceWillSignal = result == VK_SUCCESS;
+        if (result != VK_SUCCESS) {
+            Debug::Error("Vulkan::SubmitQueue(%d) failed with err %d", vk.ResolveQueue(0), int(result));
+            deviceLost = deviceLost || result == VK_ERROR_DEVICE_LOST;
+            if (acquired) {
+                // The acquire semaphore is signalled and nothing will wait on it; the image
+                // stays held. Rebuilding the swapchain returns the image, and the semaphore
+                // is replaced before the frame comes round again.
+                frame.AcquireSemaphoreStale = true;
+                outOfDate = true;
+            }
+            present = false;
+        }
+    }
+
+    if (present) {
+        auto info = VkStruct<VkPresentInfoKHR>(VK_STRUCTURE_TYPE_PRESENT_INFO_KHR);
+        info.waitSemaphoreCount = 1;
+        info.pWaitSemaphores = &be->PresentSemaphores[be->SwapChainImageIndex];
+        info.swapchainCount = 1;
+        info.pSwapchains = &be->SwapChain;
+        info.pImageIndices = &be->SwapChainImageIndex;
+        VkResult result;
+        {
+            ZynLib::MutexLock lock(vk.QueueLock(0));
+            result = be->fpQueuePresentKHR(vk.Queues[vk.ResolveQueue(0)].Queue, &info);
+        }
+        if (result == VK_ERROR_DEVICE_LOST)
+            deviceLost = true;
+        else if (result == VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT)
+            Debug::Error("VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT");
+        else if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
+            outOfDate = true;
+        if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR)
+            ++presentedFrames_;
+    }
+
+    const uint32_t n = (f + 1) % ZynGfx::Vulkan::FramesInFlight;
+    FrameContext& next = vk.GetFrame(n);
+    if (next.FenceWillSignal && !deviceLost) {
+        VkResult result;
+        do {
+            result = vkWaitForFences(dev, 1, &next.Fence, VK_TRUE, UINT64_MAX);
+        } while (result == VK_TIMEOUT);
+        if (result == VK_ERROR_DEVICE_LOST)
+            deviceLost = true;
+    }
+    be->ReleaseFrameObjects(n);
+    be->SetFrameIndex(n);
+
+    RenderSettings* settings = RenderSettings::Create();
+    if (deviceLost)
+        settings->RaiseChange(RenderSettings::DeviceLost);
+    else if (outOfDate)
+        settings->RaiseChange(RenderSettings::SwapchainOutOfDate);
+}
