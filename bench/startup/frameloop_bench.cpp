@@ -8,14 +8,14 @@
 
 #include <cstdlib>
 
-#include "startup/framesync.h"
-#include "startup/gameclient.h"
-#include "startup/mainloop.h"
-#include "startup/moveworker.h"
+#include "gamelib/framesync.h"
+#include "startup/app/gameclient.h"
+#include "startup/app/mainloop.h"
+#include "startup/app/moveworker.h"
 #include "zyngfx/videobase.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/ticker.h"
-#include "zynlib/vbiregistry.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/ticker.h"
+#include "zynlib/core/vbiregistry.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <string>
 
 #include "testkeys.h"
-#include "startup/gameclass.h"
-#include "startup/logbook.h"
-#include "startup/savegame.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/fileio.h"
-#include "zynlib/jobthreadmanager.h"
-#include "zynlib/xmlmanager.h"
+#include "startup/session/gameclass.h"
+#include "startup/saveformat/logbook.h"
+#include "startup/saveformat/savegame.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/xml/xmlmanager.h"
 
 #ifndef VESK_SANITIZE
 #include <mimalloc.h>

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zynlib/autoidmap.h"
+#include "zynlib/containers/autoidmap.h"
 
 namespace {
 

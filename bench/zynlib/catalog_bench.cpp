@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "zynlib/cataloglist.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/fileloader.h"
+#include "zynlib/io/cataloglist.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/io/fileloader.h"
 
 namespace {
 

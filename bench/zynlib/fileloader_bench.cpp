@@ -14,10 +14,10 @@
 #include <random>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/fileloader.h"
-#include "zynlib/smem.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/io/fileloader.h"
+#include "zynlib/core/smem.h"
 
 namespace {
 

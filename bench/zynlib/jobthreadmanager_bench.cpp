@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "zynlib/jobthreadmanager.h"
+#include "zynlib/core/jobthreadmanager.h"
 
 namespace {
 

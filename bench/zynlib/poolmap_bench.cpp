@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "zynlib/poolmap.h"
+#include "zynlib/containers/poolmap.h"
 
 namespace {
 

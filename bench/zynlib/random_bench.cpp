@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "zynlib/random.h"
+#include "zynlib/math/random.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "zynlib/smem.h"
+#include "zynlib/core/smem.h"
 
 #ifndef VESK_SANITIZE
 #include <mimalloc.h>

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "zynlib/random.h"
-#include "zynlib/spline.h"
+#include "zynlib/math/random.h"
+#include "zynlib/math/spline.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "zynlib/jobthreadmanager.h"
-#include "zynlib/xmldocbase.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlnode.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "zynlib/cryptosession.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace FuzzGame {
 

@@ -11,7 +11,7 @@
 
 #include "data/gamestartdb.h"
 #include "fuzzgamefolder.h"
-#include "zynlib/hashednamemap.h"
+#include "zynlib/containers/hashednamemap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "data/parameterlist.h"
 #include "fuzzgamefolder.h"
-#include "zynlib/hashednamemap.h"
+#include "zynlib/containers/hashednamemap.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "zynlib/cataloglist.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/io/cataloglist.h"
+#include "zynlib/core/debuglog.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/numbertext.h"
-#include "zynlib/stringutil.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/text/stringutil.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/savegamexml.h"
-#include "zynlib/stringutil.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/xml/savegamexml.h"
+#include "zynlib/text/stringutil.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "zynlib/cryptomanager.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptomanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

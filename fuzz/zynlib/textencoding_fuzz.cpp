@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/textencoding.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/textencoding.h"
 
 namespace {
 

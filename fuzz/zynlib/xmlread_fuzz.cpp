@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/xmldocbase.h"
-#include "zynlib/xmlmanager.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlmanager.h"
+#include "zynlib/xml/xmlnode.h"
 
 namespace {
 

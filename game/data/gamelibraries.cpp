@@ -9,7 +9,7 @@
 #include "universe/macro.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
-#include "zynlib/fileio.h"
+#include "zynlib/io/fileio.h"
 
 namespace GameLibraries {
 namespace {

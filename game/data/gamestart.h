@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/gamestartplayerdata.h"
-#include "zynlib/hashednamemap.h"
+#include "zynlib/containers/hashednamemap.h"
 
 namespace U {
 

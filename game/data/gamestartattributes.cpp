@@ -3,8 +3,8 @@
 
 #include <charconv>
 
-#include "zynlib/numbertext.h"
-#include "zynlib/xmlattribute.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/xml/xmlattribute.h"
 
 namespace U::GameStartAttributes {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "tables/gamestartxmltable.h"
-#include "zynlib/hashednamemap.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/containers/hashednamemap.h"
+#include "zynlib/xml/xmlnode.h"
 
 // The attribute kinds of the game start formats, read the one way every game start reader
 // shares. A missing attribute always gives the caller's default.

@@ -3,8 +3,8 @@
 
 #include "data/gamestartattributes.h"
 #include "tables/gamestartxmltable.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/numbertext.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/numbertext.h"
 
 namespace U {
 

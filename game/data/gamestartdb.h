@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/gamestart.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/singleton.h"
 
 namespace U {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "data/gamestartattributes.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace U {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tables/componenttables.h"
-#include "zynlib/hashednamemap.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/containers/hashednamemap.h"
+#include "zynlib/xml/xmlnode.h"
 
 namespace U {
 

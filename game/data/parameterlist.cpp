@@ -9,9 +9,9 @@
 
 #include "data/gamedatabases.h"
 #include "data/parameterlistxml.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/numbertext.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/text/numbertext.h"
 
 namespace Key = U::ParametersKey;
 namespace Read = U::ParameterRead;

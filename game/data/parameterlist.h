@@ -11,12 +11,12 @@
 #include "tables/componenttables.h"
 #include "tables/logtables.h"
 #include "tables/nametable.h"
-#include "zynlib/colormaptables.h"
-#include "zynlib/curve.h"
-#include "zynlib/hashednamemap.h"
-#include "zynlib/hashstring.h"
-#include "zynlib/posrot.h"
-#include "zynlib/singleton.h"
+#include "zynlib/assets/colormaptables.h"
+#include "zynlib/math/curve.h"
+#include "zynlib/containers/hashednamemap.h"
+#include "zynlib/containers/hashstring.h"
+#include "zynlib/math/posrot.h"
+#include "zynlib/core/singleton.h"
 
 // A colour with its glow, as the interface draws it, resolved from a colour-map id.
 struct GlowColor {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "zynlib/numbertext.h"
-#include "zynlib/xmlattribute.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/xml/xmlattribute.h"
 
 namespace U {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "zynlib/curve.h"
-#include "zynlib/hashstring.h"
+#include "zynlib/math/curve.h"
+#include "zynlib/containers/hashstring.h"
 
-#include "zynlib/lookupkeyname.h"
-#include "zynlib/xmldocbase.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlnode.h"
 
 // The element and attribute names of the parameters library, one list for the key ids and
 // the name table. A section that gets its reader adds its names here.

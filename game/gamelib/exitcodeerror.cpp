@@ -1,9 +1,9 @@
 // gamelib/exitcodeerror.cpp
 #include "gamelib/exitcodeerror.h"
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
-#include "zynlib/mutex.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynLib {
 namespace {

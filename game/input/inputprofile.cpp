@@ -4,12 +4,12 @@
 #include <ctime>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
-#include "zynlib/numbertext.h"
-#include "zynlib/stringutil.h"
-#include "zynlib/xmlattribute.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/text/stringutil.h"
+#include "zynlib/xml/xmlattribute.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace ZynIn {
 namespace {
@@ -131,11 +131,33 @@ bool InputProfile::LoadChosen(const char* fileName, bool personalFile, bool merg
     } else if (oldVersion >= version) {
         return true;
     }
+    if (merge && contexts)
+        BeginConflictGuard(*contexts);
     for (const ZynLib::XMLNode::Ptr& child : root->children) {
         if (child && !child->IsComment())
             ApplyEntry(*child, merge, oldVersion, personalFile, fileName, contexts);
     }
+    EndConflictGuard();
     return true;
+}
+
+void InputProfile::BeginConflictGuard(const ContextFunctionIndex& contexts) {
+    usedContexts_.clear();
+    guardIndex_ = &contexts;
+    for (FunctionKind kind : {FunctionKind::Action, FunctionKind::State, FunctionKind::Range}) {
+        for (const auto& [functionId, binding] : Map(kind))
+            IndexUsedInput(kind, functionId, binding);
+    }
+}
+
+void InputProfile::EndConflictGuard() {
+    guardIndex_ = nullptr;
+    usedContexts_.clear();
+}
+
+void InputProfile::IndexUsedInput(FunctionKind kind, uint32_t functionId, const InputBinding& binding) {
+    const size_t sgn = binding.sgn < 0 ? 0 : binding.sgn == 0 ? 1 : 2;
+    usedContexts_[InputOf(binding)][sgn] |= guardIndex_->ContextsOf(kind, functionId);
 }
 
 void InputProfile::ApplyEntry(const ZynLib::XMLNode& element, bool merge, uint32_t oldVersion, bool personalFile,
@@ -254,6 +276,17 @@ void InputProfile::ApplyEntry(const ZynLib::XMLNode& element, bool merge, uint32
 
     BindingMap& map = Map(kind);
     auto [at, last] = map.equal_range(functionId);
+    // A removal can leave an input used in fewer contexts: the guard's index is rebuilt
+    // (removals are rare beside additions).
+    struct RebuildGuard {
+        InputProfile& profile;
+        const size_t before;
+        ~RebuildGuard() {
+            if (profile.guardIndex_ && profile.Map(FunctionKind::Action).size() + profile.Map(FunctionKind::State).size() +
+                                               profile.Map(FunctionKind::Range).size() < before)
+                profile.BeginConflictGuard(*profile.guardIndex_);
+        }
+    } rebuild{*this, actions.size() + states.size() + ranges.size()};
     if (removed) {
         // A removal with "match" takes out the one binding it names; one without takes
         // every binding of the function on this source.
@@ -290,17 +323,28 @@ void InputProfile::ApplyEntry(const ZynLib::XMLNode& element, bool merge, uint32
             return;
         ++at;
     }
-    if (match == 0 && binding.code != 0)
+    if (match == 0 && binding.code != 0) {
         map.emplace_hint(last, functionId, binding);
+        if (guardIndex_)
+            IndexUsedInput(kind, functionId, binding);
+    }
 }
 
 bool InputProfile::HasConflictingBinding(const InputBinding& binding, const char* functionName,
                                          const ContextFunctionIndex& contexts) const {
     ContextFunctionIndex::ContextSet used;
-    for (FunctionKind kind : {FunctionKind::Action, FunctionKind::State, FunctionKind::Range}) {
-        for (const auto& [functionId, existing] : Map(kind)) {
-            if (existing.SameInput(binding))
-                used |= contexts.ContextsOf(kind, functionId);
+    if (guardIndex_ == &contexts) {
+        const auto found = usedContexts_.find(InputOf(binding));
+        if (found != usedContexts_.end()) {
+            const UsedContexts& bySgn = found->second;
+            used = binding.sgn == 0 ? bySgn[0] | bySgn[1] | bySgn[2] : bySgn[1] | bySgn[binding.sgn < 0 ? 0 : 2];
+        }
+    } else {
+        for (FunctionKind kind : {FunctionKind::Action, FunctionKind::State, FunctionKind::Range}) {
+            for (const auto& [functionId, existing] : Map(kind)) {
+                if (existing.SameInput(binding))
+                    used |= contexts.ContextsOf(kind, functionId);
+            }
         }
     }
     used.reset(kDebugBaseContext);

@@ -2,14 +2,16 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "input/contextfunctionindex.h"
 #include "input/inputids.h"
-#include "zynlib/lookupkeyname.h"
-#include "zynlib/xmldocbase.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlnode.h"
 
 namespace ZynIn {
 
@@ -67,6 +69,13 @@ public:
     // debug, never clash).
     bool HasConflictingBinding(const InputBinding& binding, const char* functionName,
                                const ContextFunctionIndex& contexts) const;
+    // For a run of guard questions against one contexts index: the contexts in which each
+    // input is used are indexed once, so that each question looks its input up instead of
+    // walking every binding. A merge (LoadFile) keeps the index current as it adds and
+    // removes bindings and drops it at its end; a caller that changes the maps itself must
+    // end the run first.
+    void BeginConflictGuard(const ContextFunctionIndex& contexts);
+    void EndConflictGuard();
 
     BindingMap& Map(FunctionKind kind) {
         return kind == FunctionKind::Action ? actions : kind == FunctionKind::State ? states : ranges;
@@ -91,11 +100,21 @@ public:
     BindingMap ranges;
     ZynLib::XMLNode::Ptr config;   // never null
 
+
 private:
+    // Per input (source, code): the contexts its bindings are declared in, one set for each
+    // sgn (-1, 0, +1).
+    using UsedContexts = std::array<ContextFunctionIndex::ContextSet, 3>;
+    static uint64_t InputOf(const InputBinding& binding) { return (uint64_t(binding.source) << 32) | binding.code; }
+    void IndexUsedInput(FunctionKind kind, uint32_t functionId, const InputBinding& binding);
+
     bool LoadChosen(const char* fileName, bool personalFile, bool merge, const ContextFunctionIndex* contexts,
                     bool fallback);
     void ApplyEntry(const ZynLib::XMLNode& element, bool merge, uint32_t oldVersion, bool personalFile,
                     const char* fileName, const ContextFunctionIndex* contexts);
+
+    std::unordered_map<uint64_t, UsedContexts> usedContexts_;
+    const ContextFunctionIndex* guardIndex_ = nullptr;   // set while the guard's index is current
 };
 
 // Reads a code of the source's table from an attribute: missing, empty or unknown gives

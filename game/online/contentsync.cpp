@@ -1,7 +1,7 @@
 // online/contentsync.cpp
 #include "online/contentsync.h"
 
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace Network {
 

@@ -4,8 +4,8 @@
 
 #include "physics/subgrouppairset.h"
 #include "physics/world.h"
-#include "zynlib/singleton.h"
-#include "zynlib/usagecounter.h"
+#include "zynlib/core/singleton.h"
+#include "zynlib/core/usagecounter.h"
 
 namespace ZynPhys {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zynlib/poolmap.h"
-#include "zynlib/smallvector.h"
-#include "zynlib/usagecounter.h"
+#include "zynlib/containers/poolmap.h"
+#include "zynlib/containers/smallvector.h"
+#include "zynlib/core/usagecounter.h"
 
 namespace ZynPhys {
 

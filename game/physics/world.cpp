@@ -11,9 +11,9 @@
 #include "physics/zyncontactlistener.h"
 #include "physics/zynjobsystem.h"
 #include "physics/zyntempallocator.h"
-#include "zynlib/clock.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/smem.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/smem.h"
 
 namespace ZynPhys {
 

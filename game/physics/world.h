@@ -11,8 +11,8 @@
 #include "physics/objectlayers.h"
 #include "physics/zyncollisiongroupfilter.h"
 #include "physics/zynoverlapfilter.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
 
 class btDiscreteDynamicsWorld;
 class btRigidBody;

@@ -5,8 +5,8 @@
 #include <climits>
 #include <memory>
 
-#include "zynlib/jobthreadmanager.h"
-#include "zynlib/smem.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/core/smem.h"
 
 namespace ZynPhys {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynPhys {
 

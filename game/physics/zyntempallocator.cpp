@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/smem.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/smem.h"
 
 namespace ZynPhys {
 

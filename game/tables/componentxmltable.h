@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "tables/nametable.h"
-#include "zynlib/lookupkeyname.h"
-#include "zynlib/xmldocbase.h"
-#include "zynlib/xmlnode.h"
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlnode.h"
 
 namespace U {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "tables/nametable.h"
-#include "zynlib/gamestartloadout.h"
-#include "zynlib/xmldocbase.h"
+#include "zynlib/assets/gamestartloadout.h"
+#include "zynlib/xml/xmldocbase.h"
 
 namespace U {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "zynlib/lookupkeyname.h"
+#include "zynlib/xml/lookupkeyname.h"
 
 namespace Tables {
 

@@ -1,7 +1,7 @@
 // tables/savexmltable.h
 #pragma once
 #include "tables/nametable.h"
-#include "zynlib/savegamexml.h"
+#include "zynlib/xml/savegamexml.h"
 
 namespace U {
 

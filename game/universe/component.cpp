@@ -8,7 +8,7 @@
 #include "universe/macro.h"
 #include "universe/space.h"
 #include "universe/templatecomponent.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace U {
 

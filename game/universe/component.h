@@ -5,8 +5,8 @@
 
 #include "tables/componenttables.h"
 #include "universe/universeid.h"
-#include "zynlib/refcountable.h"
-#include "zynlib/savegamexml.h"
+#include "zynlib/core/refcountable.h"
+#include "zynlib/xml/savegamexml.h"
 
 namespace U {
 

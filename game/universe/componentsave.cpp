@@ -12,8 +12,8 @@
 #include "universe/macro.h"
 #include "universe/space.h"
 #include "universe/templatecomponent.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/numbertext.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/numbertext.h"
 
 namespace U {
 

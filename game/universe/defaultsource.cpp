@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "zynlib/stringutil.h"
+#include "zynlib/text/stringutil.h"
 
 namespace U {
 

@@ -8,7 +8,7 @@
 
 #include "tables/componentxmltable.h"
 #include "universe/component.h"
-#include "zynlib/errorlog.h"
+#include "zynlib/core/errorlog.h"
 
 namespace U {
 

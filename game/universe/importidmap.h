@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "zynlib/singleton.h"
+#include "zynlib/core/singleton.h"
 
 namespace U {
 

@@ -7,8 +7,8 @@
 #include "universe/componentclass.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/stringutil.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/stringutil.h"
 
 namespace U {
 

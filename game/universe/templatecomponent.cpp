@@ -2,7 +2,7 @@
 #include "universe/templatecomponent.h"
 
 #include "universe/componentclass.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace U {
 

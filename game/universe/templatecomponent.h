@@ -9,8 +9,8 @@
 
 #include "tables/componentxmltable.h"
 #include "universe/defaultsource.h"
-#include "zynlib/index.h"
-#include "zynlib/singleton.h"
+#include "zynlib/xml/index.h"
+#include "zynlib/core/singleton.h"
 
 namespace U {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "universe/component.h"
-#include "zynlib/refcountable.h"
-#include "zynlib/savegamexml.h"
+#include "zynlib/core/refcountable.h"
+#include "zynlib/xml/savegamexml.h"
 
 namespace U {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "zynlib/autoidmap.h"
-#include "zynlib/smem.h"
+#include "zynlib/containers/autoidmap.h"
+#include "zynlib/core/smem.h"
 
 namespace U {
 

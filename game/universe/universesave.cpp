@@ -9,9 +9,9 @@
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
 #include "universe/universeclass.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/numbertext.h"
-#include "zynlib/xmlattribute.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/numbertext.h"
+#include "zynlib/xml/xmlattribute.h"
 
 namespace U {
 

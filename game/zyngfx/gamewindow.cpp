@@ -6,8 +6,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace {
 

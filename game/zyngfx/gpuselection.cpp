@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/stringutil.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/text/stringutil.h"
 
 namespace ZynGfx {
 namespace {

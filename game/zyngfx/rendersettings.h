@@ -5,8 +5,8 @@
 #include <string>
 
 #include "zyngfx/displaysetup.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
 
 namespace ZynGfx {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tables/nametable.h"
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynGfx {
 

@@ -5,17 +5,17 @@
 
 #include <algorithm>
 
-#include "startup/framesync.h"
+#include "gamelib/framesync.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/gamewindow.h"
 #include "zyngfx/rendersettings.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
-#include "zynlib/jobthreadmanager.h"
-#include "zynlib/mutex.h"
-#include "zynlib/vbiregistry.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/vbiregistry.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "zyngfx/displaysetup.h"
-#include "zynlib/clock.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
 
 // The renderer's parameters that outlive a display setup.
 struct VideoBaseParameters {
@@ -19,7 +19,9 @@ struct VideoBaseParameters {
     // Until the back end presents with vertical sync, the limiter is what keeps the main
     // loop from spinning through empty frames.
     bool frameRateLimit = true;
-    uint32_t frameRateTarget = 60;   // frames per second; 0 means 60
+    // The game's one default frame-rate target (the "frameratetarget" option's too).
+    static constexpr uint32_t kDefaultFrameRateTarget = 120;
+    uint32_t frameRateTarget = kDefaultFrameRateTarget;   // frames per second; 0 means 60
     // Without focus a tick sleeps, unless "-nocputhrottle" asked for full speed.
     bool cpuThrottle = true;
     // The GPU asked for: -1 automatic, else an index of the back end's GPU list.

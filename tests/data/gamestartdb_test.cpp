@@ -9,10 +9,10 @@
 #include "data/gamestartdb.h"
 #include "fileiotree.h"
 #include "logcapture.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/fileio.h"
-#include "zynlib/hashednamemap.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/containers/hashednamemap.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

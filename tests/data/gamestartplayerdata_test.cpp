@@ -8,7 +8,7 @@
 #include "data/gamestartplayerdata.h"
 #include "logcapture.h"
 #include "tables/gamestartxmltable.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "data/parameterlist.h"
 #include "fileiotree.h"
 #include "logcapture.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/fileio.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include "fileiotree.h"
 #include "input/inputprofile.h"
 #include "logcapture.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "physics/zyncontactlistener.h"
 #include "physics/zynjobsystem.h"
 #include "physics/zyntempallocator.h"
-#include "zynlib/clock.h"
+#include "zynlib/core/clock.h"
 
 #ifdef VESK_SANITIZE
 #include <sanitizer/lsan_interface.h>

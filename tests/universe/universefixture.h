@@ -13,9 +13,9 @@
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
 #include "universe/universeid.h"
-#include "zynlib/cryptosession.h"
-#include "zynlib/fileio.h"
-#include "zynlib/xmlmanager.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/io/fileio.h"
+#include "zynlib/xml/xmlmanager.h"
 
 class UniverseContentTest : public testing::Test {
 protected:

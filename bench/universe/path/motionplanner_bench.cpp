@@ -10,7 +10,7 @@
 
 #include "universe/path/omega.h"
 #include "universe/path/omegaswitched.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 // Counts the engine allocator's requests where the build wraps the two entry points SMem
 // calls (see CMakeLists.txt), so that a benchmark can show that stepping allocates nothing.

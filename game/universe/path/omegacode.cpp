@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace JPM {
 

@@ -7,7 +7,7 @@
 #include "universe/path/controllaws.h"
 #include "universe/path/lawselection.h"
 #include "universe/path/stopmodel.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace JPM {
 

@@ -2,7 +2,7 @@
 #include "zyngfx/be/extensionhelper.h"
 
 #include "zyngfx/be/vulkanreport.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fileio.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/io/fileio.h"
 
 namespace ZynGfx {
 

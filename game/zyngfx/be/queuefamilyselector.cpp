@@ -4,7 +4,7 @@
 #include "zyngfx/be/physicaldeviceinfo.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
 namespace {

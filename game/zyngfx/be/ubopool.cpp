@@ -7,7 +7,7 @@
 
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace ZynGfx {
 

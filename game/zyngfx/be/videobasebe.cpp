@@ -7,7 +7,7 @@
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/videobase.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 using ZynGfx::CommandBuffer;
 using ZynGfx::FrameContext;

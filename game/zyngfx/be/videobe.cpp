@@ -15,8 +15,8 @@
 #include "zyngfx/be/vulkanreport.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/textformat.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace ZynGfx {
 namespace {

@@ -17,8 +17,8 @@
 #include "zyngfx/be/ubopool.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
 #include "zyngfx/displaysetup.h"
-#include "zynlib/mutex.h"
-#include "zynlib/singleton.h"
+#include "zynlib/core/mutex.h"
+#include "zynlib/core/singleton.h"
 
 namespace ZynGfx {
 

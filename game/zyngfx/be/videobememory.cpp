@@ -6,7 +6,7 @@
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/videobase.h"
-#include "zynlib/clock.h"
+#include "zynlib/core/clock.h"
 
 namespace ZynGfx {
 

@@ -10,7 +10,7 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
 #include "zyngfx/rendersettings.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
 

@@ -13,7 +13,7 @@
 #include "zyngfx/be/gfxmemory.h"
 #include "zyngfx/be/queuerecord.h"
 #include "zyngfx/displaysetup.h"
-#include "zynlib/mutex.h"
+#include "zynlib/core/mutex.h"
 
 namespace ZynGfx {
 

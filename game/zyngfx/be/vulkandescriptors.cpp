@@ -5,7 +5,7 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vulkanreport.h"
-#include "zynlib/debuglog.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
 

@@ -7,8 +7,8 @@
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vulkanreport.h"
 #include "zyngfx/rendersettings.h"
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace ZynGfx {
 

@@ -1,8 +1,8 @@
 // zyngfx/be/vulkanreport.cpp
 #include "zyngfx/be/vulkanreport.h"
 
-#include "zynlib/debuglog.h"
-#include "zynlib/fatalerror.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/core/fatalerror.h"
 
 namespace ZynGfx {
 

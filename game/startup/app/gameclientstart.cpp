@@ -1,0 +1,410 @@
+// startup/app/gameclientstart.cpp
+// The game client's start: every system, library and thread in its fixed order. Each
+// singleton is made only while its global is empty, so that a shutdown after a failed start
+// frees exactly what exists.
+#include <ctime>
+
+#include "gamelib/exitcodeerror.h"
+#include "input/inputbase.h"
+#include "physics/physicsmanager.h"
+#include "startup/config/commandline.h"
+#include "startup/app/displayconnection.h"
+#include "startup/app/exitcode.h"
+#include "startup/app/gameclient.h"
+#include "startup/app/gameclientstartup.h"
+#include "startup/app/moveworker.h"
+#include "startup/session/startmenu.h"
+#include "data/gamedatabases.h"
+#include "data/gamestartdb.h"
+#include "data/parameterlist.h"
+#include "universe/universeid.h"
+#include "zynlib/containers/hashednamemap.h"
+#include "zyngfx/rendersettings.h"
+#include "zyngfx/videobase.h"
+#include "zynlib/assets/assetmanager.h"
+#include "zynlib/io/cataloglist.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/io/cryptosession.h"
+#include "zynlib/extensions/extensiondb.h"
+#include "zynlib/core/fatalerror.h"
+#include "zynlib/io/fileloader.h"
+#include "zynlib/core/thread.h"
+#include "zynlib/core/ticker.h"
+#include "zynlib/xml/xmlmanager.h"
+#include "zynlib/containers/hashstring.h"
+
+namespace Vesk {
+
+bool GameClientStartup::TimeBaseHasRange(int64_t nowNs) {
+    const int64_t days = int64_t(double(INT64_MAX - nowNs) * 1e-9 / 60 / 60 / 24);
+    return days >= 1;
+}
+
+bool GameClientStartup::ParseLeadingNumber(std::string_view text, int32_t& value) {
+    size_t i = 0;
+    int64_t number = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && number <= INT32_MAX) {
+        number = number * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == 0 || number > INT32_MAX)
+        return false;
+    value = int32_t(number);
+    return true;
+}
+
+GameFileText GameClientStartup::ReadGameFile(std::string_view name, std::string_view extension) {
+    GameFileText result;
+    const ZynLib::FileInfo info = ZynLib::FileIO::FindFile(name, extension, 0, false, true, false);
+    if (!info.found)
+        return result;
+    result.found = true;
+    // These small files decide nothing a signature protects: read them unchecked, so that
+    // loose game files without signatures still start the game.
+    ZynLib::FileIO::RequestInfo request = ZynLib::FileIO::RequestInfo::FromFileInfo(info);
+    request.SetSignatureMode(0);
+    ZynLib::FileIO::RequestPtr handle;
+    ZynLib::FileIO::LoadFile(handle, request);
+    ZynLib::FileIO::ResultData data;
+    if (ZynLib::FileIO::WaitForResult(handle, &data) == ZynLib::FileIO::ResultSuccess) {
+        result.read = true;
+        if (data.data)
+            result.text.assign(static_cast<const char*>(data.data), size_t(data.size));
+    }
+    ZynLib::FreeRequestData(data);
+    return result;
+}
+
+int32_t GameClientStartup::ChooseTextLanguage(int32_t commandLineLanguage, const GameFileText& languageFile) {
+    int32_t language = commandLineLanguage;
+    if (language < 1 && languageFile.read) {
+        int32_t fromFile = 0;
+        if (ParseLeadingNumber(languageFile.text, fromFile))
+            language = fromFile;
+    }
+    return language <= 1 ? GameClient::DefaultLanguage : language;
+}
+
+int32_t GameClientStartup::CheckGameDataVersion(const GameFileText& versionFile) {
+    if (!versionFile.found) {
+        SetStartupErrorText("Missing game files detected; possibly using incorrect working directory.");
+        return ExitCode::MissingGameFiles;
+    }
+    int32_t version = 0;
+    if (!versionFile.read || !ParseLeadingNumber(versionFile.text, version) ||
+        uint32_t(version) != GameClient::GameVersion) {
+        // The dialog shows text 1012 of page 101 here once the text database exists; until
+        // then it shows the text kept for the exit code.
+        Debug::Error("GameClient::Start(): game data version '%.*s' does not match %u",
+                     int(versionFile.text.size() > 16 ? 16 : versionFile.text.size()), versionFile.text.c_str(),
+                     GameClient::GameVersion);
+        return ExitCode::GameDataVersion;
+    }
+    return ExitCode::Success;
+}
+
+void GameClient::ParseCommandLine(const std::vector<std::string>& arguments, std::string& configName) {
+    CommandLine::ParseFirstPass(arguments, commandLine_, options_, configName);
+    logFileName_ = options_.logFile;
+    textLanguage_ = textLanguageCopy_ = commandLine_.language;
+    voiceLanguage_ = commandLine_.voiceLanguage;
+    startModuleName_ = commandLine_.moduleName;
+    moduleOptions_ = commandLine_.moduleOptions;
+    if (commandLine_.seedGiven) {
+        seedText_ = commandLine_.seedText;
+        seed_ = commandLine_.seedNumber;
+    }
+    skipIntro_ = options_.skipIntro;
+    onlineExtensionState_ = int32_t(commandLine_.ventureState);
+    renderSettings_[0] = options_.width;
+    renderSettings_[1] = options_.height;
+}
+
+void GameClient::MigrateConfig() { ConfigOptions::MigrateConfig(config_, false); }
+
+void GameClient::LoadConfig() {
+    ConfigOptions::LoadConfig(config_, options_);
+    renderSettings_ = {options_.width,           options_.height,  options_.presentMode,
+                       options_.antiAliasing,    options_.upscaling, options_.frameGeneration,
+                       options_.dlssFrameGeneration, options_.dlssMode, options_.dlssFlag};
+    if (!options_.logFile.empty() && logFileName_.empty())
+        logFileName_ = options_.logFile;
+}
+
+void GameClient::OpenLogFile() {
+    if (logFileName_.empty() || logFile_.IsOpen())
+        return;
+    // The name is one below the personal folder (checked where it was read).
+    const ZynLib::FileIO* files = ZynLib::FileIO::Get();
+    logFile_.Open(files ? files->GetFullPath(logFileName_, true).c_str() : logFileName_.c_str());
+}
+
+int32_t GameClient::ApplyCommandLineOverrides(const std::vector<std::string>& arguments, bool& checkGpu) {
+    // The catalog list has no signature verification of its own yet; without a verifier a
+    // "verifycatalogsigs" run reports a failure (60), never a false success.
+    return CommandLine::ApplyOverrides(arguments, options_, checkGpu, CatalogVerifier());
+}
+
+int32_t GameClient::LoadSettingsStores(const std::string& configName) {
+    // System-specific default files of the stores.
+    ConfigStore::AddSystemSuffix("_linux");
+    // The main store (defaults merged), saved at once when asked for its defaults.
+    config_.Load(commandLine_.useDefaultConfig, true, true, configName);
+    config_.SetSaveAllowed(!commandLine_.dontSaveConfig);
+    if (commandLine_.useDefaultConfig)
+        config_.Save(false);
+    MigrateConfig();
+    userData_.Load(false, false, false);
+    userDataSigned_.Load(false, false, false);
+    // A signed store must not be written while the game counts as modified.
+    ConfigStore::SetGameModeUserDataQuery([] {
+        const GameClient* client = GameClient::GetInstance();
+        return client && client->CountsAsModified();
+    });
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    userData_.SetString("unlock_veskgamestart_boso", local.tm_mon == 3 && local.tm_mday == 1 ? "1" : "0");
+    // Kept for a crash reporter, which nothing else reads.
+    crashReportContact_ = config_.GetString("crashReportContactInfo");
+    return ExitCode::Success;
+}
+
+int32_t GameClient::ApplyConfiguration(const std::vector<std::string>& arguments, bool& checkGpu) {
+    // Start options of the store where the command line left them open.
+    if (startModuleName_ == "startmenu" && config_.HasKey("module"))
+        startModuleName_ = config_.GetString("module");
+    for (const char* option : {"load", "mpar"}) {
+        if (!moduleOptions_.contains(option) && config_.HasKey(option))
+            moduleOptions_[option] = config_.GetString(option);
+    }
+    if (startModuleName_ != "startmenu") {
+        skipIntro_ = true;
+        startTime_ = 0;
+    }
+    // Seed.
+    if (config_.HasKey("seed")) {
+        seedText_ = config_.GetString("seed");
+        seed_ = CommandLine::SeedNumber(seedText_);
+    }
+    LoadConfig();
+    return ApplyCommandLineOverrides(arguments, checkGpu);
+}
+
+int32_t GameClient::Start(const std::vector<std::string>& arguments) {
+    // The allocator's debug checks and message boxes now count on the client.
+    ZynLib::SetGameClientRunning(true);
+    ZynLib::SetThreadName("Rendering");
+
+    // Frame clock and time base.
+    ZynLib::GameClock::Instance().Reset();
+    if (!GameClientStartup::TimeBaseHasRange(ZynLib::GetMonotonicTimeNs())) {
+        Debug::Error("TB_Init(): The hardware performance counter is unsupported.");
+        return ExitCode::TimeBaseUnsupported;
+    }
+    startTime_ = int64_t(std::time(nullptr));
+
+    // The UI's error-log listener joins the debug log here once the UI exists.
+    if (Debug::Logger* logger = Debug::GetLogger()) {
+        logger->SetCategoryEnabled(Debug::Cat::Init, true);
+        logger->SetCategoryEnabled(Debug::Cat::XML, true);
+    }
+    ZynLib::SetThreadName("Main()");
+
+    // First command-line pass.
+    std::string configName;
+    ParseCommandLine(arguments, configName);
+
+    // Session key and vector; failures are logged by the session, the start goes on.
+    CryptoSession::Create();
+
+    // XML manager.
+    // The manager sets up its signing keys and, for "enablexmlvalidation", validation.
+    const XMLManager* xml = XMLManager::Create(XMLManager::KeySettings(), commandLine_.enableXMLValidation);
+    if (!xml || !xml->IsInitialised()) {
+        Debug::Error("XML init failed");
+        XMLManager::Destroy();
+        return ExitCode::XMLInitFailed;
+    }
+
+    // Per-frame handler table and ticker; the engine's id maps, name map and UI helper
+    // singletons join here as their systems arrive.
+    ZynLib::VbiRegistry* registry = ZynLib::VbiRegistry::Get();
+    if (!registry)
+        registry = ZynLib::VbiRegistry::Create();
+    if (!ZynLib::Ticker::Get()) {
+        ZynLib::Ticker* ticker = ZynLib::Ticker::Create();
+        registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::Ticker, ticker);
+    }
+    if (!ZynLib::HashedNameMap::GetInstance())
+        ZynLib::HashedNameMap::Create();
+    U::UniverseIDMap::Create();
+    if (commandLine_.personalFolderId == -1)
+        commandLine_.personalFolderId = 0;
+
+    // File layer.
+    if (!ZynLib::FileIO::Get()) {
+        ZynLib::FileIO* files = ZynLib::FileIO::Create();
+        files->Init("Vorlund", "Vesk", commandLine_.preferSingleFiles && !commandLine_.verifyCatalogSignatures, this,
+                    uint32_t(commandLine_.personalFolderId));
+        // The manager read its keys before the personal folder was known; read them again so
+        // that keys installed there are found.
+        XMLManager::Get()->SetUpCryptoManager();
+    }
+
+    OpenLogFile();
+
+    // Text language.
+    if (textLanguage_ < 1) {
+        const int32_t language =
+            GameClientStartup::ChooseTextLanguage(textLanguage_, GameClientStartup::ReadGameFile("lang", "dat"));
+        if (language == DefaultLanguage)
+            defaultLanguage_ = 0;
+        textLanguage_ = textLanguageCopy_ = language;
+    } else if (textLanguage_ == 1) {
+        textLanguage_ = textLanguageCopy_ = DefaultLanguage;
+        defaultLanguage_ = 0;
+    }
+    // The text database takes the language here once it exists.
+    ZynLib::FileIO::Get()->SetLanguageId(uint32_t(textLanguage_));
+
+    // Game data version.
+    if (const int32_t code = GameClientStartup::CheckGameDataVersion(GameClientStartup::ReadGameFile("version", "dat")))
+        return code;
+
+    // Online extension check, first half.
+    if (const int32_t code = CheckOnlineExtension())
+        return code;
+
+    // Extension database, then the guard of the modification level, then the second
+    // half of the online extension check.
+    if (!ExtensionDB::Get()) {
+        ExtensionDB* extensions = ExtensionDB::Create();
+        extensions->LoadExtensionList(GameVersion / 100, GameVersion % 100,
+                                      commandLine_.noMods || commandLine_.verifyCatalogSignatures);
+    }
+    // Documents are amended by their extension variants from here on; the finder asks the
+    // process's database each time, so it stays safe after the database is gone.
+    XMLManager::Get()->SetFileVariantFinder(&ExtensionDB::FindProcessFileVariants);
+    SealModificationGuard();
+    FinishOnlineExtensionCheck();
+
+    // Catalogs of the game folder, then of the extensions, imported at once.
+    if (!CatalogList::Get()) {
+        CatalogList* catalogs = CatalogList::Create();
+        catalogs->AddNewCatalogs("", false, "", "", false, 0, 0);
+        ExtensionDB::Get()->ScanFolders(GameVersion);
+        catalogs->ImportCatalogs();
+    }
+
+    // Settings stores.
+    if (const int32_t code = LoadSettingsStores(configName))
+        return code;
+
+    // Asset manager and its two threads.
+    if (!AssetManager::GetInstance())
+        AssetManager::Create()->StartThreads();
+
+    // Physics layer; the worlds themselves come with the first module start.
+    if (!ZynPhys::PhysicsManager::GetInstance())
+        ZynPhys::Initialise();
+
+    // The game's render handler.
+    registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameRender, &gameRender_);
+
+    // Configuration options and the second command-line pass.
+    bool checkGpu = true;
+    if (const int32_t code = ApplyConfiguration(arguments, checkGpu))
+        return code;
+    // The store's "logfile", for a command line that named none.
+    OpenLogFile();
+
+    // The client's own per-frame handlers.
+    registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameClient, this);
+    registry->SetSlot(ZynLib::VbiTable::PostFrame, ZynLib::VbiPostFrameSlot::GameClient, this);
+
+    // Renderer, which opens the game window.
+    if (!VideoBase::GetInstance()) {
+        VideoBase* video = VideoBase::Create();
+        VideoBaseParameters& parameters = video->GetParameters();
+        if (options_.adapterIndex)
+            parameters.adapterIndex = *options_.adapterIndex;
+        parameters.displayMode = options_.displayMode;
+        parameters.frameRateLimit = options_.frameRateLimit;
+        parameters.frameRateTarget = options_.frameRateTarget;
+        parameters.gpuIndex = options_.gpu.index;
+        if (options_.gpuMemoryBudgetGiven)
+            ZynGfx::RenderSettings::Create()->SetDeviceBudgetOverride(options_.gpuMemoryBudget);
+        ZynGfx::RenderSettings::Create()->SetShaderCache(!options_.disableShaderCache);
+        for (const std::string& argument : arguments)
+            if (CommandLine::IsOption(argument, "nocputhrottle"))
+                parameters.cpuThrottle = false;
+        const int32_t code = video->Init(VideoBase::MakeSettings(renderSettings_, video->GetParameters()), checkGpu);
+        if (code != 0) {
+            VideoBase::Destroy();
+            return code;
+        }
+        WatchDisplayConnection(ZynLib::GetGameWindow());
+    }
+
+    // Input. Joystick and gamepad events on; devices then arrive as added events.
+    if (ZynIn::Base::GetInstance()) {
+        SDL_JoystickEventState(SDL_ENABLE);
+        SDL_GameControllerEventState(SDL_ENABLE);
+    }
+
+    // Game start definitions, read once; the games refill the other databases.
+    if (!U::GameStartDB::GetInstance())
+        U::GameStartDB::Create()->Import();
+    U::CreateGameDatabases();
+
+    // Cursor library and input mapping: without the cursor index, or without a readable
+    // profile and contexts file, the game cannot be played.
+    if (ZynIn::Base* input = ZynIn::Base::GetInstance()) {
+        if (!input->LoadCursors("libraries/mousecursors"))
+            return ExitCode::IndexImportFailed;
+        if (!input->StartMapping("inputmap"))
+            return ExitCode::InputMapFailed;
+        // The controller mouse's speed, from the parameters' "input" section.
+        if (ParameterList* parameters = ParameterList::GetInstance()) {
+            parameters->LoadFromFile("parameters", 0);
+            const InputParameters& block = parameters->input;
+            input->SetControllerMouseSpeed(
+                {block.controllerMouseThreshold, block.controllerMouseAnalogSpeed, block.controllerMouseDigitalSpeed});
+        }
+        if (SDL_Window* window = ZynLib::GetGameWindow()) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            input->SetWindowSize(width, height);
+        }
+        input->ApplyCursorAndGrab();
+        registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::Input, input);
+    }
+
+    // The game, and the start menu that builds its background in it.
+    GameClientLink link;
+    if (seed_ != 0) {
+        link.seed = uint64_t(seed_);
+        link.seedText = seedText_;
+    }
+    link.currentModule = [this] { return currentModule_; };
+    link.progress = &progress_;
+    link.userData = &userData_;
+    game_.SetClientLink(std::move(link));
+    Modules::StartMenu::Create(game_);
+
+    // The first module, taken up by the game thread's first frame.
+    SetModule(startModuleName_, moduleOptions_);
+
+    // The game thread, always a new one.
+    moveWorker_ = std::make_unique<U::MoveWorker>();
+    moveWorker_->Start();
+
+    // The one-time reset of the scenario rankings in the signed user data joins here
+    // with the scenario rankings themselves.
+    return ExitCode::Success;
+}
+
+}  // namespace Vesk

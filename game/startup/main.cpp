@@ -1,4 +1,0 @@
-// The process entry.
-#include "startup/processentry.h"
-
-int main(int argc, char** argv) { return Vesk::RunProcess(argc, argv); }

@@ -1,0 +1,477 @@
+// startup/session/savegameload.cpp
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "data/gamestart.h"
+#include "data/parameterlist.h"
+#include "startup/session/gameclass.h"
+#include "universe/importidmap.h"
+#include "universe/universeclass.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/debuglog.h"
+#include "zynlib/extensions/extensiondb.h"
+#include "zynlib/xml/xmlchildreader.h"
+#include "zynlib/xml/xmlmanager.h"
+
+using ZynLib::XMLNode;
+
+namespace {
+
+constexpr const char* kSaveFolder = "save/";
+
+// Sections that only the second pass reads: their content refers to the objects of the first.
+bool SecondPassOnly(const SaveKeys& keys, int32_t key) {
+    return key == keys.log || key == keys.messages || key == keys.tickercache || key == keys.missions ||
+           key == keys.stats || key == keys.notifications || key == keys.ventures || key == keys.ui;
+}
+
+// "%dd %Hh %Mm" of a game time in seconds.
+std::string GameTimeText(double seconds) {
+    const int64_t total = seconds > 0.0 && std::isfinite(seconds) ? int64_t(seconds) : 0;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%" PRId64 "d %02dh %02dm", total / 86400, int((total / 3600) % 24),
+                  int((total / 60) % 60));
+    return text;
+}
+
+const char* ModifiedText(ModifiedKind kind) {
+    switch (kind) {
+        case ModifiedKind::NotModified: return "not modified";
+        case ModifiedKind::ModifiedGameFiles: return "modified game files";
+        case ModifiedKind::ModifiedEmulation: return "modified emulation";
+        case ModifiedKind::Unknown: return "unknown modification";
+        case ModifiedKind::UnverifiedSave: return "unverified savegame";
+        case ModifiedKind::CheatBuild: return "cheat build";
+        case ModifiedKind::CustomGameStart: return "custom game start";
+        case ModifiedKind::NotConsideredModified: return "not considered modified";
+        case ModifiedKind::ModdingExecutable: return "modding executable";
+        case ModifiedKind::PermittedModifications: return "permitted modifications";
+        case ModifiedKind::UnexpectedChange: return "unexpected change";
+    }
+    return "unknown";
+}
+
+void LogModified(ModifiedKind kind) {
+    if (kind != ModifiedKind::NotModified)
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "- %s (modified=%u)", ModifiedText(kind),
+                     uint32_t(kind));
+}
+
+// What a later version wrote may mean something else to this one. False (logged) for a
+// save of a later version; `fileName` is the name with its variants.
+bool VersionLoadable(int32_t version, const std::string& fileName) {
+    if (version <= SavegameFile::Version)
+        return true;
+    Debug::Error("GameClass::Load(): Invalid savegame. \"%s\" was saved in version %s; this game is version %s.",
+                 fileName.c_str(), SavegameFile::VersionText(version).c_str(),
+                 SavegameFile::VersionText(SavegameFile::Version).c_str());
+    return false;
+}
+
+// One streamed read of a save: its root checked, then its sections one at a time, each
+// read whole only when asked for. Failures are logged in the load's words.
+class SaveSectionStream {
+public:
+    // `path`: the save's name below the personal folder, without extension. `readAhead`: a
+    // job inflates and parses ahead while the sections are read.
+    SaveSectionStream(const std::string& path, bool compressedFirst, bool readAhead) : sections_(doc_, path) {
+        doc_.Load(path.c_str(), true, true, "", false, 0, false, false, compressedFirst, false, readAhead);
+    }
+
+    // False (logged) when the file cannot be read or is not a savegame. `fileName`: the
+    // name with its variants, for the message.
+    bool Open(const std::string& fileName) {
+        if (!doc_.GetErrorText().empty()) {
+            Debug::Error("GameClass::Load(): %s", doc_.GetErrorText().c_str());
+            return false;
+        }
+        const XMLNode* root = doc_.GetRoot();
+        if (!root || root->key != GetSaveKeys().savegame) {
+            Debug::Error("GameClass::Load(): Invalid savegame. File \"%s\" is not a savegame.", fileName.c_str());
+            return false;
+        }
+        return true;
+    }
+    // The next section with its start tag read; null after the end of a sound document.
+    bool Next(XMLNode::Ptr& section) { return sections_.Next(section) || Broken(); }
+    bool ReadContent(XMLNode& section) { return sections_.ReadContent(section) || Broken(); }
+    void Release(XMLNode::Ptr section) { sections_.Release(std::move(section)); }
+
+private:
+    bool Broken() const {
+        Debug::Error("GameClass::Load(): %s", sections_.GetErrorText().c_str());
+        return false;
+    }
+
+    U::SaveXMLDoc doc_;
+    ZynLib::XMLChildReader sections_;
+};
+
+}  // namespace
+
+int32_t ResolveSavegamePatch(const ExtensionDB& db, SavegamePatch& patch) {
+    patch.index = -1;
+    if (patch.id.empty()) {
+        patch.state = 1;
+        return 0;
+    }
+    const uint64_t hash = ZynLib::FNV1Hash32(patch.id.c_str());
+    const uint32_t required = uint32_t(std::max(patch.version, 0));
+    uint32_t index = db.FindExtension(hash, patch.personal, required);
+    if (index == 0)
+        index = db.FindExtension(hash, !patch.personal, required);
+    if (index != 0) {
+        const ExtensionDB::Extension& record = db.GetExtension(index);
+        patch.index = int32_t(index);
+        patch.state = !record.enabled ? 2 : record.errorCode != ExtensionDB::ErrorNone ? 5 : 1;
+        return int32_t(record.version);
+    }
+    // Too old, or not there at all: the highest version installed in either folder tells which.
+    int32_t installed = -1;
+    for (int32_t candidate = 1; candidate <= db.GetCount(); ++candidate) {
+        const ExtensionDB::Extension& record = db.GetExtension(uint32_t(candidate));
+        if (record.id.GetHash() == hash && int32_t(record.version) > installed) {
+            installed = int32_t(record.version);
+            patch.index = candidate;
+        }
+    }
+    patch.state = installed < 0 ? 3 : 4;
+    return std::max(installed, 0);
+}
+
+bool SavegameReaders::Set(std::string_view section, SavegameSectionReader reader) {
+    for (size_t index = 1; index < std::size(U::SaveGameSections); ++index) {
+        if (section == U::SaveGameSections[index].name) {
+            readers_[index] = std::move(reader);
+            return true;
+        }
+    }
+    return false;
+}
+
+const SavegameSectionReader* SavegameReaders::Find(int32_t key) const {
+    for (size_t index = 1; index < std::size(U::SaveGameSections); ++index) {
+        if (U::SaveXMLTable::FindName(U::SaveGameSections[index].name) == key)
+            return readers_[index] ? &readers_[index] : nullptr;
+    }
+    return nullptr;
+}
+
+ModifiedKind GameClass::ModifiedFromSignature(ModifiedKind current, int signature, int32_t version) {
+    if (current == ModifiedKind::NotModified) {
+        if (signature > 0)
+            return current;
+        // Saves of these versions were written with an empty signature element.
+        if (version >= 200 && version <= 250 && signature == -3)
+            return ModifiedKind::NotConsideredModified;
+        if (version < 70)
+            Debug::Print(Debug::Cat::General, Debug::LevelWarning,
+                         "Loading a pre-release savegame taken before savegame compatibility was added. The "
+                         "savegame might load successfully, but the game will be tagged as modified.");
+        else if (version <= 89 && signature == -2)
+            Debug::Print(Debug::Cat::General, Debug::LevelWarning,
+                         "Loading a pre-0.90 based savegame. The savegame might be mis-flagged as modified.");
+        Debug::Error("Savegame signature verification failed!");
+        return ModifiedKind::UnverifiedSave;
+    }
+    if (version == 70 && current == ModifiedKind::Unknown)
+        Debug::Print(Debug::Cat::General, Debug::LevelWarning,
+                     "Loading a 0.70 based savegame with an ambiguous modification record. The savegame will "
+                     "load, but the game might be mis-flagged as modified.");
+    if (signature <= 0) {
+        Debug::Error("Savegame signature verification failed!");
+        return ModifiedKind::UnverifiedSave;
+    }
+    return current;
+}
+
+bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart) {
+    const SaveKeys& keys = GetSaveKeys();
+    XMLManager* manager = XMLManager::Get();
+    if (!keys.complete || !manager) {
+        Debug::Error("GameClass::Load(): Cannot load '%s' before the XML manager and the savegame keys exist",
+                     saveName.c_str());
+        return false;
+    }
+    // A save name is a file name in the save folder, never a path out of it.
+    if (saveName.empty() || saveName.find_first_of("/\\") != std::string::npos || saveName == "." ||
+        saveName == "..") {
+        Debug::Error("GameClass::Load(): Invalid save name '%s'", saveName.c_str());
+        return false;
+    }
+    const std::string path = kSaveFolder + saveName;
+    const std::string fileName = path + XMLManager::GetExtensionPattern(!compressedSaves_);
+
+    // The whole document is read through and checked before the running game is reset, so
+    // that a save that cannot be loaded costs the player nothing: it must be well-formed,
+    // of a loadable version, and hold the sections no load can do without ("info", then
+    // "universe"). Only "info" is kept. This read builds next to no nodes, so a job parsing
+    // ahead (which builds them all) would only cost time here.
+    {
+        SaveSectionStream stream(path, compressedSaves_, false);
+        if (!stream.Open(fileName))
+            return false;
+        XMLNode::Ptr info;
+        bool universe = false;
+        for (;;) {
+            XMLNode::Ptr section;
+            if (!stream.Next(section))
+                return false;
+            if (!section)
+                break;
+            if (section->key == keys.info && !info) {
+                if (!stream.ReadContent(*section))
+                    return false;
+                info = std::move(section);
+                continue;
+            }
+            if (section->key == keys.universe) {
+                if (!info) {
+                    Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                                 fileName.c_str());
+                    return false;
+                }
+                universe = true;
+            }
+            stream.Release(std::move(section));
+        }
+        if (!info) {
+            Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                         fileName.c_str());
+            return false;
+        }
+        SavegameInfo read;
+        read.fileName = saveName;
+        read.ReadFromXML(*info);
+        if (!VersionLoadable(read.version, fileName))
+            return false;
+        if (!universe) {
+            Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
+            return false;
+        }
+    }
+
+    const GameStateFlagScope loading(stateFlags_, GameStateFlags::Loading);
+    Reset(false, true);
+    loadGameStart_ = gameStart;
+    ChooseSeedAndGender(gameStart);
+    ParameterList* parameters = ParameterList::GetInstance();
+    if (parameters)
+        parameters->LoadFromFile("parameters", 0);
+    if (!ImportLibraries(gameStart)) {
+        Reset(false, true);
+        return false;
+    }
+    if (parameters)
+        parameters->LoadFromFile("parameters", 1);
+    // Call points of the systems that take part in a load, in their order, once they exist:
+    // the player's rules, the pathing manager's hold, the script reference registries and
+    // the region manager.
+    const int signature = manager->VerifyEmbeddedSignature(path.c_str(), compressedSaves_);
+
+    loadInfo_.reset();
+    for (int pass = 0; pass < 2; ++pass) {
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Loading saved game '%s', %s pass", saveName.c_str(),
+                     pass == 0 ? "first" : "second");
+        if (!ReadPass(path, pass, saveName)) {
+            loadInfo_.reset();
+            loadGameStart_ = nullptr;
+            Reset(false, true);
+            return false;
+        }
+        // End of the first pass: the spawn libraries, mission quotas, AI scripts, statistics
+        // library and cutscene manager are set up here once they exist.
+    }
+    loadInfo_.reset();
+    loadGameStart_ = nullptr;
+    if (!hasUniverse_) {
+        Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
+        Reset(false, true);
+        return false;
+    }
+    stateFlags_ |= GameStateFlags::PreparingScripts;
+    stateFlags_ &= ~GameStateFlags::PreparingScripts;
+    jobsEnabled_ = gameStart && gameStart->playerData.jobsEnabled;
+    godEngineEnabled_ = gameStart && gameStart->playerData.godEnabled;
+    if (godEngineEnabled_)
+        godSeed_ = seed_ + kGodSeedOffset;
+    if (parameters)
+        parameters->LoadFromFile("parameters", 2);
+    modified_ = ModifiedFromSignature(modified_, signature, info_.version);
+    isNewGame_ = false;
+    // The saved ids are resolved; the map would only hold memory until the next reset.
+    U::ImportIDMap::Destroy();
+    return true;
+}
+
+bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName) {
+    const SaveKeys& keys = GetSaveKeys();
+    // The save's worker switch also decides whether a job parses ahead of the passes.
+    SaveSectionStream stream(path, compressedSaves_, saveSettings_.asyncReading);
+    if (!stream.Open(path + XMLManager::GetExtensionPattern(!compressedSaves_)))
+        return false;
+    for (;;) {
+        XMLNode::Ptr section;
+        if (!stream.Next(section))
+            return false;
+        if (!section)
+            return true;
+        if (section->key == keys.info) {
+            // The first one, as the check before took it: a second one could slip a version
+            // past that check.
+            if (pass == 0 && !loadInfo_) {
+                if (!stream.ReadContent(*section))
+                    return false;
+                loadInfo_ = std::move(section);
+            }
+            stream.Release(std::move(section));
+            continue;
+        }
+        if (section->key == keys.modified) {
+            // The start tag carries all it says.
+            if (pass == 0) {
+                const ZynLib::XMLAttribute* value = section->FindAttribute(keys.modified);
+                const auto kind = ModifiedKind(value ? int32_t(SaveXMLRead::Int(*section, keys.modified)) : 3);
+                if (kind != modified_) {
+                    SetModified(kind);
+                    LogModified(kind);
+                }
+            }
+            stream.Release(std::move(section));
+            continue;
+        }
+        if (section->key == keys.universe && pass == 0 && !ReadInfoForUniverse(saveName))
+            return false;
+        const SavegameSectionReader* reader =
+            pass == 0 && SecondPassOnly(keys, section->key) ? nullptr : readers_.Find(section->key);
+        // A section nobody reads is passed over without building its nodes.
+        if (!reader) {
+            stream.Release(std::move(section));
+            continue;
+        }
+        if (!stream.ReadContent(*section))
+            return false;
+        const bool read = (*reader)(*section, pass);
+        const int32_t key = section->key;
+        stream.Release(std::move(section));
+        if (!read) {
+            if (key == keys.universe)
+                Debug::Error("GameClass::Load(): Invalid savegame. Failed to load the universe from \"%s\".",
+                             path.c_str());
+            else
+                Debug::Error("GameClass::Load(): Failed to read the section '%s' of \"%s\".",
+                             U::SaveXMLTable::FormatXMLName(key), path.c_str());
+            return false;
+        }
+    }
+}
+
+bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
+    if (!loadInfo_) {
+        Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
+                     (kSaveFolder + saveName).c_str());
+        return false;
+    }
+    SavegameInfo info;
+    info.fileName = saveName;
+    info.ReadFromXML(*loadInfo_);
+    // Each pass reads the file anew: one replaced since the check must pass it again.
+    if (!VersionLoadable(info.version, kSaveFolder + saveName + XMLManager::GetExtensionPattern(!compressedSaves_)))
+        return false;
+    if (info.online && saveName != SavegameFile::OnlineName) {
+        Debug::Error("GameClass::Load(): Invalid savegame. Trying to load an online savegame stored in an offline "
+                     "savegame slot '%s'.",
+                     saveName.c_str());
+        info.online = false;
+    }
+    if (info.venture) {
+        Debug::Print(Debug::Cat::General, Debug::LevelWarning, "Loading %s - venture extension assets available",
+                     info.online      ? "online save"
+                     : info.wasOnline ? "former online save"
+                                      : "save with unlocked venture content");
+        SetVentureContentAvailable(true);
+    }
+    if (info.modified != modified_)
+        SetModified(info.modified);
+    const std::string time = GameTimeText(info.gameTime);
+    if (info.originalBuild != 0)
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning,
+                     "- Saved in %u.%02u (%u), game time = %s, gamestart '%s' started in %u.%02u (%u)",
+                     uint32_t(info.version) / 100, uint32_t(info.version) % 100, uint32_t(info.build), time.c_str(),
+                     info.gameStartId.c_str(), uint32_t(info.originalVersion) / 100,
+                     uint32_t(info.originalVersion) % 100, uint32_t(info.originalBuild));
+    else
+        Debug::Print(Debug::Cat::Init, Debug::LevelWarning,
+                     "- Saved in %u.%02u (%u), game time = %s, gamestart '%s' started in %u.%02u",
+                     uint32_t(info.version) / 100, uint32_t(info.version) % 100, uint32_t(info.build), time.c_str(),
+                     info.gameStartId.c_str(), uint32_t(info.originalVersion) / 100,
+                     uint32_t(info.originalVersion) % 100);
+    LogModified(modified_);
+    info_ = std::move(info);
+    gameTime_ = info_.gameTime;
+    guid_ = info_.guid;
+    if (!CheckExtensions())
+        return false;
+
+    const ModifiedKind effective =
+        modified_ == ModifiedKind::ModifiedGameFiles ? ModifiedKind::ModifiedGameFiles : GetEffectiveModified();
+    versionHistory_ = info_.versionHistory.value_or(std::vector<SavegameVersionEntry>{});
+    if (info_.version < SavegameFile::Version || info_.modified != effective) {
+        const SavegameVersionEntry entry{SavegameFile::Version, SavegameFile::Build, info_.gameTime, effective};
+        versionHistory_.push_back(entry);
+        if (!info_.versionHistory)
+            info_.versionHistory.emplace();
+        info_.versionHistory->push_back(entry);
+    }
+    // The game continues at its saved time; the object-code counter is the info's code.
+    ZynLib::GameClock::Instance().SetTime(info_.gameTime);
+    entryTime_ = ZynLib::UpdateCurTime();
+    // The patch actions are collected for the universe import here once they exist.
+    CreateUniverse(loadGameStart_);
+    return true;
+}
+
+bool GameClass::CheckExtensions() {
+    if (!info_.patches || !extensionResolver_)
+        return true;
+    std::string lines;
+    for (SavegamePatch& patch : *info_.patches) {
+        const int32_t installedVersion = extensionResolver_(patch);
+        const char* folder = patch.personal ? "personal" : "game";
+        char line[1024];
+        switch (patch.state) {
+            case 2:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but the "
+                              "extension is disabled.",
+                              patch.id.c_str(), patch.version, folder);
+                break;
+            case 3:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but no "
+                              "version is available.",
+                              patch.id.c_str(), patch.version, folder);
+                break;
+            case 4:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but only "
+                              "version %d is available.",
+                              patch.id.c_str(), patch.version, folder, installedVersion);
+                break;
+            case 5:
+                std::snprintf(line, sizeof(line),
+                              "\nSavegame requires extension '%s' version %d or greater in the %s folder but the "
+                              "extension contains an error.",
+                              patch.id.c_str(), patch.version, folder);
+                break;
+            default: continue;
+        }
+        lines += line;
+    }
+    if (lines.empty())
+        return true;
+    Debug::Error("GameClass::Load():%s", lines.c_str());
+    return false;
+}

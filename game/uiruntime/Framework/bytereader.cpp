@@ -1,0 +1,74 @@
+#include "uiruntime/Framework/bytereader.h"
+
+#include <cstring>
+
+#include "uiruntime/Framework/filestream.h"
+#include "uiruntime/Kernel/memorymanager.h"
+
+namespace Praxa {
+
+bool CByteReader::Bytes(void* buffer, uint64_t size) {
+    const uint8_t* bytes = Take(size);
+    if (!bytes) return size == 0 && !m_Failed;
+    std::memcpy(buffer, bytes, size_t(size));
+    return true;
+}
+
+const uint8_t* CByteReader::Take(uint64_t size) {
+    if (m_Failed || size > m_Size - m_Offset) {
+        m_Failed = true;
+        return nullptr;
+    }
+    const uint8_t* bytes = m_Data + m_Offset;
+    m_Offset += size;
+    return size ? bytes : nullptr;
+}
+
+CByteReader CByteReader::Section(uint64_t size) {
+    if (m_Failed || size > m_Size - m_Offset) {
+        m_Failed = true;
+        CByteReader failed;
+        failed.m_Failed = true;
+        return failed;
+    }
+    CByteReader section(m_Data + m_Offset, size, m_Swap);
+    m_Offset += size;
+    return section;
+}
+
+bool CByteReader::Fits(uint64_t count, uint64_t recordBytes) const {
+    if (m_Failed) return false;
+    const uint64_t remaining = m_Size - m_Offset;
+    return recordBytes == 0 || count <= remaining / recordBytes;
+}
+
+void CFileBytes::Release() {
+    AK_FREE(m_Data, m_Capacity);
+    m_Data = nullptr;
+    m_Size = m_Capacity = 0;
+}
+
+bool CFileBytes::Load(const char* path) {
+    Release();
+    CFileStream stream(path, "rb");
+    if (!stream.IsOpen()) return false;
+    constexpr uint64_t kChunk = 64 * 1024;
+    for (;;) {
+        if (m_Capacity - m_Size < kChunk) {
+            const uint64_t capacity = m_Capacity ? m_Capacity * 2 : kChunk;
+            auto* data = static_cast<uint8_t*>(
+                CMemoryManager::GetManager().Reallocate(m_Data, m_Capacity, capacity, "UINT8[]", __FILE__, __LINE__));
+            if (!data) {
+                Release();
+                return false;
+            }
+            m_Data = data;
+            m_Capacity = capacity;
+        }
+        const size_t read = stream.Read(m_Data + m_Size, size_t(kChunk));
+        m_Size += read;
+        if (read < kChunk) return true;
+    }
+}
+
+}  // namespace Praxa

@@ -1,0 +1,64 @@
+// zynlib/assets/gamestartloadout.h
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmlnode.h"
+
+namespace U {
+
+// The name table type of the game start library and custom game start files (240 entries,
+// id 0 the empty name). Its rows belong to the registration tables.
+enum GameStartXML : int32_t {};
+inline constexpr size_t GameStartXMLCount = 240;
+using GameStartXMLTable = ZynLib::LookupKeyName<GameStartXML, GameStartXMLCount>;
+using GameStartXMLNode = ZynLib::XMLNode;
+
+// Key ids of the game start table that the loadout writer uses by value.
+namespace GameStartKey {
+inline constexpr int32_t Ammunition = 4;
+inline constexpr int32_t Exact = 53;
+inline constexpr int32_t Group = 71;
+inline constexpr int32_t Macro = 107;
+inline constexpr int32_t Max = 113;
+inline constexpr int32_t Min = 115;
+inline constexpr int32_t Optional = 128;
+inline constexpr int32_t Path = 134;
+inline constexpr int32_t Percent = 137;
+inline constexpr int32_t WeaponMode = 232;
+}  // namespace GameStartKey
+
+inline constexpr uint32_t kInvalidLoadoutGroup = 0xFFFFFFFFu;
+
+// What the loadout writer names from other libraries: the loadout group names by index
+// and the weapon-mode enumeration.
+struct LoadoutNames {
+    std::span<const std::string> groups;
+    // The mode's name; null or empty when the enumeration has none for the value.
+    const char* (*weaponModeName)(int32_t mode) = nullptr;
+};
+
+// One equipment entry of a custom game start's loadout.
+struct GameStartLoadoutEntry {
+    std::string macro;        // the macro's name
+    std::string path;
+    uint32_t group = kInvalidLoadoutGroup;
+    int32_t minimum = 1;
+    int32_t maximum = 1;
+    bool percent = false;
+    bool optional = false;
+    std::string ammunition;   // the ammunition macro's name; empty for none
+    int32_t weaponMode = 0;   // 0: not set
+
+    // Sets the entry's attributes on the node in the file's order: "macro", "path" (not
+    // when it is ".."), "group" (empty for an unknown group), the count ("exact" when
+    // minimum and maximum agree, else "min" and "max", each left out when it is 1),
+    // "percent" and "optional" when set, "ammunition" when there is one, and "weaponmode"
+    // when set (its name, or its number when the enumeration has no name for it).
+    void WriteAttributes(ZynLib::XMLNode& node, const LoadoutNames& names) const;
+};
+
+}  // namespace U

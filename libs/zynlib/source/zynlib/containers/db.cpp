@@ -1,0 +1,51 @@
+// zynlib/containers/db.cpp
+#include "zynlib/containers/db.h"
+
+namespace ZynLib {
+
+template <MemType Category>
+DBDataItem<Category>::DBDataItem(std::string_view id, std::string_view rawName, std::string_view name,
+                                 std::string_view rawDescription, std::string_view description, uint32_t number)
+    : key_(id),
+      id_(id),
+      rawName_(rawName),
+      name_(name),
+      rawDescription_(rawDescription),
+      description_(description),
+      number_(number) {}
+
+template <MemType Category>
+DBDataItem<Category>::~DBDataItem() = default;
+
+template <MemType Category>
+const std::string& DBDataItem<Category>::GetID() const {
+    return id_;
+}
+
+template <MemType Category>
+const std::string& DBDataItem<Category>::GetRawName() const {
+    return rawName_;
+}
+
+template <MemType Category>
+const std::string& DBDataItem<Category>::GetName() const {
+    return name_;
+}
+
+template <MemType Category>
+const std::string& DBDataItem<Category>::GetRawDescription() const {
+    return rawDescription_;
+}
+
+template <MemType Category>
+const std::string& DBDataItem<Category>::GetDescription() const {
+    return description_;
+}
+
+template class DBDataItem<MemCategory(3)>;
+template class DBDataItem<MemCategory(15)>;
+template class DBDataItem<MemCategory(19)>;
+template class DBDataItem<MemCategory(34)>;
+template class DBDataItem<MemCategory(39)>;
+
+}  // namespace ZynLib

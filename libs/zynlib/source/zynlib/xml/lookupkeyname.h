@@ -1,0 +1,139 @@
+// zynlib/xml/lookupkeyname.h
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zynlib/core/fatalerror.h"
+
+namespace ZynLib {
+
+// One row of a name table's source list.
+struct LookupKeySource {
+    const char* name;
+    int32_t id;
+};
+
+// One row as the table keeps it; the length is stored so comparisons never scan for the end.
+struct LookupKeyEntry {
+    uint64_t length;
+    const char* name;
+    int32_t id;
+};
+
+// The name table of one XML format or enumeration: names to ids when data is read, ids to
+// names when it is written or shown. Built once before the main work starts and only read
+// afterwards, so every lookup is lock-free from any thread. LookupKeyName<E, N> below gives
+// each table type its storage and its one registered instance.
+class LookupKeyNameBase {
+public:
+    LookupKeyNameBase(const LookupKeyNameBase&) = delete;
+    LookupKeyNameBase& operator=(const LookupKeyNameBase&) = delete;
+
+    const std::string& GetTableName() const { return tableName_; }
+    int32_t GetUnknownId() const { return unknownId_; }
+    size_t GetCount() const { return count_; }
+    // The rows in source-list order.
+    const LookupKeyEntry* GetEntries() const { return byOrder_; }
+
+    // The id of an exact name, or the unknown id. Never reports.
+    int32_t FindId(std::string_view name) const;
+    // The id of a name read from a file. A null, unknown or empty name is reported (with the
+    // file being read as origin when one is given) and gives 0. Blanks are dropped and the
+    // name ends at ";", as for every token of a data file.
+    int32_t Lookup(const char* name, const char* origin) const;
+    // The name of an id, or "" (reported) when the id has none. The text is the table's own.
+    const char* Format(int32_t id) const;
+    // An enumeration value from text: a known name gives its id; with numbers allowed, a text
+    // starting with a digit, "-" or "%" is read as a number (not checked against the table);
+    // anything else, and a null text, gives the default without a report.
+    int32_t Parse(const char* text, int32_t defaultValue, bool numbersAllowed) const;
+
+    // The one report of a name that a table does not know.
+    static void ReportUnknownKey(const char* name, const char* tableName, const char* origin);
+
+protected:
+    // Copies the first `count` source rows into `storage` (3 * count entries): in list
+    // order, sorted by name and sorted by id. Equal names keep list order, so a duplicate
+    // name resolves to its first id.
+    LookupKeyNameBase(const char* tableName, int32_t unknownId, const char* unknownName,
+                      const LookupKeySource* source, size_t count, LookupKeyEntry* storage);
+    ~LookupKeyNameBase() = default;
+
+private:
+    std::string tableName_;
+    const LookupKeyEntry* byOrder_;
+    const LookupKeyEntry* byName_;
+    const LookupKeyEntry* byId_;
+    size_t count_;
+    int32_t unknownId_;
+    std::string unknownName_;
+};
+
+// The rows of one table; a base of the table so that they exist before its engine fills them.
+template <size_t N>
+struct LookupKeyStorage {
+    std::array<LookupKeyEntry, 3 * N> rows;
+};
+
+// The table type of enumeration or format E with N entries. The source list holds N + 1
+// rows; the last (the empty name with id N) closes the list and is not copied. The first
+// table constructed for a type registers itself; the lookups below go through it.
+template <typename E, size_t N>
+class LookupKeyName : private LookupKeyStorage<N>, public LookupKeyNameBase {
+public:
+    // XML formats pass unknown id 0 (their row 0 is the empty name), enumerations N.
+    // A second table of the same type is a programming error: the debugger trap is
+    // raised and the first table stays registered.
+    LookupKeyName(const char* tableName, int32_t unknownId, const char* unknownName,
+                  const LookupKeySource (&source)[N + 1])
+        : LookupKeyNameBase(tableName, unknownId, unknownName, source, N, this->rows.data()) {
+        const LookupKeyName* expected = nullptr;
+        if (!s_table.compare_exchange_strong(expected, this, std::memory_order_acq_rel))
+            DebugBreak();
+    }
+    ~LookupKeyName() {
+        const LookupKeyName* self = this;
+        s_table.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    }
+
+    // The registered table of this type, or null.
+    static const LookupKeyName* Get() { return s_table.load(std::memory_order_acquire); }
+
+    // As Lookup; 0 without a report when no table of this type is registered.
+    static int32_t LookupName(const char* name, const char* origin = "") {
+        const LookupKeyName* table = Get();
+        return table ? table->Lookup(name, origin) : 0;
+    }
+    // As Format; "" with a report when no table of this type is registered.
+    static const char* FormatXMLName(int32_t id);
+    // As Parse; the default when no table of this type is registered.
+    static int32_t ParseValue(const char* text, int32_t defaultValue, bool numbersAllowed) {
+        const LookupKeyName* table = Get();
+        return table ? table->Parse(text, defaultValue, numbersAllowed) : defaultValue;
+    }
+    // As FindId; 0 when no table of this type is registered.
+    static int32_t FindName(std::string_view name) {
+        const LookupKeyName* table = Get();
+        return table ? table->FindId(name) : 0;
+    }
+
+    static constexpr size_t Count = N;
+
+private:
+    static inline std::atomic<const LookupKeyName*> s_table{nullptr};
+};
+
+// Reports the missing table; kept out of line so every table type shares one copy.
+const char* ReportMissingLookup();
+
+template <typename E, size_t N>
+const char* LookupKeyName<E, N>::FormatXMLName(int32_t id) {
+    const LookupKeyName* table = Get();
+    return table ? table->Format(id) : ReportMissingLookup();
+}
+
+}  // namespace ZynLib

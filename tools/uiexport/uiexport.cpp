@@ -1,0 +1,61 @@
+// uiexport: builds the game's binary UI presentation files from their readable sources.
+//   uiexport presentation <source.bgt> <out.bgf> [--big-endian]
+//   uiexport dump <file.bgf>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "presentationsource.h"
+
+namespace {
+bool ReadAll(const char* path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: uiexport presentation <source> <out.bgf> [--big-endian] | uiexport dump <file.bgf>\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    std::string input;
+    if (!ReadAll(argv[2], input)) {
+        std::fprintf(stderr, "[UIExport] cannot read %s\n", argv[2]);
+        return 1;
+    }
+    if (std::strcmp(argv[1], "dump") == 0) {
+        std::string text, error;
+        if (!UIExport::DumpPresentation(std::vector<uint8_t>(input.begin(), input.end()), text, error)) {
+            std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "presentation") != 0 || argc < 4) return Usage();
+    UIExport::Presentation presentation;
+    std::string error;
+    if (!UIExport::ParsePresentation(input, presentation, error)) {
+        std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    const bool big = argc > 4 && std::strcmp(argv[4], "--big-endian") == 0;
+    const std::vector<uint8_t> bytes = UIExport::WritePresentation(presentation, big);
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "[UIExport] cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
