@@ -8,6 +8,7 @@
 #include <set>
 
 #include "data/gamedatabases.h"
+#include "data/parameterfields.h"
 #include "data/parameterlistxml.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/io/fileio.h"
@@ -16,6 +17,10 @@
 namespace Key = U::ParametersKey;
 namespace Read = U::ParameterRead;
 using Node = U::ParametersXMLNode;
+using U::kParameterKeep;
+using U::kParameterNoLimit;
+using U::ParameterField;
+namespace ParameterFields = U::ParameterFields;
 
 GlowColor::GlowColor(std::string_view id, const ZynLib::ColorMappingTable* colorMap) {
     const uint64_t hash = ZynLib::FNV1Hash32(id);
@@ -659,142 +664,11 @@ void ReadLowAttentionCombat(LowAttentionCombatParameters& block, const Node& sec
     }
 }
 
-void ReadScanLevel(ScanLevelParameters& block, const Node& section) {
-    if (const Node* legal = Read::Child(&section, Key::Legal))
-        block.legalMax = Read::Int(*legal, Key::Max, 0);
-}
-
-void ReadDamageState(DamageStateParameters& block, const Node& section) {
-    if (const Node* high = Read::Child(&section, Key::High))
-        block.highDefaultPercent = Read::Int(*high, Key::Defaultpercent, 10);
-    if (const Node* medium = Read::Child(&section, Key::Medium))
-        block.mediumFraction = Read::Float(*medium, Key::Fraction, 0.3f);
-    if (const Node* low = Read::Child(&section, Key::Low))
-        block.lowFraction = Read::Float(*low, Key::Fraction, 0.6f);
-}
-
-void ReadHazardWarning(HazardWarningParameters& block, const Node& section) {
-    block.distance = Read::Float(section, Key::Distance, 0.0f);
-    if (const Node* sound = Read::Child(&section, Key::Sound)) {
-        block.sound = Read::Key(*sound, Key::Ref);
-        block.soundMinDelay = Read::Double(*sound, Key::Mindelay, 0.5);
-        block.soundMaxDelay = Read::Double(*sound, Key::Maxdelay, 5.0);
-    }
-}
-
-void ReadNavigation(NavigationParameters& block, const Node& section) {
-    if (const Node* speed = Read::Child(&section, Key::Travelspeed)) {
-        block.travelSpeedSpace = std::max(0.1f, Read::Float(*speed, Key::Space, block.travelSpeedSpace));
-        block.travelSpeedHighway = std::max(0.1f, Read::Float(*speed, Key::Highway, block.travelSpeedHighway));
-    }
-    if (const Node* cost = Read::Child(&section, Key::Travelcost))
-        block.travelCostGate = Read::Float(*cost, Key::Gate, block.travelCostGate);
-    if (const Node* reservation = Read::Child(&section, Key::Spacereservation))
-        block.spaceReservationMaxDuration =
-            Read::Double(*reservation, Key::Maxduration, block.spaceReservationMaxDuration);
-}
-
-void ReadRender(RenderParameters& block, const Node& section) {
-    if (const Node* glow = Read::Child(&section, Key::Weaponglow))
-        block.weaponGlowMax = Read::Float(*glow, Key::Max, 0.0f);
-}
-
-void ReadJobs(JobsParameters& block, const Node& section) {
-    if (const Node* factor = Read::Child(&section, Key::Factor)) {
-        block.factorGalaxy = Read::Float(*factor, Key::Galaxy, block.factorGalaxy);
-        block.factorMaxGalaxy = Read::Float(*factor, Key::Maxgalaxy, block.factorMaxGalaxy);
-        block.factorCluster = Read::Float(*factor, Key::Cluster, block.factorCluster);
-        block.factorSector = Read::Float(*factor, Key::Sector, block.factorSector);
-        block.factorZone = Read::Float(*factor, Key::Zone, block.factorZone);
-        block.factorStation = Read::Float(*factor, Key::Station, block.factorStation);
-    }
-    if (const Node* cleanup = Read::Child(&section, Key::Cleanup)) {
-        block.cleanupMaxFactor = Read::Float(*cleanup, Key::Maxfactor, block.cleanupMaxFactor);
-        block.cleanupMinAge = Read::Double(*cleanup, Key::Minage, block.cleanupMinAge);
-    }
-}
-
-void ReadStorage(StorageParameters& block, const Node& section) {
-    block.base = Read::Double(section, Key::Base, block.base);
-}
-
-void ReadGod(GodParameters& block, const Node& section) {
-    if (const Node* factor = Read::Child(&section, Key::Factor)) {
-        block.factorObject = Read::Float(*factor, Key::Object, block.factorObject);
-        block.factorProduction = Read::Float(*factor, Key::Production, block.factorProduction);
-        block.factorStation = Read::Float(*factor, Key::Station, block.factorStation);
-        block.factorShip = Read::Float(*factor, Key::Ship, block.factorShip);
-    }
-}
-
-void ReadInput(InputParameters& block, const Node& section) {
-    // The analog curve goes with any "input" element; the digital one only when the file
-    // gives it anew.
-    block.controllerMouseAnalogSpeed.Clear();
-    const Node* acceleration = Read::Child(Read::Child(&section, Key::Controllermouse), Key::Acceleration);
-    if (!acceleration)
-        return;
-    block.controllerMouseThreshold = Read::Float(*acceleration, Key::Threshold, block.controllerMouseThreshold);
-    if (const Node* curves = Read::Child(acceleration, Key::Speedcurve)) {
-        if (const Node* digital = Read::Child(curves, Key::Digital))
-            Read::Curve(*digital, block.controllerMouseDigitalSpeed);
-        if (const Node* analog = Read::Child(curves, Key::Analog))
-            Read::Curve(*analog, block.controllerMouseAnalogSpeed);
-    }
-}
-
-void ReadEquipmentMod(EquipmentModParameters& block, const Node& section) {
-    block.chance = Read::Float(section, Key::Chance, block.chance);
-    block.additional = Read::Float(section, Key::Additional, block.additional);
-    block.quality = Read::Float(section, Key::Quality, block.quality);
-    block.drop = Read::Float(section, Key::Drop, block.drop);
-    block.recovery = Read::Float(section, Key::Recovery, block.recovery);
-}
-
-void ReadVoice(VoiceParameters& block, const Node& section) {
-    if (const Node* nearby = Read::Child(&section, Key::Nearby))
-        block.nearbyRange = Read::Float(*nearby, Key::Range, block.nearbyRange);
-    if (const Node* comm = Read::Child(&section, Key::Comm))
-        block.commDelay = Read::Double(*comm, Key::Delay, block.commDelay);
-    if (const Node* background = Read::Child(&section, Key::Backgroundcomm)) {
-        block.backgroundCommRange = Read::Float(*background, Key::Range, block.backgroundCommRange);
-        if (const Node* minVolume = Read::Child(background, Key::Minvolume)) {
-            block.backgroundCommMinVolumeFactor =
-                Read::Float(*minVolume, Key::Factor, block.backgroundCommMinVolumeFactor);
-            block.backgroundCommMinVolumeDistance =
-                Read::Float(*minVolume, Key::Distance, block.backgroundCommMinVolumeDistance);
-        }
-    }
-}
-
 void ReadEnemyWarning(EnemyWarningParameters& block, const Node& section) {
     if (const Node* nearby = Read::Child(&section, Key::Nearby))
         block.nearbyDefault = Read::String(*nearby, Key::Default, std::string());
     if (const Node* attack = Read::Child(&section, Key::Attack))
         block.attackDefault = Read::String(*attack, Key::Default, std::string());
-}
-
-void ReadShieldImpact(ShieldImpactParameters& block, const Node& section) {
-    block.maxDistance = Read::Float(section, Key::Maxdistance, block.maxDistance);
-    block.relativeDistance = Read::Float(section, Key::Relativedistance, block.relativeDistance);
-    block.minPercentage = Read::Float(section, Key::Minpercentage, block.minPercentage);
-}
-
-void ReadMissions(MissionsParameters& block, const Node& section) {
-    block.limit = Read::Unsigned(section, Key::Limit, block.limit);
-    block.limitEnabled = Read::Bool(section, Key::Limitenabled, block.limitEnabled);
-}
-
-constexpr uint64_t kMaxOrderFailures = 100;
-
-void ReadOrders(OrdersParameters& block, const Node& section) {
-    if (const Node* skill = Read::Child(Read::Child(&section, Key::Loop), Key::Skill))
-        block.loopSkillLimit = Read::Unsigned(*skill, Key::Limit, block.loopSkillLimit);
-    if (const Node* failures = Read::Child(&section, Key::Failures)) {
-        block.failuresPlayerOnly = Read::Bool(*failures, Key::Playeronly, block.failuresPlayerOnly);
-        block.failuresQueueMax =
-            std::min(kMaxOrderFailures, Read::LargeUnsigned(*failures, Key::Queuemax, block.failuresQueueMax));
-    }
 }
 
 void ReadTug(TugParameters& block, const Node& section) {
@@ -934,13 +808,117 @@ void ReadEconomy(EconomyParameters& block, const Node& section) {
         block.scrapBuffer = Read::Int(*scrap, Key::Buffer, block.scrapBuffer);
 }
 
-// One row of the section table: the phase that reads it, its element, its block and its
-// reader (null while the section's values are still to come: its flag is set all the same).
+// The sections described as field tables: one line per value gives its place in the
+// file, its member, its reset value, the value a present element without the attribute
+// gives, and its limits. A new value of such a section costs one line here.
+template <typename Block>
+using Fields = ParameterField<Block>;
+constexpr double Keep = kParameterKeep;
+constexpr double Open = kParameterNoLimit;
+
+const Fields<ScanLevelParameters> kScanLevelFields[] = {
+    {{Key::Legal}, Key::Max, &ScanLevelParameters::legalMax, 2, 0},
+};
+
+const Fields<DamageStateParameters> kDamageStateFields[] = {
+    {{Key::High}, Key::Defaultpercent, &DamageStateParameters::highDefaultPercent, 0, 10},
+    {{Key::Medium}, Key::Fraction, &DamageStateParameters::mediumFraction, 0, 0.3f},
+    {{Key::Low}, Key::Fraction, &DamageStateParameters::lowFraction, 0, 0.6f},
+};
+
+const Fields<HazardWarningParameters> kHazardWarningFields[] = {
+    {{}, Key::Distance, &HazardWarningParameters::distance, 0, 0},
+    {{Key::Sound}, Key::Ref, &HazardWarningParameters::sound, 0},
+    {{Key::Sound}, Key::Mindelay, &HazardWarningParameters::soundMinDelay, 0.5, 0.5},
+    {{Key::Sound}, Key::Maxdelay, &HazardWarningParameters::soundMaxDelay, 5.0, 5.0},
+};
+
+const Fields<NavigationParameters> kNavigationFields[] = {
+    {{Key::Travelspeed}, Key::Space, &NavigationParameters::travelSpeedSpace, 100, Keep, 0.1f},
+    {{Key::Travelspeed}, Key::Highway, &NavigationParameters::travelSpeedHighway, 0.5, Keep, 0.1f},
+    {{Key::Travelcost}, Key::Gate, &NavigationParameters::travelCostGate, 0},
+    {{Key::Spacereservation}, Key::Maxduration, &NavigationParameters::spaceReservationMaxDuration, 1800},
+};
+
+const Fields<RenderParameters> kRenderFields[] = {
+    {{Key::Weaponglow}, Key::Max, &RenderParameters::weaponGlowMax, 1, 0},
+};
+
+const Fields<JobsParameters> kJobsFields[] = {
+    {{Key::Factor}, Key::Galaxy, &JobsParameters::factorGalaxy, 1},
+    {{Key::Factor}, Key::Maxgalaxy, &JobsParameters::factorMaxGalaxy, 1},
+    {{Key::Factor}, Key::Cluster, &JobsParameters::factorCluster, 1},
+    {{Key::Factor}, Key::Sector, &JobsParameters::factorSector, 1},
+    {{Key::Factor}, Key::Zone, &JobsParameters::factorZone, 1},
+    {{Key::Factor}, Key::Station, &JobsParameters::factorStation, 1},
+    {{Key::Cleanup}, Key::Maxfactor, &JobsParameters::cleanupMaxFactor, 1.5f},
+    {{Key::Cleanup}, Key::Minage, &JobsParameters::cleanupMinAge, 10800},
+};
+
+const Fields<StorageParameters> kStorageFields[] = {
+    {{}, Key::Base, &StorageParameters::base, 10000000},
+};
+
+const Fields<GodParameters> kGodFields[] = {
+    {{Key::Factor}, Key::Object, &GodParameters::factorObject, 1},
+    {{Key::Factor}, Key::Production, &GodParameters::factorProduction, 1},
+    {{Key::Factor}, Key::Station, &GodParameters::factorStation, 1},
+    {{Key::Factor}, Key::Ship, &GodParameters::factorShip, 1},
+};
+
+// The controller mouse's pointer: below the threshold a movement starts anew, and the
+// speed follows the stick curve or, while a digital direction is held, the digital one.
+const Fields<InputParameters> kInputFields[] = {
+    {{Key::Controllermouse, Key::Acceleration}, Key::Threshold, &InputParameters::controllerMouseThreshold, 0, Keep,
+     0, 1},
+    {{Key::Controllermouse, Key::Acceleration, Key::Speedcurve, Key::Digital}, 0,
+     &InputParameters::controllerMouseDigitalSpeed, 0},
+    {{Key::Controllermouse, Key::Acceleration, Key::Speedcurve, Key::Analog}, 0,
+     &InputParameters::controllerMouseAnalogSpeed, 0},
+};
+
+const Fields<EquipmentModParameters> kEquipmentModFields[] = {
+    {{}, Key::Chance, &EquipmentModParameters::chance, 0.01f},
+    {{}, Key::Additional, &EquipmentModParameters::additional, 0.05f},
+    {{}, Key::Quality, &EquipmentModParameters::quality, 0.2f},
+    {{}, Key::Drop, &EquipmentModParameters::drop, 0.75f},
+    {{}, Key::Recovery, &EquipmentModParameters::recovery, 0.5f},
+};
+
+const Fields<VoiceParameters> kVoiceFields[] = {
+    {{Key::Nearby}, Key::Range, &VoiceParameters::nearbyRange, 20},
+    {{Key::Comm}, Key::Delay, &VoiceParameters::commDelay, 0.4},
+    {{Key::Backgroundcomm}, Key::Range, &VoiceParameters::backgroundCommRange, 0},
+    {{Key::Backgroundcomm, Key::Minvolume}, Key::Factor, &VoiceParameters::backgroundCommMinVolumeFactor, 0.25f},
+    {{Key::Backgroundcomm, Key::Minvolume}, Key::Distance, &VoiceParameters::backgroundCommMinVolumeDistance, 0},
+};
+
+const Fields<ShieldImpactParameters> kShieldImpactFields[] = {
+    {{}, Key::Maxdistance, &ShieldImpactParameters::maxDistance, 1},
+    {{}, Key::Relativedistance, &ShieldImpactParameters::relativeDistance, 1},
+    {{}, Key::Minpercentage, &ShieldImpactParameters::minPercentage, 1},
+};
+
+const Fields<MissionsParameters> kMissionsFields[] = {
+    {{}, Key::Limit, &MissionsParameters::limit, 10},
+    {{}, Key::Limitenabled, &MissionsParameters::limitEnabled, 0},
+};
+
+const Fields<OrdersParameters> kOrdersFields[] = {
+    {{Key::Loop, Key::Skill}, Key::Limit, &OrdersParameters::loopSkillLimit, 3},
+    {{Key::Failures}, Key::Playeronly, &OrdersParameters::failuresPlayerOnly, 1},
+    {{Key::Failures}, Key::Queuemax, &OrdersParameters::failuresQueueMax, 5, Keep, -Open, 100},
+};
+
+// One row of the section table: the phase that reads it, its element, its block, its
+// reader (null while the section's values are still to come: its flag is set all the same)
+// and, for a section described by fields, the reset that gives the fields their values.
 struct SectionRow {
     int phase;
     int32_t key;
     SectionBlock& (*block)(ParameterList&);
     void (*read)(ParameterList&, const Node&);
+    void (*reset)(ParameterList&) = nullptr;
 };
 
 template <auto Member>
@@ -953,9 +931,30 @@ void ReadInto(ParameterList& list, const Node& section) {
     Reader(list.*Member, section);
 }
 
+template <typename Block, size_t N>
+std::span<const ParameterField<Block>> Span(const ParameterField<Block> (&table)[N]) {
+    return table;
+}
+
+template <auto Member, const auto& Table>
+void ReadFieldsInto(ParameterList& list, const Node& section) {
+    auto& block = list.*Member;
+    ParameterFields::Read(block, section, Span(Table));
+}
+
+template <auto Member, const auto& Table>
+void ResetFieldsOf(ParameterList& list) {
+    auto& block = list.*Member;
+    block = std::remove_reference_t<decltype(block)>();
+    ParameterFields::Reset(block, Span(Table));
+}
+
 #define VESK_SECTION(phase, key, member) {phase, Key::key, &BlockOf<&ParameterList::member>, nullptr}
 #define VESK_SECTION_READ(phase, key, member, reader) \
     {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadInto<&ParameterList::member, &reader>}
+#define VESK_SECTION_FIELDS(phase, key, member, table)                                                     \
+    {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadFieldsInto<&ParameterList::member, table>, \
+     &ResetFieldsOf<&ParameterList::member, table>}
 
 // In the order the phases apply them.
 const SectionRow kSections[] = {
@@ -968,26 +967,26 @@ const SectionRow kSections[] = {
     VESK_SECTION_READ(0, Playerhelmet, playerHelmet, ReadPlayerHelmet),
     VESK_SECTION(0, Environmentobject, environmentObject),
     VESK_SECTION(0, Highlight, highlight),
-    VESK_SECTION_READ(0, Scanlevel, scanLevel, ReadScanLevel),
+    VESK_SECTION_FIELDS(0, Scanlevel, scanLevel, kScanLevelFields),
     VESK_SECTION(0, Longrangescan, longRangeScan),
     VESK_SECTION(0, Signalleak, signalLeak),
     VESK_SECTION(0, Drop, drop),
     VESK_SECTION(0, Hintpositions, hintPositions),
     VESK_SECTION_READ(0, Physics, physics, ReadPhysics),
     VESK_SECTION(0, Bonuscontent, bonusContent),
-    VESK_SECTION_READ(0, Damagestate, damageState, ReadDamageState),
+    VESK_SECTION_FIELDS(0, Damagestate, damageState, kDamageStateFields),
     VESK_SECTION_READ(0, Engine, engine, ReadEngine),
-    VESK_SECTION_READ(0, Hazardwarning, hazardWarning, ReadHazardWarning),
+    VESK_SECTION_FIELDS(0, Hazardwarning, hazardWarning, kHazardWarningFields),
     VESK_SECTION(0, Masstraffic, massTraffic),
     VESK_SECTION_READ(0, Lowattentioncombat, lowAttentionCombat, ReadLowAttentionCombat),
     VESK_SECTION_READ(0, Lootmagnet, lootMagnet, ReadLootMagnet),
     VESK_SECTION(0, Building, building),
     VESK_SECTION(0, Platformnavigation, platformNavigation),
-    VESK_SECTION_READ(0, Navigation, navigation, ReadNavigation),
+    VESK_SECTION_FIELDS(0, Navigation, navigation, kNavigationFields),
     VESK_SECTION(0, Waypoint, waypoint),
-    VESK_SECTION_READ(0, Render, render, ReadRender),
+    VESK_SECTION_FIELDS(0, Render, render, kRenderFields),
     VESK_SECTION(0, Sound, sound),
-    VESK_SECTION_READ(0, Jobs, jobs, ReadJobs),
+    VESK_SECTION_FIELDS(0, Jobs, jobs, kJobsFields),
     VESK_SECTION_READ(0, Workforce, workforce, ReadWorkforce),
     VESK_SECTION(0, Upgraderesources, upgradeResources),
     VESK_SECTION(0, Shipyardupgraderesources, shipyardUpgradeResources),
@@ -999,18 +998,18 @@ const SectionRow kSections[] = {
     VESK_SECTION(0, Dronemodes, droneModes),
     VESK_SECTION(0, Weaponmodes, weaponModes),
     VESK_SECTION(0, Weaponpointer, weaponPointer),
-    VESK_SECTION_READ(0, Storage, storage, ReadStorage),
-    VESK_SECTION_READ(0, God, god, ReadGod),
-    VESK_SECTION_READ(0, Input, input, ReadInput),
+    VESK_SECTION_FIELDS(0, Storage, storage, kStorageFields),
+    VESK_SECTION_FIELDS(0, God, god, kGodFields),
+    VESK_SECTION_FIELDS(0, Input, input, kInputFields),
     VESK_SECTION_READ(0, Loadout, loadout, ReadLoadout),
-    VESK_SECTION_READ(0, Equipmentmod, equipmentMod, ReadEquipmentMod),
-    VESK_SECTION_READ(0, Voice, voice, ReadVoice),
+    VESK_SECTION_FIELDS(0, Equipmentmod, equipmentMod, kEquipmentModFields),
+    VESK_SECTION_FIELDS(0, Voice, voice, kVoiceFields),
     VESK_SECTION(0, Fightmusic, fightMusic),
     VESK_SECTION_READ(0, Enemywarning, enemyWarning, ReadEnemyWarning),
     VESK_SECTION(0, Playeralert, playerAlert),
-    VESK_SECTION_READ(0, Shieldimpact, shieldImpact, ReadShieldImpact),
-    VESK_SECTION_READ(0, Missions, missions, ReadMissions),
-    VESK_SECTION_READ(0, Orders, orders, ReadOrders),
+    VESK_SECTION_FIELDS(0, Shieldimpact, shieldImpact, kShieldImpactFields),
+    VESK_SECTION_FIELDS(0, Missions, missions, kMissionsFields),
+    VESK_SECTION_FIELDS(0, Orders, orders, kOrdersFields),
     VESK_SECTION(0, Furnace, furnace),
     VESK_SECTION_READ(0, Tug, tug, ReadTug),
     VESK_SECTION_READ(0, Presentation, presentation, ReadPresentation),
@@ -1034,6 +1033,7 @@ const SectionRow kSections[] = {
 
 #undef VESK_SECTION
 #undef VESK_SECTION_READ
+#undef VESK_SECTION_FIELDS
 
 }  // namespace
 
@@ -1092,7 +1092,6 @@ void ParameterList::ResetBlocks(bool all) {
     highlight.targetFill = GlowColor("highlight_target_outline", colorMap);
     highlight.environmentObjectOutline = GlowColor("highlight_target_outline", colorMap);
     highlight.environmentObjectFill = GlowColor("highlight_target_outline", colorMap);
-    scanLevel = {};
     longRangeScan = {};
     longRangeScan.goodColor = GlowColor("longrangescan_good", colorMap);
     longRangeScan.badColor = GlowColor("longrangescan_bad", colorMap);
@@ -1105,9 +1104,7 @@ void ParameterList::ResetBlocks(bool all) {
     hintPositions = {};
     physics = {};
     bonusContent = {};
-    damageState = {};
     engine = {};
-    hazardWarning = {};
     massTraffic = {};
     massTraffic.highwayTrailSafe = GlowColor("trail_highway_safe", colorMap);
     massTraffic.highwayTrailDanger = GlowColor("trail_highway_danger", colorMap);
@@ -1115,11 +1112,8 @@ void ParameterList::ResetBlocks(bool all) {
     lootMagnet = {};
     building = {};
     platformNavigation = {};
-    navigation = {};
     waypoint = {};
-    render = {};
     sound = {};
-    jobs = {};
     workforce = {};
     upgradeResources = {};
     shipyardUpgradeResources = {};
@@ -1133,18 +1127,10 @@ void ParameterList::ResetBlocks(bool all) {
     weaponPointer = {};
     weaponPointer.inRangeColor = GlowColor("weaponpointer_inrange", colorMap);
     weaponPointer.outOfRangeColor = GlowColor("weaponpointer_outofrange", colorMap);
-    storage = {};
-    god = {};
-    input = {};
     loadout = {};
-    equipmentMod = {};
-    voice = {};
     fightMusic = {};
     enemyWarning = {};
     playerAlert = {};
-    shieldImpact = {};
-    missions = {};
-    orders = {};
     furnace = {};
     tug = {};
     presentation = {};
@@ -1174,6 +1160,9 @@ void ParameterList::ResetBlocks(bool all) {
     playerCamera.missionTargetArrowColor = GlowColor("external_view_mission_arrow", colorMap);
     controlPanel = {};
     playerFirstPersonGeometry = {};
+    for (const SectionRow& row : kSections)
+        if (row.reset)
+            row.reset(*this);
 }
 
 void ParameterList::LoadFromFile(std::string_view name, int phase) {

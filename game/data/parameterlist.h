@@ -300,43 +300,43 @@ struct LoadoutParameters : SectionBlock {
     float groupThreshold = 0.5f;
 };
 
-struct ScanLevelParameters : SectionBlock {
-    int32_t legalMax = 2;
+struct ScanLevelParameters : SectionBlock {   // values and defaults: its field table
+    int32_t legalMax{};
 };
 
-struct DamageStateParameters : SectionBlock {
-    int32_t highDefaultPercent = 0;
-    float mediumFraction = 0.0f;
-    float lowFraction = 0.0f;
+struct DamageStateParameters : SectionBlock {   // values and defaults: its field table
+    int32_t highDefaultPercent{};
+    float mediumFraction{};
+    float lowFraction{};
 };
 
-struct HazardWarningParameters : SectionBlock {
-    float distance = 0.0f;
+struct HazardWarningParameters : SectionBlock {   // values and defaults: its field table
+    float distance{};
     ZynLib::SimpleHashString sound;
-    double soundMinDelay = 0.5;
-    double soundMaxDelay = 5.0;
+    double soundMinDelay{};
+    double soundMaxDelay{};
 };
 
-struct NavigationParameters : SectionBlock {
-    float travelSpeedSpace = 100.0f;    // at least 0.1
-    float travelSpeedHighway = 0.5f;    // at least 0.1
-    float travelCostGate = 0.0f;
-    double spaceReservationMaxDuration = 1800.0;
+struct NavigationParameters : SectionBlock {   // values and defaults: its field table
+    float travelSpeedSpace{};
+    float travelSpeedHighway{};
+    float travelCostGate{};
+    double spaceReservationMaxDuration{};
 };
 
-struct RenderParameters : SectionBlock {
-    float weaponGlowMax = 1.0f;
+struct RenderParameters : SectionBlock {   // values and defaults: its field table
+    float weaponGlowMax{};
 };
 
-struct JobsParameters : SectionBlock {
-    float factorGalaxy = 1.0f;
-    float factorMaxGalaxy = 1.0f;
-    float factorCluster = 1.0f;
-    float factorSector = 1.0f;
-    float factorZone = 1.0f;
-    float factorStation = 1.0f;
-    float cleanupMaxFactor = 1.5f;
-    double cleanupMinAge = 10800.0;   // seconds
+struct JobsParameters : SectionBlock {   // values and defaults: its field table
+    float factorGalaxy{};
+    float factorMaxGalaxy{};
+    float factorCluster{};
+    float factorSector{};
+    float factorZone{};
+    float factorStation{};
+    float cleanupMaxFactor{};
+    double cleanupMinAge{};   // seconds
 };
 
 struct ProductionCheckParameters : SectionBlock {
@@ -408,37 +408,37 @@ struct LowAttentionCombatParameters : SectionBlock {
     float turretFireChance = 1.0f;
 };
 
-struct StorageParameters : SectionBlock {
-    double base = 10000000.0;
+struct StorageParameters : SectionBlock {   // values and defaults: its field table
+    double base{};
 };
 
-struct GodParameters : SectionBlock {
-    float factorObject = 1.0f;
-    float factorProduction = 1.0f;
-    float factorStation = 1.0f;
-    float factorShip = 1.0f;
+struct GodParameters : SectionBlock {   // values and defaults: its field table
+    float factorObject{};
+    float factorProduction{};
+    float factorStation{};
+    float factorShip{};
 };
 
-struct InputParameters : SectionBlock {
-    float controllerMouseThreshold = 0.0f;
-    ZynLib::LinearCurve controllerMouseDigitalSpeed = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve controllerMouseAnalogSpeed = ZynLib::LinearCurve(0.0f);
+struct InputParameters : SectionBlock {   // values and defaults: its field table
+    float controllerMouseThreshold{};
+    ZynLib::LinearCurve controllerMouseDigitalSpeed;
+    ZynLib::LinearCurve controllerMouseAnalogSpeed;
 };
 
-struct EquipmentModParameters : SectionBlock {
-    float chance = 0.01f;
-    float additional = 0.05f;
-    float quality = 0.2f;
-    float drop = 0.75f;
-    float recovery = 0.5f;
+struct EquipmentModParameters : SectionBlock {   // values and defaults: its field table
+    float chance{};
+    float additional{};
+    float quality{};
+    float drop{};
+    float recovery{};
 };
 
-struct VoiceParameters : SectionBlock {
-    float nearbyRange = 20.0f;
-    double commDelay = 0.4;   // seconds
-    float backgroundCommRange = 0.0f;
-    float backgroundCommMinVolumeFactor = 0.25f;
-    float backgroundCommMinVolumeDistance = 0.0f;
+struct VoiceParameters : SectionBlock {   // values and defaults: its field table
+    float nearbyRange{};
+    double commDelay{};   // seconds
+    float backgroundCommRange{};
+    float backgroundCommMinVolumeFactor{};
+    float backgroundCommMinVolumeDistance{};
 };
 
 struct EnemyWarningParameters : SectionBlock {
@@ -446,21 +446,21 @@ struct EnemyWarningParameters : SectionBlock {
     std::string attackDefault;
 };
 
-struct ShieldImpactParameters : SectionBlock {
-    float maxDistance = 1.0f;
-    float relativeDistance = 1.0f;
-    float minPercentage = 1.0f;
+struct ShieldImpactParameters : SectionBlock {   // values and defaults: its field table
+    float maxDistance{};
+    float relativeDistance{};
+    float minPercentage{};
 };
 
-struct MissionsParameters : SectionBlock {
-    uint32_t limit = 10;
-    bool limitEnabled = false;
+struct MissionsParameters : SectionBlock {   // values and defaults: its field table
+    uint32_t limit{};
+    bool limitEnabled{};
 };
 
-struct OrdersParameters : SectionBlock {
-    uint32_t loopSkillLimit = 3;
-    bool failuresPlayerOnly = true;
-    uint64_t failuresQueueMax = 5;   // at most 100
+struct OrdersParameters : SectionBlock {   // values and defaults: its field table
+    uint32_t loopSkillLimit{};
+    bool failuresPlayerOnly{};
+    uint64_t failuresQueueMax{};
 };
 
 struct TugParameters : SectionBlock {

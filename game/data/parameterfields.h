@@ -1,0 +1,124 @@
+// data/parameterfields.h
+#pragma once
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <variant>
+
+#include "data/parameterlistxml.h"
+#include "zynlib/containers/hashstring.h"
+#include "zynlib/math/curve.h"
+
+namespace U {
+
+// A read that finds the element but not the attribute keeps the value the block holds.
+inline constexpr double kParameterKeep = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kParameterNoLimit = std::numeric_limits<double>::infinity();
+
+// One value of a parameter section, described once: where it sits below the section
+// element, the member it fills, the value a reset gives it, the value a present element
+// without the attribute gives it, and the limits every read value is clamped to.
+template <typename Block>
+struct ParameterField {
+    using Member = std::variant<float Block::*, double Block::*, int32_t Block::*, uint32_t Block::*,
+                                uint64_t Block::*, bool Block::*, ZynLib::SimpleHashString Block::*,
+                                ZynLib::LinearCurve Block::*>;
+
+    std::array<int32_t, 4> path;   // child elements below the section; 0 ends the path
+    int32_t attribute;             // 0 for a curve, which is the element itself
+    Member member;
+    double initial;                // a curve's default value; a key resets to the empty text
+    double absent = kParameterKeep;
+    double min = -kParameterNoLimit;
+    double max = kParameterNoLimit;
+};
+
+// The engine that every table-described section goes through.
+namespace ParameterFields {
+
+template <typename Block>
+void Reset(Block& block, std::span<const ParameterField<Block>> fields) {
+    for (const ParameterField<Block>& field : fields) {
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_reference_t<decltype(block.*member)>;
+                if constexpr (std::is_same_v<Value, ZynLib::LinearCurve>)
+                    block.*member = ZynLib::LinearCurve(static_cast<float>(field.initial));
+                else if constexpr (std::is_same_v<Value, ZynLib::SimpleHashString>)
+                    block.*member = ZynLib::SimpleHashString();
+                else if constexpr (std::is_same_v<Value, bool>)
+                    block.*member = field.initial != 0.0;
+                else
+                    block.*member = static_cast<Value>(field.initial);
+            },
+            field.member);
+    }
+}
+
+namespace Detail {
+
+template <typename Value>
+Value Clamp(Value value, double min, double max) {
+    // Compared as doubles so that an open limit never has to be cast to the value's type.
+    if (static_cast<double>(value) < min)
+        return static_cast<Value>(min);
+    if (static_cast<double>(value) > max)
+        return static_cast<Value>(max);
+    return value;
+}
+
+template <typename Value>
+Value ReadValue(const ParametersXMLNode& node, int32_t key, Value fallback) {
+    if constexpr (std::is_same_v<Value, float>)
+        return ParameterRead::Float(node, key, fallback);
+    else if constexpr (std::is_same_v<Value, double>)
+        return ParameterRead::Double(node, key, fallback);
+    else if constexpr (std::is_same_v<Value, int32_t>)
+        return ParameterRead::Int(node, key, fallback);
+    else if constexpr (std::is_same_v<Value, uint32_t>)
+        return ParameterRead::Unsigned(node, key, fallback);
+    else if constexpr (std::is_same_v<Value, uint64_t>)
+        return ParameterRead::LargeUnsigned(node, key, fallback);
+    else
+        return ParameterRead::Bool(node, key, fallback);
+}
+
+}  // namespace Detail
+
+// Reads the fields whose elements the section holds; the others keep their values.
+template <typename Block>
+void Read(Block& block, const ParametersXMLNode& section, std::span<const ParameterField<Block>> fields) {
+    for (const ParameterField<Block>& field : fields) {
+        const ParametersXMLNode* node = &section;
+        for (int32_t key : field.path)
+            if (key != 0)
+                node = ParameterRead::Child(node, key);
+        if (!node)
+            continue;
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_reference_t<decltype(block.*member)>;
+                Value& value = block.*member;
+                if constexpr (std::is_same_v<Value, ZynLib::LinearCurve>) {
+                    ParameterRead::Curve(*node, value);
+                } else if constexpr (std::is_same_v<Value, ZynLib::SimpleHashString>) {
+                    value = ParameterRead::Key(*node, field.attribute);
+                } else {
+                    Value fallback = value;
+                    if (field.absent == field.absent) {   // not kParameterKeep
+                        if constexpr (std::is_same_v<Value, bool>)
+                            fallback = field.absent != 0.0;
+                        else
+                            fallback = static_cast<Value>(field.absent);
+                    }
+                    value = Detail::Clamp(Detail::ReadValue(*node, field.attribute, fallback), field.min, field.max);
+                }
+            },
+            field.member);
+    }
+}
+
+}  // namespace ParameterFields
+
+}  // namespace U
