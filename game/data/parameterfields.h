@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "data/parameterlistxml.h"
@@ -23,15 +24,28 @@ template <typename Block>
 struct ParameterField {
     using Member = std::variant<float Block::*, double Block::*, int32_t Block::*, uint32_t Block::*,
                                 uint64_t Block::*, bool Block::*, ZynLib::SimpleHashString Block::*,
-                                ZynLib::LinearCurve Block::*>;
+                                ZynLib::LinearCurve Block::*, std::string Block::*>;
+
+    // A number, flag, key or curve. A curve's `initial` is its default value; a key resets
+    // to the empty text and an element without the attribute gives the empty text.
+    ParameterField(std::array<int32_t, 4> path, int32_t attribute, Member member, double initial,
+                   double absent = kParameterKeep, double min = -kParameterNoLimit, double max = kParameterNoLimit)
+        : path(path), attribute(attribute), member(member), initial(initial), absent(absent), min(min), max(max) {}
+    // A text: `initialText` after a reset; with `absentEmpty` an element without the
+    // attribute gives the empty text, else the text is kept.
+    ParameterField(std::array<int32_t, 4> path, int32_t attribute, std::string Block::*member, const char* initialText,
+                   bool absentEmpty = false)
+        : path(path), attribute(attribute), member(member), initialText(initialText), absentEmpty(absentEmpty) {}
 
     std::array<int32_t, 4> path;   // child elements below the section; 0 ends the path
     int32_t attribute;             // 0 for a curve, which is the element itself
     Member member;
-    double initial;                // a curve's default value; a key resets to the empty text
+    double initial = 0.0;
     double absent = kParameterKeep;
     double min = -kParameterNoLimit;
     double max = kParameterNoLimit;
+    const char* initialText = "";
+    bool absentEmpty = false;
 };
 
 // The engine that every table-described section goes through.
@@ -47,6 +61,8 @@ void Reset(Block& block, std::span<const ParameterField<Block>> fields) {
                     block.*member = ZynLib::LinearCurve(static_cast<float>(field.initial));
                 else if constexpr (std::is_same_v<Value, ZynLib::SimpleHashString>)
                     block.*member = ZynLib::SimpleHashString();
+                else if constexpr (std::is_same_v<Value, std::string>)
+                    block.*member = field.initialText;
                 else if constexpr (std::is_same_v<Value, bool>)
                     block.*member = field.initial != 0.0;
                 else
@@ -104,6 +120,8 @@ void Read(Block& block, const ParametersXMLNode& section, std::span<const Parame
                     ParameterRead::Curve(*node, value);
                 } else if constexpr (std::is_same_v<Value, ZynLib::SimpleHashString>) {
                     value = ParameterRead::Key(*node, field.attribute);
+                } else if constexpr (std::is_same_v<Value, std::string>) {
+                    value = ParameterRead::String(*node, field.attribute, field.absentEmpty ? std::string() : value);
                 } else {
                     Value fallback = value;
                     if (field.absent == field.absent) {   // not kParameterKeep

@@ -664,13 +664,6 @@ void ReadLowAttentionCombat(LowAttentionCombatParameters& block, const Node& sec
     }
 }
 
-void ReadEnemyWarning(EnemyWarningParameters& block, const Node& section) {
-    if (const Node* nearby = Read::Child(&section, Key::Nearby))
-        block.nearbyDefault = Read::String(*nearby, Key::Default, std::string());
-    if (const Node* attack = Read::Child(&section, Key::Attack))
-        block.attackDefault = Read::String(*attack, Key::Default, std::string());
-}
-
 void ReadTug(TugParameters& block, const Node& section) {
     block.speedScale = Read::Float(section, Key::Speedscale, block.speedScale);
     block.highwaySpeedScale = Read::Float(section, Key::Highwayspeedscale, block.highwaySpeedScale);
@@ -681,37 +674,6 @@ void ReadTug(TugParameters& block, const Node& section) {
     block.maxSize[0] = width;
     block.maxSize[1] = width;
     block.maxSize[2] = Read::Float(section, Key::Maxlength, block.maxSize[2]);
-}
-
-void ReadPresentation(PresentationParameters& block, const Node& section) {
-    block.npcShip = Read::String(section, Key::Npcship, block.npcShip);
-    block.npcConnection = Read::String(section, Key::Npcconnection, block.npcConnection);
-}
-
-void ReadCutsceneScenes(CutsceneSceneParameters& block, const Node& section) {
-    const Node* scenes = Read::Child(Read::Child(&section, Key::Default), Key::Scenes);
-    if (!scenes)
-        return;
-    block.npcFace = Read::String(*scenes, Key::Npcface, block.npcFace);
-    block.npcDummy = Read::String(*scenes, Key::Npcdummy, block.npcDummy);
-    block.hqTank = Read::String(*scenes, Key::Hqtank, block.hqTank);
-    block.darkTank = Read::String(*scenes, Key::Darktank, block.darkTank);
-    block.black = Read::String(*scenes, Key::Black, block.black);
-}
-
-void ReadHud(HudParameters& block, const Node& section) {
-    const Node* repeat = Read::Child(Read::Child(&section, Key::Target), Key::Repeat);
-    if (!repeat)
-        return;
-    block.targetRepeatSound = Read::Key(*repeat, Key::Sound);
-    block.targetRepeatTimeout = Read::Double(*repeat, Key::Timeout, block.targetRepeatTimeout);
-}
-
-void ReadFirstPersonGeometry(FirstPersonGeometryParameters& block, const Node& section) {
-    // The body part comes from a component template and the placement from the offset
-    // reader; both arrive with the component model. The scale needs neither.
-    if (const Node* direction = Read::Child(&section, Key::Direction))
-        block.scale = Read::Float(*direction, Key::Scale, 0.0f);
 }
 
 // Credits in the file, hundredths in the game: an absent attribute keeps the current
@@ -910,6 +872,36 @@ const Fields<OrdersParameters> kOrdersFields[] = {
     {{Key::Failures}, Key::Queuemax, &OrdersParameters::failuresQueueMax, 5, Keep, -Open, 100},
 };
 
+const Fields<EnemyWarningParameters> kEnemyWarningFields[] = {
+    {{Key::Nearby}, Key::Default, &EnemyWarningParameters::nearbyDefault, "", true},
+    {{Key::Attack}, Key::Default, &EnemyWarningParameters::attackDefault, "", true},
+};
+
+const Fields<PresentationParameters> kPresentationFields[] = {
+    {{}, Key::Npcship, &PresentationParameters::npcShip, ""},
+    {{}, Key::Npcconnection, &PresentationParameters::npcConnection, ""},
+};
+
+// The cutscenes the game plays by default.
+const Fields<CutsceneSceneParameters> kCutsceneSceneFields[] = {
+    {{Key::Default, Key::Scenes}, Key::Npcface, &CutsceneSceneParameters::npcFace, "ShowNPCFace"},
+    {{Key::Default, Key::Scenes}, Key::Npcdummy, &CutsceneSceneParameters::npcDummy, "ShowPilot"},
+    {{Key::Default, Key::Scenes}, Key::Hqtank, &CutsceneSceneParameters::hqTank, "ShowCharacterMaelan"},
+    {{Key::Default, Key::Scenes}, Key::Darktank, &CutsceneSceneParameters::darkTank, "ShowCharacterMaelanDark"},
+    {{Key::Default, Key::Scenes}, Key::Black, &CutsceneSceneParameters::black, "ShowCharacterBlack"},
+};
+
+const Fields<HudParameters> kHudFields[] = {
+    {{Key::Target, Key::Repeat}, Key::Sound, &HudParameters::targetRepeatSound, 0},
+    {{Key::Target, Key::Repeat}, Key::Timeout, &HudParameters::targetRepeatTimeout, 15},
+};
+
+// The body part comes from a component template and the placement from the offset reader;
+// both arrive with the component model. The scale needs neither.
+const Fields<FirstPersonGeometryParameters> kFirstPersonGeometryFields[] = {
+    {{Key::Direction}, Key::Scale, &FirstPersonGeometryParameters::scale, 0, 0},
+};
+
 // One row of the section table: the phase that reads it, its element, its block, its
 // reader (null while the section's values are still to come: its flag is set all the same)
 // and, for a section described by fields, the reset that gives the fields their values.
@@ -1005,17 +997,17 @@ const SectionRow kSections[] = {
     VESK_SECTION_FIELDS(0, Equipmentmod, equipmentMod, kEquipmentModFields),
     VESK_SECTION_FIELDS(0, Voice, voice, kVoiceFields),
     VESK_SECTION(0, Fightmusic, fightMusic),
-    VESK_SECTION_READ(0, Enemywarning, enemyWarning, ReadEnemyWarning),
+    VESK_SECTION_FIELDS(0, Enemywarning, enemyWarning, kEnemyWarningFields),
     VESK_SECTION(0, Playeralert, playerAlert),
     VESK_SECTION_FIELDS(0, Shieldimpact, shieldImpact, kShieldImpactFields),
     VESK_SECTION_FIELDS(0, Missions, missions, kMissionsFields),
     VESK_SECTION_FIELDS(0, Orders, orders, kOrdersFields),
     VESK_SECTION(0, Furnace, furnace),
     VESK_SECTION_READ(0, Tug, tug, ReadTug),
-    VESK_SECTION_READ(0, Presentation, presentation, ReadPresentation),
-    VESK_SECTION_READ(0, Cutscenes, cutsceneScenes, ReadCutsceneScenes),
+    VESK_SECTION_FIELDS(0, Presentation, presentation, kPresentationFields),
+    VESK_SECTION_FIELDS(0, Cutscenes, cutsceneScenes, kCutsceneSceneFields),
     VESK_SECTION(0, Cutscenes, cutscenes),
-    VESK_SECTION_READ(0, Hud, hud, ReadHud),
+    VESK_SECTION_FIELDS(0, Hud, hud, kHudFields),
     VESK_SECTION(0, Prestige, prestige),
     // Sections that refer to the game libraries.
     VESK_SECTION(1, Scriptparams, scriptParams),
@@ -1028,7 +1020,7 @@ const SectionRow kSections[] = {
     VESK_SECTION(2, Holomap, holomap),
     VESK_SECTION(2, Playercamera, playerCamera),
     VESK_SECTION(2, Controlpanel, controlPanel),
-    VESK_SECTION_READ(2, Playerfirstpersongeometry, playerFirstPersonGeometry, ReadFirstPersonGeometry),
+    VESK_SECTION_FIELDS(2, Playerfirstpersongeometry, playerFirstPersonGeometry, kFirstPersonGeometryFields),
 };
 
 #undef VESK_SECTION
@@ -1129,12 +1121,9 @@ void ParameterList::ResetBlocks(bool all) {
     weaponPointer.outOfRangeColor = GlowColor("weaponpointer_outofrange", colorMap);
     loadout = {};
     fightMusic = {};
-    enemyWarning = {};
     playerAlert = {};
     furnace = {};
     tug = {};
-    presentation = {};
-    cutsceneScenes = {};
     cutscenes = {};
     NotificationColors& notifications = cutscenes.notifications;
     notifications.defaultText = GlowColor("text_notification_text", colorMap);
@@ -1143,7 +1132,6 @@ void ParameterList::ResetBlocks(bool all) {
     notifications.currentMissionTickerBlink = GlowColor("messageticker_curmission_text_highlight", colorMap);
     notifications.backgroundMissionTicker = GlowColor("messageticker_bgmission_text", colorMap);
     notifications.backgroundMissionTickerBlink = GlowColor("messageticker_bgmission_text_highlight", colorMap);
-    hud = {};
     prestige = {};
     scriptParams = {};
     docking = {};
@@ -1159,7 +1147,6 @@ void ParameterList::ResetBlocks(bool all) {
     playerCamera.targetArrowColor = GlowColor("external_view_target_arrow", colorMap);
     playerCamera.missionTargetArrowColor = GlowColor("external_view_mission_arrow", colorMap);
     controlPanel = {};
-    playerFirstPersonGeometry = {};
     for (const SectionRow& row : kSections)
         if (row.reset)
             row.reset(*this);

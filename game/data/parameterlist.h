@@ -441,7 +441,7 @@ struct VoiceParameters : SectionBlock {   // values and defaults: its field tabl
     float backgroundCommMinVolumeDistance{};
 };
 
-struct EnemyWarningParameters : SectionBlock {
+struct EnemyWarningParameters : SectionBlock {   // values and defaults: its field table
     std::string nearbyDefault;
     std::string attackDefault;
 };
@@ -473,28 +473,28 @@ struct TugParameters : SectionBlock {
     std::array<float, 4> maxSize{50.0f, 50.0f, 100.0f, 0.0f};
 };
 
-struct PresentationParameters : SectionBlock {
+struct PresentationParameters : SectionBlock {   // values and defaults: its field table
     std::string npcShip;
     std::string npcConnection;
 };
 
 // cutscenes/default/scenes: the cutscenes the game plays by default.
-struct CutsceneSceneParameters : SectionBlock {
-    std::string npcFace = "ShowNPCFace";
-    std::string npcDummy = "ShowPilot";
-    std::string hqTank = "ShowCharacterMaelan";
-    std::string darkTank = "ShowCharacterMaelanDark";
-    std::string black = "ShowCharacterBlack";
+struct CutsceneSceneParameters : SectionBlock {   // values and defaults: its field table
+    std::string npcFace;
+    std::string npcDummy;
+    std::string hqTank;
+    std::string darkTank;
+    std::string black;
 };
 
-struct HudParameters : SectionBlock {
+struct HudParameters : SectionBlock {   // values and defaults: its field table
     ZynLib::SimpleHashString targetRepeatSound;
-    double targetRepeatTimeout = 15.0;   // seconds
+    double targetRepeatTimeout{};   // seconds
 };
 
 struct FirstPersonGeometryParameters : SectionBlock {
     uint64_t bodyPart = 0;   // from a component template's part record
-    float scale = 0.0f;
+    float scale{};   // its default and read rule: the section's field table
 };
 
 // Blocks whose values are mostly still to come; they carry the colour defaults already.
