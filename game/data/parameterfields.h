@@ -28,9 +28,13 @@ struct ParameterField {
 
     // A number, flag, key or curve. A curve's `initial` is its default value; a key resets
     // to the empty text and an element without the attribute gives the empty text.
+    // `unit` converts the file's number into the block's (degrees into radians, say); the
+    // reset value, the absent value and the limits are in the block's unit.
     ParameterField(std::array<int32_t, 4> path, int32_t attribute, Member member, double initial,
-                   double absent = kParameterKeep, double min = -kParameterNoLimit, double max = kParameterNoLimit)
-        : path(path), attribute(attribute), member(member), initial(initial), absent(absent), min(min), max(max) {}
+                   double absent = kParameterKeep, double min = -kParameterNoLimit, double max = kParameterNoLimit,
+                   double unit = 1.0)
+        : path(path), attribute(attribute), member(member), initial(initial), absent(absent), min(min), max(max),
+          unit(unit) {}
     // A text: `initialText` after a reset; with `absentEmpty` an element without the
     // attribute gives the empty text, else the text is kept.
     ParameterField(std::array<int32_t, 4> path, int32_t attribute, std::string Block::*member, const char* initialText,
@@ -44,6 +48,7 @@ struct ParameterField {
     double absent = kParameterKeep;
     double min = -kParameterNoLimit;
     double max = kParameterNoLimit;
+    double unit = 1.0;
     const char* initialText = "";
     bool absentEmpty = false;
 };
@@ -124,13 +129,19 @@ void Read(Block& block, const ParametersXMLNode& section, std::span<const Parame
                     value = ParameterRead::String(*node, field.attribute, field.absentEmpty ? std::string() : value);
                 } else {
                     Value fallback = value;
-                    if (field.absent == field.absent) {   // not kParameterKeep
-                        if constexpr (std::is_same_v<Value, bool>)
-                            fallback = field.absent != 0.0;
-                        else
-                            fallback = static_cast<Value>(field.absent);
+                    if (field.absent == field.absent)   // not kParameterKeep
+                        fallback = static_cast<Value>(field.absent);
+                    if constexpr (std::is_floating_point_v<Value>) {
+                        // The file holds the other unit: the fallback goes there and back.
+                        if (field.unit != 1.0)
+                            fallback = static_cast<Value>(fallback / field.unit);
+                        Value read = Detail::ReadValue(*node, field.attribute, fallback);
+                        if (field.unit != 1.0)
+                            read = static_cast<Value>(read * field.unit);
+                        value = Detail::Clamp(read, field.min, field.max);
+                    } else {
+                        value = Detail::Clamp(Detail::ReadValue(*node, field.attribute, fallback), field.min, field.max);
                     }
-                    value = Detail::Clamp(Detail::ReadValue(*node, field.attribute, fallback), field.min, field.max);
                 }
             },
             field.member);

@@ -382,80 +382,6 @@ void ReadSpaceFlight(SpaceFlightParameters& block, const Node& section) {
     block.strafeAccelerationLimit = Read::Float(section, Key::Strafeacclimit, block.strafeAccelerationLimit);
 }
 
-void ReadPhysics(PhysicsParameters& block, const Node& section) {
-    if (const Node* planet = Read::Child(&section, Key::Planetcollision)) {
-        block.planetCollisionWarning = Read::Float(*planet, Key::Warning, 0.0f);
-        block.planetCollisionKill = Read::Float(*planet, Key::Kill, 0.0f);
-    }
-    if (const Node* damage = Read::Child(&section, Key::Collisiondamage)) {
-        block.collisionMinImpulse = Read::Float(*damage, Key::Minimpulse, block.collisionMinImpulse);
-        if (const Node* curve = Read::Child(damage, Key::Hull))
-            Read::Curve(*curve, block.collisionDamageHull);
-        if (const Node* curve = Read::Child(damage, Key::Shield))
-            Read::Curve(*curve, block.collisionDamageShield);
-        if (const Node* curve = Read::Child(damage, Key::Hullshield))
-            Read::Curve(*curve, block.collisionDamageHullShield);
-        if (const Node* curve = Read::Child(damage, Key::Hullnoshield))
-            Read::Curve(*curve, block.collisionDamageHullNoShield);
-    }
-    if (const Node* density = Read::Child(&section, Key::Density)) {
-        block.defaultDensity = Read::Float(*density, Key::Default, block.defaultDensity);
-        block.cargoDensity = Read::Float(*density, Key::Cargo, block.cargoDensity);
-    }
-    if (const Node* octree = Read::Child(&section, Key::Octreeobject))
-        block.octreeObjectMinSize = Read::Float(*octree, Key::Minsize, block.octreeObjectMinSize);
-    if (const Node* small = Read::Child(&section, Key::Smallobject))
-        block.smallObjectMaxSize = Read::Float(*small, Key::Maxsize, block.smallObjectMaxSize);
-    if (const Node* strength = Read::Child(&section, Key::Collisionstrength)) {
-        block.lightCollisionStrength = Read::Float(*strength, Key::Light, block.lightCollisionStrength);
-        block.mediumCollisionStrength = Read::Float(*strength, Key::Medium, block.mediumCollisionStrength);
-    }
-    if (const Node* speed = Read::Child(&section, Key::Maxspeed)) {
-        block.maxLinearSpeed = Read::Float(*speed, Key::Linear, block.maxLinearSpeed);
-        block.maxAngularSpeed =
-            Read::Float(*speed, Key::Angular, block.maxAngularSpeed / kRadiansPerDegree) * kRadiansPerDegree;
-        block.spinningSpeed = Read::Float(*speed, Key::Spinning, block.spinningSpeed);
-        block.despinSpeed = Read::Float(*speed, Key::Despin, block.despinSpeed);
-    }
-    if (const Node* mass = Read::Child(&section, Key::Additionalmass))
-        block.additionalMassMax = Read::Float(*mass, Key::Max, block.additionalMassMax);
-    block.friction = Read::Float(section, Key::Friction, block.friction);
-    block.restitution = Read::Float(section, Key::Restitution, block.restitution);
-    block.inertia = Read::Float(section, Key::Inertia, block.inertia);
-}
-
-void ReadEngine(EngineParameters& block, const Node& section) {
-    if (const Node* acceleration = Read::Child(&section, Key::Acceleration))
-        block.accelerationTime = Read::Float(*acceleration, Key::Time, 0.0f);
-    if (const Node* align = Read::Child(&section, Key::Align)) {
-        block.alignMinSpeed = Read::Float(*align, Key::Minspeed, 0.0f);
-        block.alignMinAccelerationTime = Read::Float(*align, Key::Minacctime, 0.0f);
-        block.alignMinThrustDifference = Read::Float(*align, Key::Minthrustdiff, 0.0f);
-    }
-    if (const Node* glow = Read::Child(&section, Key::Glow)) {
-        block.glowAcceleration = Read::Float(*glow, Key::Acceleration, 0.0f);
-        block.glowVelocity = Read::Float(*glow, Key::Velocity, 0.0f);
-        block.glowScale = Read::Float(*glow, Key::Scale, 0.0f);
-        block.glowMax = Read::Float(*glow, Key::Max, 0.0f);
-    }
-    if (const Node* jet = Read::Child(&section, Key::Jet)) {
-        block.jetAcceleration = Read::Float(*jet, Key::Acceleration, 0.0f);
-        block.jetVelocity = Read::Float(*jet, Key::Velocity, 0.0f);
-        block.jetScale = Read::Float(*jet, Key::Scale, 0.0f);
-        block.jetMax = Read::Float(*jet, Key::Max, 0.0f);
-    }
-    if (const Node* vortex = Read::Child(&section, Key::Vortex)) {
-        if (const Node* rotation = Read::Child(vortex, Key::Rotation)) {
-            block.vortexRotationMin = Read::Float(*rotation, Key::Min, 0.0f) * kRadiansPerDegree;
-            block.vortexRotationMax = Read::Float(*rotation, Key::Max, 0.0f) * kRadiansPerDegree;
-        }
-        if (const Node* speed = Read::Child(vortex, Key::Speed)) {
-            block.vortexSpeedMin = Read::Float(*speed, Key::Min, 0.0f);
-            block.vortexSpeedMax = Read::Float(*speed, Key::Max, 0.0f);
-        }
-    }
-}
-
 // Absent attributes give the built-in setting, never an earlier value.
 LootMagnetSetting ReadLootMagnetSetting(const Node& node) {
     const LootMagnetSetting defaults;
@@ -902,6 +828,51 @@ const Fields<FirstPersonGeometryParameters> kFirstPersonGeometryFields[] = {
     {{Key::Direction}, Key::Scale, &FirstPersonGeometryParameters::scale, 0, 0},
 };
 
+const Fields<PhysicsParameters> kPhysicsFields[] = {
+    {{Key::Planetcollision}, Key::Warning, &PhysicsParameters::planetCollisionWarning, 0, 0},
+    {{Key::Planetcollision}, Key::Kill, &PhysicsParameters::planetCollisionKill, 0, 0},
+    {{Key::Collisiondamage}, Key::Minimpulse, &PhysicsParameters::collisionMinImpulse, 0},
+    {{Key::Collisiondamage, Key::Hull}, 0, &PhysicsParameters::collisionDamageHull, 0},
+    {{Key::Collisiondamage, Key::Shield}, 0, &PhysicsParameters::collisionDamageShield, 0},
+    {{Key::Collisiondamage, Key::Hullshield}, 0, &PhysicsParameters::collisionDamageHullShield, 0},
+    {{Key::Collisiondamage, Key::Hullnoshield}, 0, &PhysicsParameters::collisionDamageHullNoShield, 0},
+    {{Key::Density}, Key::Default, &PhysicsParameters::defaultDensity, 0.001f},
+    {{Key::Density}, Key::Cargo, &PhysicsParameters::cargoDensity, 0},
+    {{Key::Octreeobject}, Key::Minsize, &PhysicsParameters::octreeObjectMinSize, 500},
+    {{Key::Smallobject}, Key::Maxsize, &PhysicsParameters::smallObjectMaxSize, 50},
+    {{Key::Collisionstrength}, Key::Light, &PhysicsParameters::lightCollisionStrength, 0.5f},
+    {{Key::Collisionstrength}, Key::Medium, &PhysicsParameters::mediumCollisionStrength, 1},
+    {{Key::Maxspeed}, Key::Linear, &PhysicsParameters::maxLinearSpeed, 1000000},
+    {{Key::Maxspeed}, Key::Angular, &PhysicsParameters::maxAngularSpeed, 12.566371f, Keep, -Open, Open,
+     kRadiansPerDegree},
+    {{Key::Maxspeed}, Key::Spinning, &PhysicsParameters::spinningSpeed, 1.4f},
+    {{Key::Maxspeed}, Key::Despin, &PhysicsParameters::despinSpeed, 8},
+    {{Key::Additionalmass}, Key::Max, &PhysicsParameters::additionalMassMax, 1},
+    {{}, Key::Friction, &PhysicsParameters::friction, 0.1f},
+    {{}, Key::Restitution, &PhysicsParameters::restitution, 0.1f},
+    {{}, Key::Inertia, &PhysicsParameters::inertia, 1000},
+};
+
+// Every value 0 by default; a present element without an attribute gives 0 as well.
+const Fields<EngineParameters> kEngineFields[] = {
+    {{Key::Acceleration}, Key::Time, &EngineParameters::accelerationTime, 0, 0},
+    {{Key::Align}, Key::Minspeed, &EngineParameters::alignMinSpeed, 0, 0},
+    {{Key::Align}, Key::Minacctime, &EngineParameters::alignMinAccelerationTime, 0, 0},
+    {{Key::Align}, Key::Minthrustdiff, &EngineParameters::alignMinThrustDifference, 0, 0},
+    {{Key::Glow}, Key::Acceleration, &EngineParameters::glowAcceleration, 0, 0},
+    {{Key::Glow}, Key::Velocity, &EngineParameters::glowVelocity, 0, 0},
+    {{Key::Glow}, Key::Scale, &EngineParameters::glowScale, 0, 0},
+    {{Key::Glow}, Key::Max, &EngineParameters::glowMax, 0, 0},
+    {{Key::Jet}, Key::Acceleration, &EngineParameters::jetAcceleration, 0, 0},
+    {{Key::Jet}, Key::Velocity, &EngineParameters::jetVelocity, 0, 0},
+    {{Key::Jet}, Key::Scale, &EngineParameters::jetScale, 0, 0},
+    {{Key::Jet}, Key::Max, &EngineParameters::jetMax, 0, 0},
+    {{Key::Vortex, Key::Rotation}, Key::Min, &EngineParameters::vortexRotationMin, 0, 0, -Open, Open, kRadiansPerDegree},
+    {{Key::Vortex, Key::Rotation}, Key::Max, &EngineParameters::vortexRotationMax, 0, 0, -Open, Open, kRadiansPerDegree},
+    {{Key::Vortex, Key::Speed}, Key::Min, &EngineParameters::vortexSpeedMin, 0, 0},
+    {{Key::Vortex, Key::Speed}, Key::Max, &EngineParameters::vortexSpeedMax, 0, 0},
+};
+
 // One row of the section table: the phase that reads it, its element, its block, its
 // reader (null while the section's values are still to come: its flag is set all the same)
 // and, for a section described by fields, the reset that gives the fields their values.
@@ -964,10 +935,10 @@ const SectionRow kSections[] = {
     VESK_SECTION(0, Signalleak, signalLeak),
     VESK_SECTION(0, Drop, drop),
     VESK_SECTION(0, Hintpositions, hintPositions),
-    VESK_SECTION_READ(0, Physics, physics, ReadPhysics),
+    VESK_SECTION_FIELDS(0, Physics, physics, kPhysicsFields),
     VESK_SECTION(0, Bonuscontent, bonusContent),
     VESK_SECTION_FIELDS(0, Damagestate, damageState, kDamageStateFields),
-    VESK_SECTION_READ(0, Engine, engine, ReadEngine),
+    VESK_SECTION_FIELDS(0, Engine, engine, kEngineFields),
     VESK_SECTION_FIELDS(0, Hazardwarning, hazardWarning, kHazardWarningFields),
     VESK_SECTION(0, Masstraffic, massTraffic),
     VESK_SECTION_READ(0, Lowattentioncombat, lowAttentionCombat, ReadLowAttentionCombat),
@@ -1094,9 +1065,7 @@ void ParameterList::ResetBlocks(bool all) {
     signalLeak.scanMode.backgroundColor = GlowColor("signalleak_background", colorMap);
     drop = {};
     hintPositions = {};
-    physics = {};
     bonusContent = {};
-    engine = {};
     massTraffic = {};
     massTraffic.highwayTrailSafe = GlowColor("trail_highway_safe", colorMap);
     massTraffic.highwayTrailDanger = GlowColor("trail_highway_danger", colorMap);

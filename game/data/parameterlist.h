@@ -221,48 +221,47 @@ struct SpaceFlightParameters : SectionBlock {
     float strafeAccelerationLimit = 1.5f;
 };
 
-struct PhysicsParameters : SectionBlock {
-    float planetCollisionWarning = 0.0f;
-    float planetCollisionKill = 0.0f;
-    ZynLib::LinearCurve collisionDamageHull = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve collisionDamageShield = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve collisionDamageHullShield = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve collisionDamageHullNoShield = ZynLib::LinearCurve(0.0f);
-    float collisionMinImpulse = 0.0f;
-    float defaultDensity = 0.001f;
-    float cargoDensity = 0.0f;
-    float octreeObjectMinSize = 500.0f;
-    float smallObjectMaxSize = 50.0f;
-    float lightCollisionStrength = 0.5f;
-    float mediumCollisionStrength = 1.0f;
-    float friction = 0.1f;
-    float restitution = 0.1f;
-    float inertia = 1000.0f;
-    float maxLinearSpeed = 1000000.0f;
-    float maxAngularSpeed = 12.566371f;   // radians per second; degrees in the file
-    float additionalMassMax = 1.0f;
-    float spinningSpeed = 1.4f;
-    float despinSpeed = 8.0f;
+struct PhysicsParameters : SectionBlock {   // values and defaults: its field table
+    float planetCollisionWarning{};
+    float planetCollisionKill{};
+    ZynLib::LinearCurve collisionDamageHull;
+    ZynLib::LinearCurve collisionDamageShield;
+    ZynLib::LinearCurve collisionDamageHullShield;
+    ZynLib::LinearCurve collisionDamageHullNoShield;
+    float collisionMinImpulse{};
+    float defaultDensity{};
+    float cargoDensity{};
+    float octreeObjectMinSize{};
+    float smallObjectMaxSize{};
+    float lightCollisionStrength{};
+    float mediumCollisionStrength{};
+    float friction{};
+    float restitution{};
+    float inertia{};
+    float maxLinearSpeed{};
+    float maxAngularSpeed{};   // radians per second; degrees in the file
+    float additionalMassMax{};
+    float spinningSpeed{};
+    float despinSpeed{};
 };
 
-// Every value 0 by default; a present element without an attribute gives 0 as well.
-struct EngineParameters : SectionBlock {
-    float accelerationTime = 0.0f;
-    float alignMinSpeed = 0.0f;
-    float alignMinAccelerationTime = 0.0f;
-    float alignMinThrustDifference = 0.0f;
-    float glowAcceleration = 0.0f;
-    float glowVelocity = 0.0f;
-    float glowScale = 0.0f;
-    float glowMax = 0.0f;
-    float jetAcceleration = 0.0f;
-    float jetVelocity = 0.0f;
-    float jetScale = 0.0f;
-    float jetMax = 0.0f;
-    float vortexRotationMin = 0.0f;   // radians; degrees in the file
-    float vortexRotationMax = 0.0f;
-    float vortexSpeedMin = 0.0f;
-    float vortexSpeedMax = 0.0f;
+struct EngineParameters : SectionBlock {   // values and defaults: its field table
+    float accelerationTime{};
+    float alignMinSpeed{};
+    float alignMinAccelerationTime{};
+    float alignMinThrustDifference{};
+    float glowAcceleration{};
+    float glowVelocity{};
+    float glowScale{};
+    float glowMax{};
+    float jetAcceleration{};
+    float jetVelocity{};
+    float jetScale{};
+    float jetMax{};
+    float vortexRotationMin{};   // radians; degrees in the file
+    float vortexRotationMax{};
+    float vortexSpeedMin{};
+    float vortexSpeedMax{};
 };
 
 struct LootMagnetSetting {
