@@ -506,90 +506,6 @@ void ReadWorkforce(WorkforceParameters& block, const Node& section) {
     }
 }
 
-void ReadProductionCheck(ProductionCheckParameters& block, const Node& section) {
-    if (const Node* time = Read::Child(&section, Key::Time)) {
-        if (const Node* production = Read::Child(time, Key::Production))
-            block.productionMin = Read::Double(*production, Key::Min, block.productionMin);
-        if (const Node* low = Read::Child(Read::Child(time, Key::Warning), Key::Low)) {
-            block.warningLowResource = Read::Double(*low, Key::Resource, block.warningLowResource);
-            block.warningLowProduct = Read::Double(*low, Key::Product, block.warningLowProduct);
-        }
-        if (const Node* trigger = Read::Child(time, Key::Trigger)) {
-            if (const Node* transport = Read::Child(trigger, Key::Transport)) {
-                block.triggerTransportGeneral = Read::Double(*transport, Key::General, block.triggerTransportGeneral);
-                block.triggerTransportSpecial = Read::Double(*transport, Key::Special, block.triggerTransportSpecial);
-            }
-            if (const Node* flag = Read::Child(trigger, Key::Flag))
-                block.triggerFlagNonviable = Read::Double(*flag, Key::Nonviable, block.triggerFlagNonviable);
-        }
-        if (const Node* shortage = Read::Child(time, Key::Buildshortage)) {
-            block.buildShortageMin = Read::Double(*shortage, Key::Min, block.buildShortageMin);
-            block.buildShortageFactor = Read::Float(*shortage, Key::Factor, block.buildShortageFactor);
-            block.buildShortageShortageFactor =
-                Read::Float(*shortage, Key::Shortagefactor, block.buildShortageShortageFactor);
-            block.buildShortageAllocationFactor =
-                Read::Float(*shortage, Key::Allocationfactor, block.buildShortageAllocationFactor);
-        }
-    }
-    if (const Node* threshold = Read::Child(&section, Key::Threshold)) {
-        block.thresholdResource = Read::Float(*threshold, Key::Resource, block.thresholdResource);
-        block.thresholdProduct = Read::Float(*threshold, Key::Product, block.thresholdProduct);
-    }
-    block.reportIntermediates = Read::Bool(section, Key::Reportintermediates, block.reportIntermediates);
-}
-
-void ReadLowAttentionCombat(LowAttentionCombatParameters& block, const Node& section) {
-    struct FloatField {
-        int32_t key;
-        float LowAttentionCombatParameters::*member;
-    };
-    using B = LowAttentionCombatParameters;
-    static constexpr FloatField kAttack[] = {
-        {Key::Hitchance, &B::hitChance},
-        {Key::Missmultiplier, &B::missMultiplier},
-        {Key::Firingarea, &B::firingArea},
-        {Key::Laserweaponfactor, &B::laserWeaponFactor},
-        {Key::Missileweaponfactor, &B::missileWeaponFactor},
-        {Key::Turretfactor, &B::turretFactor},
-        {Key::Moduleturretchance, &B::moduleTurretChance},
-        {Key::Dronebulletfactor, &B::droneBulletFactor},
-        {Key::Dronemissilefactor, &B::droneMissileFactor},
-        {Key::Minspeed, &B::minSpeed},
-        {Key::Surfaceelementchance, &B::surfaceElementChance},
-        {Key::Surfaceelementexplosivechance, &B::surfaceElementExplosiveChance},
-        {Key::Surfaceelementfactor, &B::surfaceElementFactor},
-        {Key::Shieldgeneratorchance, &B::shieldGeneratorChance},
-        {Key::Missilefirethreshold, &B::missileFireThreshold},
-        {Key::Missilehitfactor, &B::missileHitFactor},
-        {Key::Guidedmissilehitfactor, &B::guidedMissileHitFactor},
-        {Key::Bullethitfactor, &B::bulletHitFactor},
-        {Key::Beamhitfactor, &B::beamHitFactor},
-        {Key::Flakhitfactor, &B::flakHitFactor},
-        {Key::Turretfirechance, &B::turretFireChance},
-    };
-    static constexpr FloatField kDefence[] = {
-        {Key::Countermeasurefactor, &B::countermeasureFactor},
-        {Key::Maxsize, &B::maxSize},
-        {Key::Sizefactor, &B::sizeFactor},
-        {Key::Maxspeed, &B::maxSpeed},
-        {Key::Minspeedfactor, &B::minSpeedFactor},
-        {Key::Maxspeedfactor, &B::maxSpeedFactor},
-        {Key::Capshipfactor, &B::capitalShipFactor},
-        {Key::Dronedistractionfactor, &B::droneDistractionFactor},
-        {Key::Dronedamageamount, &B::droneDamageAmount},
-    };
-    if (const Node* attack = Read::Child(&section, Key::Attack))
-        for (const FloatField& field : kAttack)
-            block.*field.member = Read::Float(*attack, field.key, block.*field.member);
-    if (const Node* defence = Read::Child(&section, Key::Defence)) {
-        for (const FloatField& field : kDefence)
-            block.*field.member = Read::Float(*defence, field.key, block.*field.member);
-        block.dodgeDelay = Read::Double(*defence, Key::Dodgedelay, block.dodgeDelay);
-        block.lastAttackDodgeThreshold =
-            Read::Double(*defence, Key::Lastattackdodgethreshold, block.lastAttackDodgeThreshold);
-    }
-}
-
 void ReadTug(TugParameters& block, const Node& section) {
     block.speedScale = Read::Float(section, Key::Speedscale, block.speedScale);
     block.highwaySpeedScale = Read::Float(section, Key::Highwayspeedscale, block.highwaySpeedScale);
@@ -873,6 +789,57 @@ const Fields<EngineParameters> kEngineFields[] = {
     {{Key::Vortex, Key::Speed}, Key::Max, &EngineParameters::vortexSpeedMax, 0, 0},
 };
 
+const Fields<ProductionCheckParameters> kProductionCheckFields[] = {
+    {{Key::Time, Key::Production}, Key::Min, &ProductionCheckParameters::productionMin, 7200},
+    {{Key::Time, Key::Warning, Key::Low}, Key::Resource, &ProductionCheckParameters::warningLowResource, 6000},
+    {{Key::Time, Key::Warning, Key::Low}, Key::Product, &ProductionCheckParameters::warningLowProduct, 1200},
+    {{Key::Time, Key::Trigger, Key::Transport}, Key::General, &ProductionCheckParameters::triggerTransportGeneral, 6000},
+    {{Key::Time, Key::Trigger, Key::Transport}, Key::Special, &ProductionCheckParameters::triggerTransportSpecial, 12000},
+    {{Key::Time, Key::Trigger, Key::Flag}, Key::Nonviable, &ProductionCheckParameters::triggerFlagNonviable, 24000},
+    {{Key::Time, Key::Buildshortage}, Key::Min, &ProductionCheckParameters::buildShortageMin, 7200},
+    {{Key::Time, Key::Buildshortage}, Key::Factor, &ProductionCheckParameters::buildShortageFactor, 0.3f},
+    {{Key::Time, Key::Buildshortage}, Key::Shortagefactor, &ProductionCheckParameters::buildShortageShortageFactor, 0.5f},
+    {{Key::Time, Key::Buildshortage}, Key::Allocationfactor, &ProductionCheckParameters::buildShortageAllocationFactor, 0.5f},
+    {{Key::Threshold}, Key::Resource, &ProductionCheckParameters::thresholdResource, 0.05f},
+    {{Key::Threshold}, Key::Product, &ProductionCheckParameters::thresholdProduct, 0.05f},
+    {{}, Key::Reportintermediates, &ProductionCheckParameters::reportIntermediates, 0},
+};
+
+const Fields<LowAttentionCombatParameters> kLowAttentionCombatFields[] = {
+    {{Key::Attack}, Key::Hitchance, &LowAttentionCombatParameters::hitChance, 0.8f},
+    {{Key::Attack}, Key::Missmultiplier, &LowAttentionCombatParameters::missMultiplier, 0.3f},
+    {{Key::Attack}, Key::Firingarea, &LowAttentionCombatParameters::firingArea, 81000000},
+    {{Key::Attack}, Key::Laserweaponfactor, &LowAttentionCombatParameters::laserWeaponFactor, 1},
+    {{Key::Attack}, Key::Missileweaponfactor, &LowAttentionCombatParameters::missileWeaponFactor, 0.5f},
+    {{Key::Attack}, Key::Turretfactor, &LowAttentionCombatParameters::turretFactor, 1},
+    {{Key::Attack}, Key::Moduleturretchance, &LowAttentionCombatParameters::moduleTurretChance, 0.75f},
+    {{Key::Attack}, Key::Dronebulletfactor, &LowAttentionCombatParameters::droneBulletFactor, 0.35f},
+    {{Key::Attack}, Key::Dronemissilefactor, &LowAttentionCombatParameters::droneMissileFactor, 0.15f},
+    {{Key::Attack}, Key::Minspeed, &LowAttentionCombatParameters::minSpeed, 100},
+    {{Key::Attack}, Key::Surfaceelementchance, &LowAttentionCombatParameters::surfaceElementChance, 0.45f},
+    {{Key::Attack}, Key::Surfaceelementexplosivechance, &LowAttentionCombatParameters::surfaceElementExplosiveChance, 0.45f},
+    {{Key::Attack}, Key::Surfaceelementfactor, &LowAttentionCombatParameters::surfaceElementFactor, 0.7f},
+    {{Key::Attack}, Key::Shieldgeneratorchance, &LowAttentionCombatParameters::shieldGeneratorChance, 0.2f},
+    {{Key::Attack}, Key::Missilefirethreshold, &LowAttentionCombatParameters::missileFireThreshold, 0.3f},
+    {{Key::Attack}, Key::Missilehitfactor, &LowAttentionCombatParameters::missileHitFactor, 0.3f},
+    {{Key::Attack}, Key::Guidedmissilehitfactor, &LowAttentionCombatParameters::guidedMissileHitFactor, 0.8f},
+    {{Key::Attack}, Key::Bullethitfactor, &LowAttentionCombatParameters::bulletHitFactor, 0.4f},
+    {{Key::Attack}, Key::Beamhitfactor, &LowAttentionCombatParameters::beamHitFactor, 0.9f},
+    {{Key::Attack}, Key::Flakhitfactor, &LowAttentionCombatParameters::flakHitFactor, 0.9f},
+    {{Key::Attack}, Key::Turretfirechance, &LowAttentionCombatParameters::turretFireChance, 1},
+    {{Key::Defence}, Key::Countermeasurefactor, &LowAttentionCombatParameters::countermeasureFactor, 0.4f},
+    {{Key::Defence}, Key::Maxsize, &LowAttentionCombatParameters::maxSize, 500},
+    {{Key::Defence}, Key::Sizefactor, &LowAttentionCombatParameters::sizeFactor, 0.35f},
+    {{Key::Defence}, Key::Maxspeed, &LowAttentionCombatParameters::maxSpeed, 500},
+    {{Key::Defence}, Key::Minspeedfactor, &LowAttentionCombatParameters::minSpeedFactor, 0.2f},
+    {{Key::Defence}, Key::Maxspeedfactor, &LowAttentionCombatParameters::maxSpeedFactor, 0.6f},
+    {{Key::Defence}, Key::Capshipfactor, &LowAttentionCombatParameters::capitalShipFactor, 0.7f},
+    {{Key::Defence}, Key::Dronedistractionfactor, &LowAttentionCombatParameters::droneDistractionFactor, 0.02f},
+    {{Key::Defence}, Key::Dronedamageamount, &LowAttentionCombatParameters::droneDamageAmount, 200000},
+    {{Key::Defence}, Key::Dodgedelay, &LowAttentionCombatParameters::dodgeDelay, 0.5},
+    {{Key::Defence}, Key::Lastattackdodgethreshold, &LowAttentionCombatParameters::lastAttackDodgeThreshold, 60},
+};
+
 // One row of the section table: the phase that reads it, its element, its block, its
 // reader (null while the section's values are still to come: its flag is set all the same)
 // and, for a section described by fields, the reset that gives the fields their values.
@@ -941,7 +908,7 @@ const SectionRow kSections[] = {
     VESK_SECTION_FIELDS(0, Engine, engine, kEngineFields),
     VESK_SECTION_FIELDS(0, Hazardwarning, hazardWarning, kHazardWarningFields),
     VESK_SECTION(0, Masstraffic, massTraffic),
-    VESK_SECTION_READ(0, Lowattentioncombat, lowAttentionCombat, ReadLowAttentionCombat),
+    VESK_SECTION_FIELDS(0, Lowattentioncombat, lowAttentionCombat, kLowAttentionCombatFields),
     VESK_SECTION_READ(0, Lootmagnet, lootMagnet, ReadLootMagnet),
     VESK_SECTION(0, Building, building),
     VESK_SECTION(0, Platformnavigation, platformNavigation),
@@ -956,7 +923,7 @@ const SectionRow kSections[] = {
     VESK_SECTION(0, Wharfupgraderesources, wharfUpgradeResources),
     VESK_SECTION(0, Equipmentdockupgraderesources, equipmentDockUpgradeResources),
     VESK_SECTION(0, Shipupgraderesources, shipUpgradeResources),
-    VESK_SECTION_READ(0, Productioncheck, productionCheck, ReadProductionCheck),
+    VESK_SECTION_FIELDS(0, Productioncheck, productionCheck, kProductionCheckFields),
     VESK_SECTION(0, Exclusionzones, exclusionZones),
     VESK_SECTION(0, Dronemodes, droneModes),
     VESK_SECTION(0, Weaponmodes, weaponModes),
@@ -1069,7 +1036,6 @@ void ParameterList::ResetBlocks(bool all) {
     massTraffic = {};
     massTraffic.highwayTrailSafe = GlowColor("trail_highway_safe", colorMap);
     massTraffic.highwayTrailDanger = GlowColor("trail_highway_danger", colorMap);
-    lowAttentionCombat = {};
     lootMagnet = {};
     building = {};
     platformNavigation = {};
@@ -1081,7 +1047,6 @@ void ParameterList::ResetBlocks(bool all) {
     wharfUpgradeResources = {};
     equipmentDockUpgradeResources = {};
     shipUpgradeResources = {};
-    productionCheck = {};
     exclusionZones = {};
     droneModes = {};
     weaponModes = {};

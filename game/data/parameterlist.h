@@ -338,21 +338,21 @@ struct JobsParameters : SectionBlock {   // values and defaults: its field table
     double cleanupMinAge{};   // seconds
 };
 
-struct ProductionCheckParameters : SectionBlock {
+struct ProductionCheckParameters : SectionBlock {   // values and defaults: its field table
     // Seconds.
-    double warningLowResource = 6000.0;
-    double warningLowProduct = 1200.0;
-    double productionMin = 7200.0;
-    double triggerTransportGeneral = 6000.0;
-    double triggerTransportSpecial = 12000.0;
-    double triggerFlagNonviable = 24000.0;
-    double buildShortageMin = 7200.0;
-    float thresholdResource = 0.05f;
-    float thresholdProduct = 0.05f;
-    float buildShortageFactor = 0.3f;
-    float buildShortageShortageFactor = 0.5f;
-    float buildShortageAllocationFactor = 0.5f;
-    bool reportIntermediates = false;
+    double warningLowResource{};
+    double warningLowProduct{};
+    double productionMin{};
+    double triggerTransportGeneral{};
+    double triggerTransportSpecial{};
+    double triggerFlagNonviable{};
+    double buildShortageMin{};
+    float thresholdResource{};
+    float thresholdProduct{};
+    float buildShortageFactor{};
+    float buildShortageShortageFactor{};
+    float buildShortageAllocationFactor{};
+    bool reportIntermediates{};
 };
 
 struct WorkforceParameters : SectionBlock {
@@ -372,39 +372,39 @@ struct WorkforceParameters : SectionBlock {
 };
 
 // The simplified fights away from the player's attention.
-struct LowAttentionCombatParameters : SectionBlock {
-    float hitChance = 0.8f;
-    float missMultiplier = 0.3f;
-    float firingArea = 81000000.0f;
-    float laserWeaponFactor = 1.0f;
-    float missileWeaponFactor = 0.5f;
-    float countermeasureFactor = 0.4f;
-    float turretFactor = 1.0f;
-    float moduleTurretChance = 0.75f;
-    float droneBulletFactor = 0.35f;
-    float droneMissileFactor = 0.15f;
-    float minSpeed = 100.0f;
-    float maxSize = 500.0f;
-    float sizeFactor = 0.35f;
-    float maxSpeed = 500.0f;
-    float minSpeedFactor = 0.2f;
-    float maxSpeedFactor = 0.6f;
-    double dodgeDelay = 0.5;                  // seconds
-    double lastAttackDodgeThreshold = 60.0;   // seconds
-    float capitalShipFactor = 0.7f;
-    float droneDistractionFactor = 0.02f;
-    float droneDamageAmount = 200000.0f;
-    float surfaceElementChance = 0.45f;
-    float surfaceElementExplosiveChance = 0.45f;
-    float surfaceElementFactor = 0.7f;
-    float shieldGeneratorChance = 0.2f;
-    float missileFireThreshold = 0.3f;
-    float missileHitFactor = 0.3f;
-    float guidedMissileHitFactor = 0.8f;
-    float bulletHitFactor = 0.4f;
-    float beamHitFactor = 0.9f;
-    float flakHitFactor = 0.9f;
-    float turretFireChance = 1.0f;
+struct LowAttentionCombatParameters : SectionBlock {   // values and defaults: its field table
+    float hitChance{};
+    float missMultiplier{};
+    float firingArea{};
+    float laserWeaponFactor{};
+    float missileWeaponFactor{};
+    float countermeasureFactor{};
+    float turretFactor{};
+    float moduleTurretChance{};
+    float droneBulletFactor{};
+    float droneMissileFactor{};
+    float minSpeed{};
+    float maxSize{};
+    float sizeFactor{};
+    float maxSpeed{};
+    float minSpeedFactor{};
+    float maxSpeedFactor{};
+    double dodgeDelay{};                  // seconds
+    double lastAttackDodgeThreshold{};   // seconds
+    float capitalShipFactor{};
+    float droneDistractionFactor{};
+    float droneDamageAmount{};
+    float surfaceElementChance{};
+    float surfaceElementExplosiveChance{};
+    float surfaceElementFactor{};
+    float shieldGeneratorChance{};
+    float missileFireThreshold{};
+    float missileHitFactor{};
+    float guidedMissileHitFactor{};
+    float bulletHitFactor{};
+    float beamHitFactor{};
+    float flakHitFactor{};
+    float turretFireChance{};
 };
 
 struct StorageParameters : SectionBlock {   // values and defaults: its field table
