@@ -314,26 +314,14 @@ void ReadAICombat(AICombatParameters& block, const Node& section) {
             std::max(0.01f, Read::Float(*missile, Key::Overkillhitfactor, block.missileOverkillHitFactor));
 }
 
-void ReadCombat(CombatParameters& block, const Node& section) {
-    if (const Node* heat = Read::Child(&section, Key::Heat))
-        block.heatCoolingPenalty = Read::Float(*heat, Key::Coolingpenalty, block.heatCoolingPenalty);
-    if (const Node* player = Read::Child(&section, Key::Player)) {
-        if (const Node* autoAim = Read::Child(player, Key::Autoaim))
-            block.autoAimMinDistance = Read::Float(*autoAim, Key::Mindistance, block.autoAimMinDistance);
-        if (const Node* attacker = Read::Child(player, Key::Attacker))
-            block.attackerRelevanceDuration =
-                Read::Double(*attacker, Key::Relevanceduration, block.attackerRelevanceDuration);
-    }
+// The lists of the combat section; its single values are in kCombatFields.
+void ReadCombatLists(CombatParameters& block, const Node& section) {
     if (const Node* beam = Read::Child(&section, Key::Beam)) {
         // Appended, not replaced: the reset of phase 0 empties the list.
         const float period = Read::Float(*beam, Key::Period, 0.0f);
         for (const Node& oscillation : beam->FindChildren(Key::Oscillation))
             block.beamOscillations.push_back({Read::Float(oscillation, Key::Pitch, 0.0f) * period,
                                               Read::Float(oscillation, Key::Yaw, 0.0f) * period});
-    }
-    if (const Node* stability = Read::Child(&section, Key::Traveldrivestability)) {
-        block.travelDriveStabilityResetTime = Read::Double(*stability, Key::Resettime, 0.0);
-        block.travelDriveStabilityInterruptTime = Read::Double(*stability, Key::Interrupttime, 0.0);
     }
     if (const Node* tags = Read::Child(Read::Child(&section, Key::Missile), Key::Tags)) {
         // Added to, not replaced: the reset of phase 0 empties the sets.
@@ -344,12 +332,6 @@ void ReadCombat(CombatParameters& block, const Node& section) {
             if (const Node* kind = Read::Child(tags, key))
                 for (const Node& tag : kind->FindChildren(Key::Tag))
                     ZynLib::HashedNameMap::Create()->ParseIdList(*set, Read::String(tag, Key::Id, std::string()));
-    }
-    if (const Node* trigger = Read::Child(&section, Key::Proximitytrigger)) {
-        block.proximityTriggerMinDistance = Read::Float(*trigger, Key::Mindistance, 0.0f);
-        block.proximityTriggerMaxDistance = Read::Float(*trigger, Key::Maxdistance, 0.0f);
-        block.proximityTriggerRadiusFactor = Read::Float(*trigger, Key::Radiusfactor, 0.0f);
-        block.proximityTriggerSizeFactor = Read::Float(*trigger, Key::Sizefactor, 0.0f);
     }
 }
 
@@ -411,41 +393,15 @@ void ReadLootMagnet(LootMagnetParameters& block, const Node& section) {
 
 constexpr bool IsUnset(float value) { return value > -1.0001f && value < -0.9999f; }
 
-void ReadLoadout(LoadoutParameters& block, const Node& section) {
-    block.level = Read::Float(section, Key::Level, -1.0f);
-    block.variation = Read::Float(section, Key::Variation, -1.0f);
-    if (const Node* quantity = Read::Child(&section, Key::Quantity)) {
-        block.quantityLevel = Read::Float(*quantity, Key::Level, -1.0f);
-        block.quantityVariation = Read::Float(*quantity, Key::Variation, -1.0f);
-    }
-    if (const Node* quality = Read::Child(&section, Key::Quality)) {
-        block.qualityLevel = Read::Float(*quality, Key::Level, -1.0f);
-        block.qualityVariation = Read::Float(*quality, Key::Variation, -1.0f);
-    }
+// After the fields: a quantity or quality value the file leaves unset follows the
+// section's own level or variation.
+void FinishLoadout(LoadoutParameters& block, const Node&) {
     for (float* level : {&block.quantityLevel, &block.qualityLevel})
         if (IsUnset(*level))
             *level = block.level;
     for (float* variation : {&block.quantityVariation, &block.qualityVariation})
         if (IsUnset(*variation))
             *variation = block.variation;
-    if (const Node* ammo = Read::Child(&section, Key::Ammo)) {
-        block.ammoChance = Read::Float(*ammo, Key::Chance, block.ammoChance);
-        block.ammoMin = Read::Float(*ammo, Key::Min, block.ammoMin);
-        block.ammoMax = Read::Float(*ammo, Key::Max, block.ammoMax);
-    }
-    block.software = Read::Float(section, Key::Software, block.software);
-    if (const Node* units = Read::Child(&section, Key::Units)) {
-        block.unitsMin = Read::Float(*units, Key::Min, block.unitsMin);
-        block.unitsMax = Read::Float(*units, Key::Max, block.unitsMax);
-        if (const Node* defence = Read::Child(units, Key::Defence)) {
-            block.defenceUnitsMin = Read::Float(*defence, Key::Min, block.defenceUnitsMin);
-            block.defenceUnitsMax = Read::Float(*defence, Key::Max, block.defenceUnitsMax);
-        }
-    }
-    if (const Node* group = Read::Child(&section, Key::Group)) {
-        block.groupThreshold = Read::Float(*group, Key::Threshold, block.groupThreshold);
-        block.groupChance = Read::Float(*group, Key::Chance, block.groupChance);
-    }
 }
 
 void ReadWorkforce(WorkforceParameters& block, const Node& section) {
@@ -840,6 +796,38 @@ const Fields<LowAttentionCombatParameters> kLowAttentionCombatFields[] = {
     {{Key::Defence}, Key::Lastattackdodgethreshold, &LowAttentionCombatParameters::lastAttackDodgeThreshold, 60},
 };
 
+const Fields<CombatParameters> kCombatFields[] = {
+    {{Key::Heat}, Key::Coolingpenalty, &CombatParameters::heatCoolingPenalty, 0},
+    {{Key::Player, Key::Autoaim}, Key::Mindistance, &CombatParameters::autoAimMinDistance, 50},
+    {{Key::Player, Key::Attacker}, Key::Relevanceduration, &CombatParameters::attackerRelevanceDuration, 3},
+    {{Key::Traveldrivestability}, Key::Resettime, &CombatParameters::travelDriveStabilityResetTime, 12, 0},
+    {{Key::Traveldrivestability}, Key::Interrupttime, &CombatParameters::travelDriveStabilityInterruptTime, 5, 0},
+    {{Key::Proximitytrigger}, Key::Mindistance, &CombatParameters::proximityTriggerMinDistance, 10, 0},
+    {{Key::Proximitytrigger}, Key::Maxdistance, &CombatParameters::proximityTriggerMaxDistance, 50, 0},
+    {{Key::Proximitytrigger}, Key::Radiusfactor, &CombatParameters::proximityTriggerRadiusFactor, 0.25f, 0},
+    {{Key::Proximitytrigger}, Key::Sizefactor, &CombatParameters::proximityTriggerSizeFactor, 0.5f, 0},
+};
+
+// -1 stands for "unset": FinishLoadout gives such a value the section's own.
+const Fields<LoadoutParameters> kLoadoutFields[] = {
+    {{}, Key::Level, &LoadoutParameters::level, 0.5f, -1},
+    {{}, Key::Variation, &LoadoutParameters::variation, 0.2f, -1},
+    {{Key::Quantity}, Key::Level, &LoadoutParameters::quantityLevel, -1, -1},
+    {{Key::Quantity}, Key::Variation, &LoadoutParameters::quantityVariation, -1, -1},
+    {{Key::Quality}, Key::Level, &LoadoutParameters::qualityLevel, -1, -1},
+    {{Key::Quality}, Key::Variation, &LoadoutParameters::qualityVariation, -1, -1},
+    {{Key::Ammo}, Key::Chance, &LoadoutParameters::ammoChance, 0.9f},
+    {{Key::Ammo}, Key::Min, &LoadoutParameters::ammoMin, 0.8f},
+    {{Key::Ammo}, Key::Max, &LoadoutParameters::ammoMax, 1},
+    {{}, Key::Software, &LoadoutParameters::software, 0.9f},
+    {{Key::Units}, Key::Min, &LoadoutParameters::unitsMin, 0.2f},
+    {{Key::Units}, Key::Max, &LoadoutParameters::unitsMax, 1},
+    {{Key::Units, Key::Defence}, Key::Min, &LoadoutParameters::defenceUnitsMin, 0.2f},
+    {{Key::Units, Key::Defence}, Key::Max, &LoadoutParameters::defenceUnitsMax, 0.8f},
+    {{Key::Group}, Key::Chance, &LoadoutParameters::groupChance, 0.9f},
+    {{Key::Group}, Key::Threshold, &LoadoutParameters::groupThreshold, 0.5f},
+};
+
 // One row of the section table: the phase that reads it, its element, its block, its
 // reader (null while the section's values are still to come: its flag is set all the same)
 // and, for a section described by fields, the reset that gives the fields their values.
@@ -872,6 +860,12 @@ void ReadFieldsInto(ParameterList& list, const Node& section) {
     ParameterFields::Read(block, section, Span(Table));
 }
 
+template <auto Member, const auto& Table, auto Reader>
+void ReadFieldsThen(ParameterList& list, const Node& section) {
+    ReadFieldsInto<Member, Table>(list, section);
+    Reader(list.*Member, section);
+}
+
 template <auto Member, const auto& Table>
 void ResetFieldsOf(ParameterList& list) {
     auto& block = list.*Member;
@@ -882,6 +876,10 @@ void ResetFieldsOf(ParameterList& list) {
 #define VESK_SECTION(phase, key, member) {phase, Key::key, &BlockOf<&ParameterList::member>, nullptr}
 #define VESK_SECTION_READ(phase, key, member, reader) \
     {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadInto<&ParameterList::member, &reader>}
+// A section of fields and lists: the fields, then a reader of what no field describes.
+#define VESK_SECTION_FIELDS_THEN(phase, key, member, table, reader)                                         \
+    {phase, Key::key, &BlockOf<&ParameterList::member>,                                                     \
+     &ReadFieldsThen<&ParameterList::member, table, &reader>, &ResetFieldsOf<&ParameterList::member, table>}
 #define VESK_SECTION_FIELDS(phase, key, member, table)                                                     \
     {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadFieldsInto<&ParameterList::member, table>, \
      &ResetFieldsOf<&ParameterList::member, table>}
@@ -891,7 +889,7 @@ const SectionRow kSections[] = {
     VESK_SECTION_READ(0, Playerflight, playerFlight, ReadPlayerFlight),
     VESK_SECTION_READ(0, Aiflight, aiFlight, ReadAIFlight),
     VESK_SECTION_READ(0, Aicombat, aiCombat, ReadAICombat),
-    VESK_SECTION_READ(0, Combat, combat, ReadCombat),
+    VESK_SECTION_FIELDS_THEN(0, Combat, combat, kCombatFields, ReadCombatLists),
     VESK_SECTION_READ(0, Spaceflight, spaceFlight, ReadSpaceFlight),
     VESK_SECTION(0, Playerfirstpersonguidance, playerFirstPersonGuidance),
     VESK_SECTION_READ(0, Playerhelmet, playerHelmet, ReadPlayerHelmet),
@@ -931,7 +929,7 @@ const SectionRow kSections[] = {
     VESK_SECTION_FIELDS(0, Storage, storage, kStorageFields),
     VESK_SECTION_FIELDS(0, God, god, kGodFields),
     VESK_SECTION_FIELDS(0, Input, input, kInputFields),
-    VESK_SECTION_READ(0, Loadout, loadout, ReadLoadout),
+    VESK_SECTION_FIELDS_THEN(0, Loadout, loadout, kLoadoutFields, FinishLoadout),
     VESK_SECTION_FIELDS(0, Equipmentmod, equipmentMod, kEquipmentModFields),
     VESK_SECTION_FIELDS(0, Voice, voice, kVoiceFields),
     VESK_SECTION(0, Fightmusic, fightMusic),
@@ -964,6 +962,7 @@ const SectionRow kSections[] = {
 #undef VESK_SECTION
 #undef VESK_SECTION_READ
 #undef VESK_SECTION_FIELDS
+#undef VESK_SECTION_FIELDS_THEN
 
 }  // namespace
 
@@ -1008,7 +1007,6 @@ void ParameterList::ResetBlocks(bool all) {
     playerFlight = {};
     aiFlight = {};
     aiCombat = {};
-    combat = {};
     spaceFlight = {};
     // The guidance block keeps what the last load gave it across game resets.
     if (all) {
@@ -1053,7 +1051,6 @@ void ParameterList::ResetBlocks(bool all) {
     weaponPointer = {};
     weaponPointer.inRangeColor = GlowColor("weaponpointer_inrange", colorMap);
     weaponPointer.outOfRangeColor = GlowColor("weaponpointer_outofrange", colorMap);
-    loadout = {};
     fightMusic = {};
     playerAlert = {};
     furnace = {};

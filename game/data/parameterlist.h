@@ -186,20 +186,20 @@ struct AICombatParameters : SectionBlock {
     float weaponAngle = 0.0436332f;   // 2.5 degrees in radians
 };
 
-struct CombatParameters : SectionBlock {
+struct CombatParameters : SectionBlock {   // single values and their defaults: its field table
     // Tag sets of the missile kinds; sorted, without duplicates.
     ZynLib::NameIdList dumbfireMissileTags;
     ZynLib::NameIdList guidedMissileTags;
     ZynLib::NameIdList torpedoTags;
-    float heatCoolingPenalty = 0.0f;
-    float autoAimMinDistance = 50.0f;
-    float proximityTriggerMinDistance = 10.0f;
-    float proximityTriggerMaxDistance = 50.0f;
-    float proximityTriggerRadiusFactor = 0.25f;
-    float proximityTriggerSizeFactor = 0.5f;
-    double attackerRelevanceDuration = 3.0;       // seconds
-    double travelDriveStabilityResetTime = 12.0;  // seconds
-    double travelDriveStabilityInterruptTime = 5.0;
+    float heatCoolingPenalty{};
+    float autoAimMinDistance{};
+    float proximityTriggerMinDistance{};
+    float proximityTriggerMaxDistance{};
+    float proximityTriggerRadiusFactor{};
+    float proximityTriggerSizeFactor{};
+    double attackerRelevanceDuration{};       // seconds
+    double travelDriveStabilityResetTime{};  // seconds
+    double travelDriveStabilityInterruptTime{};
     // (pitch, yaw) amplitudes, each times the beam's period.
     std::vector<std::array<float, 2>> beamOscillations;
 };
@@ -280,23 +280,23 @@ struct LootMagnetParameters : SectionBlock {
 
 // Levels and chances of generated loadouts. A quantity or quality level or variation of
 // -1 stands for the loadout's own level or variation.
-struct LoadoutParameters : SectionBlock {
-    float level = 0.5f;
-    float variation = 0.2f;
-    float quantityLevel = -1.0f;
-    float quantityVariation = -1.0f;
-    float qualityLevel = -1.0f;
-    float qualityVariation = -1.0f;
-    float ammoChance = 0.9f;
-    float ammoMin = 0.8f;
-    float ammoMax = 1.0f;
-    float software = 0.9f;
-    float unitsMin = 0.2f;
-    float unitsMax = 1.0f;
-    float defenceUnitsMin = 0.2f;
-    float defenceUnitsMax = 0.8f;
-    float groupChance = 0.9f;
-    float groupThreshold = 0.5f;
+struct LoadoutParameters : SectionBlock {   // single values and their defaults: its field table
+    float level{};
+    float variation{};
+    float quantityLevel{};
+    float quantityVariation{};
+    float qualityLevel{};
+    float qualityVariation{};
+    float ammoChance{};
+    float ammoMin{};
+    float ammoMax{};
+    float software{};
+    float unitsMin{};
+    float unitsMax{};
+    float defenceUnitsMin{};
+    float defenceUnitsMax{};
+    float groupChance{};
+    float groupThreshold{};
 };
 
 struct ScanLevelParameters : SectionBlock {   // values and defaults: its field table
