@@ -82,9 +82,11 @@ namespace Detail {
 template <typename Value>
 Value Clamp(Value value, double min, double max) {
     // Compared as doubles so that an open limit never has to be cast to the value's type.
-    if (static_cast<double>(value) < min)
+    // A value that is no number takes the lower limit, when there is one.
+    const double wide = static_cast<double>(value);
+    if (wide < min || (wide != wide && min != -kParameterNoLimit))
         return static_cast<Value>(min);
-    if (static_cast<double>(value) > max)
+    if (wide > max)
         return static_cast<Value>(max);
     return value;
 }
