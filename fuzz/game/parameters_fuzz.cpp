@@ -42,6 +42,7 @@ void CheckList(const ParameterList& list) {
     Check(list.workforce.capacityMin >= 0);
     Check(list.workforce.capacityLimit >= 1);
     Check(list.orders.failuresQueueMax <= 100);
+    Check(list.input.controllerMouseThreshold >= 0.0f && list.input.controllerMouseThreshold <= 1.0f);
     Check(list.economy.logSettings.entries.empty() || list.economy.logSettings.entries.size() == 5);
     for (const U::EconomyLogSetting& log : list.economy.logSettings.entries) {
         Check(log.updateRange >= 0.0);

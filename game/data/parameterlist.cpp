@@ -8,6 +8,7 @@
 #include <set>
 
 #include "data/gamedatabases.h"
+#include "data/parameterfields.h"
 #include "data/parameterlistxml.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/io/fileio.h"
@@ -16,6 +17,10 @@
 namespace Key = U::ParametersKey;
 namespace Read = U::ParameterRead;
 using Node = U::ParametersXMLNode;
+using U::kParameterKeep;
+using U::kParameterNoLimit;
+using U::ParameterField;
+namespace ParameterFields = U::ParameterFields;
 
 GlowColor::GlowColor(std::string_view id, const ZynLib::ColorMappingTable* colorMap) {
     const uint64_t hash = ZynLib::FNV1Hash32(id);
@@ -309,26 +314,14 @@ void ReadAICombat(AICombatParameters& block, const Node& section) {
             std::max(0.01f, Read::Float(*missile, Key::Overkillhitfactor, block.missileOverkillHitFactor));
 }
 
-void ReadCombat(CombatParameters& block, const Node& section) {
-    if (const Node* heat = Read::Child(&section, Key::Heat))
-        block.heatCoolingPenalty = Read::Float(*heat, Key::Coolingpenalty, block.heatCoolingPenalty);
-    if (const Node* player = Read::Child(&section, Key::Player)) {
-        if (const Node* autoAim = Read::Child(player, Key::Autoaim))
-            block.autoAimMinDistance = Read::Float(*autoAim, Key::Mindistance, block.autoAimMinDistance);
-        if (const Node* attacker = Read::Child(player, Key::Attacker))
-            block.attackerRelevanceDuration =
-                Read::Double(*attacker, Key::Relevanceduration, block.attackerRelevanceDuration);
-    }
+// The lists of the combat section; its single values are in kCombatFields.
+void ReadCombatLists(CombatParameters& block, const Node& section) {
     if (const Node* beam = Read::Child(&section, Key::Beam)) {
         // Appended, not replaced: the reset of phase 0 empties the list.
         const float period = Read::Float(*beam, Key::Period, 0.0f);
         for (const Node& oscillation : beam->FindChildren(Key::Oscillation))
             block.beamOscillations.push_back({Read::Float(oscillation, Key::Pitch, 0.0f) * period,
                                               Read::Float(oscillation, Key::Yaw, 0.0f) * period});
-    }
-    if (const Node* stability = Read::Child(&section, Key::Traveldrivestability)) {
-        block.travelDriveStabilityResetTime = Read::Double(*stability, Key::Resettime, 0.0);
-        block.travelDriveStabilityInterruptTime = Read::Double(*stability, Key::Interrupttime, 0.0);
     }
     if (const Node* tags = Read::Child(Read::Child(&section, Key::Missile), Key::Tags)) {
         // Added to, not replaced: the reset of phase 0 empties the sets.
@@ -339,12 +332,6 @@ void ReadCombat(CombatParameters& block, const Node& section) {
             if (const Node* kind = Read::Child(tags, key))
                 for (const Node& tag : kind->FindChildren(Key::Tag))
                     ZynLib::HashedNameMap::Create()->ParseIdList(*set, Read::String(tag, Key::Id, std::string()));
-    }
-    if (const Node* trigger = Read::Child(&section, Key::Proximitytrigger)) {
-        block.proximityTriggerMinDistance = Read::Float(*trigger, Key::Mindistance, 0.0f);
-        block.proximityTriggerMaxDistance = Read::Float(*trigger, Key::Maxdistance, 0.0f);
-        block.proximityTriggerRadiusFactor = Read::Float(*trigger, Key::Radiusfactor, 0.0f);
-        block.proximityTriggerSizeFactor = Read::Float(*trigger, Key::Sizefactor, 0.0f);
     }
 }
 
@@ -377,80 +364,6 @@ void ReadSpaceFlight(SpaceFlightParameters& block, const Node& section) {
     block.strafeAccelerationLimit = Read::Float(section, Key::Strafeacclimit, block.strafeAccelerationLimit);
 }
 
-void ReadPhysics(PhysicsParameters& block, const Node& section) {
-    if (const Node* planet = Read::Child(&section, Key::Planetcollision)) {
-        block.planetCollisionWarning = Read::Float(*planet, Key::Warning, 0.0f);
-        block.planetCollisionKill = Read::Float(*planet, Key::Kill, 0.0f);
-    }
-    if (const Node* damage = Read::Child(&section, Key::Collisiondamage)) {
-        block.collisionMinImpulse = Read::Float(*damage, Key::Minimpulse, block.collisionMinImpulse);
-        if (const Node* curve = Read::Child(damage, Key::Hull))
-            Read::Curve(*curve, block.collisionDamageHull);
-        if (const Node* curve = Read::Child(damage, Key::Shield))
-            Read::Curve(*curve, block.collisionDamageShield);
-        if (const Node* curve = Read::Child(damage, Key::Hullshield))
-            Read::Curve(*curve, block.collisionDamageHullShield);
-        if (const Node* curve = Read::Child(damage, Key::Hullnoshield))
-            Read::Curve(*curve, block.collisionDamageHullNoShield);
-    }
-    if (const Node* density = Read::Child(&section, Key::Density)) {
-        block.defaultDensity = Read::Float(*density, Key::Default, block.defaultDensity);
-        block.cargoDensity = Read::Float(*density, Key::Cargo, block.cargoDensity);
-    }
-    if (const Node* octree = Read::Child(&section, Key::Octreeobject))
-        block.octreeObjectMinSize = Read::Float(*octree, Key::Minsize, block.octreeObjectMinSize);
-    if (const Node* small = Read::Child(&section, Key::Smallobject))
-        block.smallObjectMaxSize = Read::Float(*small, Key::Maxsize, block.smallObjectMaxSize);
-    if (const Node* strength = Read::Child(&section, Key::Collisionstrength)) {
-        block.lightCollisionStrength = Read::Float(*strength, Key::Light, block.lightCollisionStrength);
-        block.mediumCollisionStrength = Read::Float(*strength, Key::Medium, block.mediumCollisionStrength);
-    }
-    if (const Node* speed = Read::Child(&section, Key::Maxspeed)) {
-        block.maxLinearSpeed = Read::Float(*speed, Key::Linear, block.maxLinearSpeed);
-        block.maxAngularSpeed =
-            Read::Float(*speed, Key::Angular, block.maxAngularSpeed / kRadiansPerDegree) * kRadiansPerDegree;
-        block.spinningSpeed = Read::Float(*speed, Key::Spinning, block.spinningSpeed);
-        block.despinSpeed = Read::Float(*speed, Key::Despin, block.despinSpeed);
-    }
-    if (const Node* mass = Read::Child(&section, Key::Additionalmass))
-        block.additionalMassMax = Read::Float(*mass, Key::Max, block.additionalMassMax);
-    block.friction = Read::Float(section, Key::Friction, block.friction);
-    block.restitution = Read::Float(section, Key::Restitution, block.restitution);
-    block.inertia = Read::Float(section, Key::Inertia, block.inertia);
-}
-
-void ReadEngine(EngineParameters& block, const Node& section) {
-    if (const Node* acceleration = Read::Child(&section, Key::Acceleration))
-        block.accelerationTime = Read::Float(*acceleration, Key::Time, 0.0f);
-    if (const Node* align = Read::Child(&section, Key::Align)) {
-        block.alignMinSpeed = Read::Float(*align, Key::Minspeed, 0.0f);
-        block.alignMinAccelerationTime = Read::Float(*align, Key::Minacctime, 0.0f);
-        block.alignMinThrustDifference = Read::Float(*align, Key::Minthrustdiff, 0.0f);
-    }
-    if (const Node* glow = Read::Child(&section, Key::Glow)) {
-        block.glowAcceleration = Read::Float(*glow, Key::Acceleration, 0.0f);
-        block.glowVelocity = Read::Float(*glow, Key::Velocity, 0.0f);
-        block.glowScale = Read::Float(*glow, Key::Scale, 0.0f);
-        block.glowMax = Read::Float(*glow, Key::Max, 0.0f);
-    }
-    if (const Node* jet = Read::Child(&section, Key::Jet)) {
-        block.jetAcceleration = Read::Float(*jet, Key::Acceleration, 0.0f);
-        block.jetVelocity = Read::Float(*jet, Key::Velocity, 0.0f);
-        block.jetScale = Read::Float(*jet, Key::Scale, 0.0f);
-        block.jetMax = Read::Float(*jet, Key::Max, 0.0f);
-    }
-    if (const Node* vortex = Read::Child(&section, Key::Vortex)) {
-        if (const Node* rotation = Read::Child(vortex, Key::Rotation)) {
-            block.vortexRotationMin = Read::Float(*rotation, Key::Min, 0.0f) * kRadiansPerDegree;
-            block.vortexRotationMax = Read::Float(*rotation, Key::Max, 0.0f) * kRadiansPerDegree;
-        }
-        if (const Node* speed = Read::Child(vortex, Key::Speed)) {
-            block.vortexSpeedMin = Read::Float(*speed, Key::Min, 0.0f);
-            block.vortexSpeedMax = Read::Float(*speed, Key::Max, 0.0f);
-        }
-    }
-}
-
 // Absent attributes give the built-in setting, never an earlier value.
 LootMagnetSetting ReadLootMagnetSetting(const Node& node) {
     const LootMagnetSetting defaults;
@@ -480,41 +393,15 @@ void ReadLootMagnet(LootMagnetParameters& block, const Node& section) {
 
 constexpr bool IsUnset(float value) { return value > -1.0001f && value < -0.9999f; }
 
-void ReadLoadout(LoadoutParameters& block, const Node& section) {
-    block.level = Read::Float(section, Key::Level, -1.0f);
-    block.variation = Read::Float(section, Key::Variation, -1.0f);
-    if (const Node* quantity = Read::Child(&section, Key::Quantity)) {
-        block.quantityLevel = Read::Float(*quantity, Key::Level, -1.0f);
-        block.quantityVariation = Read::Float(*quantity, Key::Variation, -1.0f);
-    }
-    if (const Node* quality = Read::Child(&section, Key::Quality)) {
-        block.qualityLevel = Read::Float(*quality, Key::Level, -1.0f);
-        block.qualityVariation = Read::Float(*quality, Key::Variation, -1.0f);
-    }
+// After the fields: a quantity or quality value the file leaves unset follows the
+// section's own level or variation.
+void FinishLoadout(LoadoutParameters& block, const Node&) {
     for (float* level : {&block.quantityLevel, &block.qualityLevel})
         if (IsUnset(*level))
             *level = block.level;
     for (float* variation : {&block.quantityVariation, &block.qualityVariation})
         if (IsUnset(*variation))
             *variation = block.variation;
-    if (const Node* ammo = Read::Child(&section, Key::Ammo)) {
-        block.ammoChance = Read::Float(*ammo, Key::Chance, block.ammoChance);
-        block.ammoMin = Read::Float(*ammo, Key::Min, block.ammoMin);
-        block.ammoMax = Read::Float(*ammo, Key::Max, block.ammoMax);
-    }
-    block.software = Read::Float(section, Key::Software, block.software);
-    if (const Node* units = Read::Child(&section, Key::Units)) {
-        block.unitsMin = Read::Float(*units, Key::Min, block.unitsMin);
-        block.unitsMax = Read::Float(*units, Key::Max, block.unitsMax);
-        if (const Node* defence = Read::Child(units, Key::Defence)) {
-            block.defenceUnitsMin = Read::Float(*defence, Key::Min, block.defenceUnitsMin);
-            block.defenceUnitsMax = Read::Float(*defence, Key::Max, block.defenceUnitsMax);
-        }
-    }
-    if (const Node* group = Read::Child(&section, Key::Group)) {
-        block.groupThreshold = Read::Float(*group, Key::Threshold, block.groupThreshold);
-        block.groupChance = Read::Float(*group, Key::Chance, block.groupChance);
-    }
 }
 
 void ReadWorkforce(WorkforceParameters& block, const Node& section) {
@@ -575,228 +462,6 @@ void ReadWorkforce(WorkforceParameters& block, const Node& section) {
     }
 }
 
-void ReadProductionCheck(ProductionCheckParameters& block, const Node& section) {
-    if (const Node* time = Read::Child(&section, Key::Time)) {
-        if (const Node* production = Read::Child(time, Key::Production))
-            block.productionMin = Read::Double(*production, Key::Min, block.productionMin);
-        if (const Node* low = Read::Child(Read::Child(time, Key::Warning), Key::Low)) {
-            block.warningLowResource = Read::Double(*low, Key::Resource, block.warningLowResource);
-            block.warningLowProduct = Read::Double(*low, Key::Product, block.warningLowProduct);
-        }
-        if (const Node* trigger = Read::Child(time, Key::Trigger)) {
-            if (const Node* transport = Read::Child(trigger, Key::Transport)) {
-                block.triggerTransportGeneral = Read::Double(*transport, Key::General, block.triggerTransportGeneral);
-                block.triggerTransportSpecial = Read::Double(*transport, Key::Special, block.triggerTransportSpecial);
-            }
-            if (const Node* flag = Read::Child(trigger, Key::Flag))
-                block.triggerFlagNonviable = Read::Double(*flag, Key::Nonviable, block.triggerFlagNonviable);
-        }
-        if (const Node* shortage = Read::Child(time, Key::Buildshortage)) {
-            block.buildShortageMin = Read::Double(*shortage, Key::Min, block.buildShortageMin);
-            block.buildShortageFactor = Read::Float(*shortage, Key::Factor, block.buildShortageFactor);
-            block.buildShortageShortageFactor =
-                Read::Float(*shortage, Key::Shortagefactor, block.buildShortageShortageFactor);
-            block.buildShortageAllocationFactor =
-                Read::Float(*shortage, Key::Allocationfactor, block.buildShortageAllocationFactor);
-        }
-    }
-    if (const Node* threshold = Read::Child(&section, Key::Threshold)) {
-        block.thresholdResource = Read::Float(*threshold, Key::Resource, block.thresholdResource);
-        block.thresholdProduct = Read::Float(*threshold, Key::Product, block.thresholdProduct);
-    }
-    block.reportIntermediates = Read::Bool(section, Key::Reportintermediates, block.reportIntermediates);
-}
-
-void ReadLowAttentionCombat(LowAttentionCombatParameters& block, const Node& section) {
-    struct FloatField {
-        int32_t key;
-        float LowAttentionCombatParameters::*member;
-    };
-    using B = LowAttentionCombatParameters;
-    static constexpr FloatField kAttack[] = {
-        {Key::Hitchance, &B::hitChance},
-        {Key::Missmultiplier, &B::missMultiplier},
-        {Key::Firingarea, &B::firingArea},
-        {Key::Laserweaponfactor, &B::laserWeaponFactor},
-        {Key::Missileweaponfactor, &B::missileWeaponFactor},
-        {Key::Turretfactor, &B::turretFactor},
-        {Key::Moduleturretchance, &B::moduleTurretChance},
-        {Key::Dronebulletfactor, &B::droneBulletFactor},
-        {Key::Dronemissilefactor, &B::droneMissileFactor},
-        {Key::Minspeed, &B::minSpeed},
-        {Key::Surfaceelementchance, &B::surfaceElementChance},
-        {Key::Surfaceelementexplosivechance, &B::surfaceElementExplosiveChance},
-        {Key::Surfaceelementfactor, &B::surfaceElementFactor},
-        {Key::Shieldgeneratorchance, &B::shieldGeneratorChance},
-        {Key::Missilefirethreshold, &B::missileFireThreshold},
-        {Key::Missilehitfactor, &B::missileHitFactor},
-        {Key::Guidedmissilehitfactor, &B::guidedMissileHitFactor},
-        {Key::Bullethitfactor, &B::bulletHitFactor},
-        {Key::Beamhitfactor, &B::beamHitFactor},
-        {Key::Flakhitfactor, &B::flakHitFactor},
-        {Key::Turretfirechance, &B::turretFireChance},
-    };
-    static constexpr FloatField kDefence[] = {
-        {Key::Countermeasurefactor, &B::countermeasureFactor},
-        {Key::Maxsize, &B::maxSize},
-        {Key::Sizefactor, &B::sizeFactor},
-        {Key::Maxspeed, &B::maxSpeed},
-        {Key::Minspeedfactor, &B::minSpeedFactor},
-        {Key::Maxspeedfactor, &B::maxSpeedFactor},
-        {Key::Capshipfactor, &B::capitalShipFactor},
-        {Key::Dronedistractionfactor, &B::droneDistractionFactor},
-        {Key::Dronedamageamount, &B::droneDamageAmount},
-    };
-    if (const Node* attack = Read::Child(&section, Key::Attack))
-        for (const FloatField& field : kAttack)
-            block.*field.member = Read::Float(*attack, field.key, block.*field.member);
-    if (const Node* defence = Read::Child(&section, Key::Defence)) {
-        for (const FloatField& field : kDefence)
-            block.*field.member = Read::Float(*defence, field.key, block.*field.member);
-        block.dodgeDelay = Read::Double(*defence, Key::Dodgedelay, block.dodgeDelay);
-        block.lastAttackDodgeThreshold =
-            Read::Double(*defence, Key::Lastattackdodgethreshold, block.lastAttackDodgeThreshold);
-    }
-}
-
-void ReadScanLevel(ScanLevelParameters& block, const Node& section) {
-    if (const Node* legal = Read::Child(&section, Key::Legal))
-        block.legalMax = Read::Int(*legal, Key::Max, 0);
-}
-
-void ReadDamageState(DamageStateParameters& block, const Node& section) {
-    if (const Node* high = Read::Child(&section, Key::High))
-        block.highDefaultPercent = Read::Int(*high, Key::Defaultpercent, 10);
-    if (const Node* medium = Read::Child(&section, Key::Medium))
-        block.mediumFraction = Read::Float(*medium, Key::Fraction, 0.3f);
-    if (const Node* low = Read::Child(&section, Key::Low))
-        block.lowFraction = Read::Float(*low, Key::Fraction, 0.6f);
-}
-
-void ReadHazardWarning(HazardWarningParameters& block, const Node& section) {
-    block.distance = Read::Float(section, Key::Distance, 0.0f);
-    if (const Node* sound = Read::Child(&section, Key::Sound)) {
-        block.sound = Read::Key(*sound, Key::Ref);
-        block.soundMinDelay = Read::Double(*sound, Key::Mindelay, 0.5);
-        block.soundMaxDelay = Read::Double(*sound, Key::Maxdelay, 5.0);
-    }
-}
-
-void ReadNavigation(NavigationParameters& block, const Node& section) {
-    if (const Node* speed = Read::Child(&section, Key::Travelspeed)) {
-        block.travelSpeedSpace = std::max(0.1f, Read::Float(*speed, Key::Space, block.travelSpeedSpace));
-        block.travelSpeedHighway = std::max(0.1f, Read::Float(*speed, Key::Highway, block.travelSpeedHighway));
-    }
-    if (const Node* cost = Read::Child(&section, Key::Travelcost))
-        block.travelCostGate = Read::Float(*cost, Key::Gate, block.travelCostGate);
-    if (const Node* reservation = Read::Child(&section, Key::Spacereservation))
-        block.spaceReservationMaxDuration =
-            Read::Double(*reservation, Key::Maxduration, block.spaceReservationMaxDuration);
-}
-
-void ReadRender(RenderParameters& block, const Node& section) {
-    if (const Node* glow = Read::Child(&section, Key::Weaponglow))
-        block.weaponGlowMax = Read::Float(*glow, Key::Max, 0.0f);
-}
-
-void ReadJobs(JobsParameters& block, const Node& section) {
-    if (const Node* factor = Read::Child(&section, Key::Factor)) {
-        block.factorGalaxy = Read::Float(*factor, Key::Galaxy, block.factorGalaxy);
-        block.factorMaxGalaxy = Read::Float(*factor, Key::Maxgalaxy, block.factorMaxGalaxy);
-        block.factorCluster = Read::Float(*factor, Key::Cluster, block.factorCluster);
-        block.factorSector = Read::Float(*factor, Key::Sector, block.factorSector);
-        block.factorZone = Read::Float(*factor, Key::Zone, block.factorZone);
-        block.factorStation = Read::Float(*factor, Key::Station, block.factorStation);
-    }
-    if (const Node* cleanup = Read::Child(&section, Key::Cleanup)) {
-        block.cleanupMaxFactor = Read::Float(*cleanup, Key::Maxfactor, block.cleanupMaxFactor);
-        block.cleanupMinAge = Read::Double(*cleanup, Key::Minage, block.cleanupMinAge);
-    }
-}
-
-void ReadStorage(StorageParameters& block, const Node& section) {
-    block.base = Read::Double(section, Key::Base, block.base);
-}
-
-void ReadGod(GodParameters& block, const Node& section) {
-    if (const Node* factor = Read::Child(&section, Key::Factor)) {
-        block.factorObject = Read::Float(*factor, Key::Object, block.factorObject);
-        block.factorProduction = Read::Float(*factor, Key::Production, block.factorProduction);
-        block.factorStation = Read::Float(*factor, Key::Station, block.factorStation);
-        block.factorShip = Read::Float(*factor, Key::Ship, block.factorShip);
-    }
-}
-
-void ReadInput(InputParameters& block, const Node& section) {
-    // The analog curve goes with any "input" element; the digital one only when the file
-    // gives it anew.
-    block.controllerMouseAnalogSpeed.Clear();
-    const Node* acceleration = Read::Child(Read::Child(&section, Key::Controllermouse), Key::Acceleration);
-    if (!acceleration)
-        return;
-    block.controllerMouseThreshold = Read::Float(*acceleration, Key::Threshold, block.controllerMouseThreshold);
-    if (const Node* curves = Read::Child(acceleration, Key::Speedcurve)) {
-        if (const Node* digital = Read::Child(curves, Key::Digital))
-            Read::Curve(*digital, block.controllerMouseDigitalSpeed);
-        if (const Node* analog = Read::Child(curves, Key::Analog))
-            Read::Curve(*analog, block.controllerMouseAnalogSpeed);
-    }
-}
-
-void ReadEquipmentMod(EquipmentModParameters& block, const Node& section) {
-    block.chance = Read::Float(section, Key::Chance, block.chance);
-    block.additional = Read::Float(section, Key::Additional, block.additional);
-    block.quality = Read::Float(section, Key::Quality, block.quality);
-    block.drop = Read::Float(section, Key::Drop, block.drop);
-    block.recovery = Read::Float(section, Key::Recovery, block.recovery);
-}
-
-void ReadVoice(VoiceParameters& block, const Node& section) {
-    if (const Node* nearby = Read::Child(&section, Key::Nearby))
-        block.nearbyRange = Read::Float(*nearby, Key::Range, block.nearbyRange);
-    if (const Node* comm = Read::Child(&section, Key::Comm))
-        block.commDelay = Read::Double(*comm, Key::Delay, block.commDelay);
-    if (const Node* background = Read::Child(&section, Key::Backgroundcomm)) {
-        block.backgroundCommRange = Read::Float(*background, Key::Range, block.backgroundCommRange);
-        if (const Node* minVolume = Read::Child(background, Key::Minvolume)) {
-            block.backgroundCommMinVolumeFactor =
-                Read::Float(*minVolume, Key::Factor, block.backgroundCommMinVolumeFactor);
-            block.backgroundCommMinVolumeDistance =
-                Read::Float(*minVolume, Key::Distance, block.backgroundCommMinVolumeDistance);
-        }
-    }
-}
-
-void ReadEnemyWarning(EnemyWarningParameters& block, const Node& section) {
-    if (const Node* nearby = Read::Child(&section, Key::Nearby))
-        block.nearbyDefault = Read::String(*nearby, Key::Default, std::string());
-    if (const Node* attack = Read::Child(&section, Key::Attack))
-        block.attackDefault = Read::String(*attack, Key::Default, std::string());
-}
-
-void ReadShieldImpact(ShieldImpactParameters& block, const Node& section) {
-    block.maxDistance = Read::Float(section, Key::Maxdistance, block.maxDistance);
-    block.relativeDistance = Read::Float(section, Key::Relativedistance, block.relativeDistance);
-    block.minPercentage = Read::Float(section, Key::Minpercentage, block.minPercentage);
-}
-
-void ReadMissions(MissionsParameters& block, const Node& section) {
-    block.limit = Read::Unsigned(section, Key::Limit, block.limit);
-    block.limitEnabled = Read::Bool(section, Key::Limitenabled, block.limitEnabled);
-}
-
-constexpr uint64_t kMaxOrderFailures = 100;
-
-void ReadOrders(OrdersParameters& block, const Node& section) {
-    if (const Node* skill = Read::Child(Read::Child(&section, Key::Loop), Key::Skill))
-        block.loopSkillLimit = Read::Unsigned(*skill, Key::Limit, block.loopSkillLimit);
-    if (const Node* failures = Read::Child(&section, Key::Failures)) {
-        block.failuresPlayerOnly = Read::Bool(*failures, Key::Playeronly, block.failuresPlayerOnly);
-        block.failuresQueueMax =
-            std::min(kMaxOrderFailures, Read::LargeUnsigned(*failures, Key::Queuemax, block.failuresQueueMax));
-    }
-}
-
 void ReadTug(TugParameters& block, const Node& section) {
     block.speedScale = Read::Float(section, Key::Speedscale, block.speedScale);
     block.highwaySpeedScale = Read::Float(section, Key::Highwayspeedscale, block.highwaySpeedScale);
@@ -807,37 +472,6 @@ void ReadTug(TugParameters& block, const Node& section) {
     block.maxSize[0] = width;
     block.maxSize[1] = width;
     block.maxSize[2] = Read::Float(section, Key::Maxlength, block.maxSize[2]);
-}
-
-void ReadPresentation(PresentationParameters& block, const Node& section) {
-    block.npcShip = Read::String(section, Key::Npcship, block.npcShip);
-    block.npcConnection = Read::String(section, Key::Npcconnection, block.npcConnection);
-}
-
-void ReadCutsceneScenes(CutsceneSceneParameters& block, const Node& section) {
-    const Node* scenes = Read::Child(Read::Child(&section, Key::Default), Key::Scenes);
-    if (!scenes)
-        return;
-    block.npcFace = Read::String(*scenes, Key::Npcface, block.npcFace);
-    block.npcDummy = Read::String(*scenes, Key::Npcdummy, block.npcDummy);
-    block.hqTank = Read::String(*scenes, Key::Hqtank, block.hqTank);
-    block.darkTank = Read::String(*scenes, Key::Darktank, block.darkTank);
-    block.black = Read::String(*scenes, Key::Black, block.black);
-}
-
-void ReadHud(HudParameters& block, const Node& section) {
-    const Node* repeat = Read::Child(Read::Child(&section, Key::Target), Key::Repeat);
-    if (!repeat)
-        return;
-    block.targetRepeatSound = Read::Key(*repeat, Key::Sound);
-    block.targetRepeatTimeout = Read::Double(*repeat, Key::Timeout, block.targetRepeatTimeout);
-}
-
-void ReadFirstPersonGeometry(FirstPersonGeometryParameters& block, const Node& section) {
-    // The body part comes from a component template and the placement from the offset
-    // reader; both arrive with the component model. The scale needs neither.
-    if (const Node* direction = Read::Child(&section, Key::Direction))
-        block.scale = Read::Float(*direction, Key::Scale, 0.0f);
 }
 
 // Credits in the file, hundredths in the game: an absent attribute keeps the current
@@ -934,13 +568,275 @@ void ReadEconomy(EconomyParameters& block, const Node& section) {
         block.scrapBuffer = Read::Int(*scrap, Key::Buffer, block.scrapBuffer);
 }
 
-// One row of the section table: the phase that reads it, its element, its block and its
-// reader (null while the section's values are still to come: its flag is set all the same).
+// The sections described as field tables: one line per value gives its place in the
+// file, its member, its reset value, the value a present element without the attribute
+// gives, and its limits. A new value of such a section costs one line here.
+template <typename Block>
+using Fields = ParameterField<Block>;
+constexpr double Keep = kParameterKeep;
+constexpr double Open = kParameterNoLimit;
+
+const Fields<ScanLevelParameters> kScanLevelFields[] = {
+    {{Key::Legal}, Key::Max, &ScanLevelParameters::legalMax, 2, 0},
+};
+
+const Fields<DamageStateParameters> kDamageStateFields[] = {
+    {{Key::High}, Key::Defaultpercent, &DamageStateParameters::highDefaultPercent, 0, 10},
+    {{Key::Medium}, Key::Fraction, &DamageStateParameters::mediumFraction, 0, 0.3f},
+    {{Key::Low}, Key::Fraction, &DamageStateParameters::lowFraction, 0, 0.6f},
+};
+
+const Fields<HazardWarningParameters> kHazardWarningFields[] = {
+    {{}, Key::Distance, &HazardWarningParameters::distance, 0, 0},
+    {{Key::Sound}, Key::Ref, &HazardWarningParameters::sound, 0},
+    {{Key::Sound}, Key::Mindelay, &HazardWarningParameters::soundMinDelay, 0.5, 0.5},
+    {{Key::Sound}, Key::Maxdelay, &HazardWarningParameters::soundMaxDelay, 5.0, 5.0},
+};
+
+const Fields<NavigationParameters> kNavigationFields[] = {
+    {{Key::Travelspeed}, Key::Space, &NavigationParameters::travelSpeedSpace, 100, Keep, 0.1f},
+    {{Key::Travelspeed}, Key::Highway, &NavigationParameters::travelSpeedHighway, 0.5, Keep, 0.1f},
+    {{Key::Travelcost}, Key::Gate, &NavigationParameters::travelCostGate, 0},
+    {{Key::Spacereservation}, Key::Maxduration, &NavigationParameters::spaceReservationMaxDuration, 1800},
+};
+
+const Fields<RenderParameters> kRenderFields[] = {
+    {{Key::Weaponglow}, Key::Max, &RenderParameters::weaponGlowMax, 1, 0},
+};
+
+const Fields<JobsParameters> kJobsFields[] = {
+    {{Key::Factor}, Key::Galaxy, &JobsParameters::factorGalaxy, 1},
+    {{Key::Factor}, Key::Maxgalaxy, &JobsParameters::factorMaxGalaxy, 1},
+    {{Key::Factor}, Key::Cluster, &JobsParameters::factorCluster, 1},
+    {{Key::Factor}, Key::Sector, &JobsParameters::factorSector, 1},
+    {{Key::Factor}, Key::Zone, &JobsParameters::factorZone, 1},
+    {{Key::Factor}, Key::Station, &JobsParameters::factorStation, 1},
+    {{Key::Cleanup}, Key::Maxfactor, &JobsParameters::cleanupMaxFactor, 1.5f},
+    {{Key::Cleanup}, Key::Minage, &JobsParameters::cleanupMinAge, 10800},
+};
+
+const Fields<StorageParameters> kStorageFields[] = {
+    {{}, Key::Base, &StorageParameters::base, 10000000},
+};
+
+const Fields<GodParameters> kGodFields[] = {
+    {{Key::Factor}, Key::Object, &GodParameters::factorObject, 1},
+    {{Key::Factor}, Key::Production, &GodParameters::factorProduction, 1},
+    {{Key::Factor}, Key::Station, &GodParameters::factorStation, 1},
+    {{Key::Factor}, Key::Ship, &GodParameters::factorShip, 1},
+};
+
+// The controller mouse's pointer: below the threshold a movement starts anew, and the
+// speed follows the stick curve or, while a digital direction is held, the digital one.
+const Fields<InputParameters> kInputFields[] = {
+    {{Key::Controllermouse, Key::Acceleration}, Key::Threshold, &InputParameters::controllerMouseThreshold, 0, Keep,
+     0, 1},
+    {{Key::Controllermouse, Key::Acceleration, Key::Speedcurve, Key::Digital}, 0,
+     &InputParameters::controllerMouseDigitalSpeed, 0},
+    {{Key::Controllermouse, Key::Acceleration, Key::Speedcurve, Key::Analog}, 0,
+     &InputParameters::controllerMouseAnalogSpeed, 0},
+};
+
+const Fields<EquipmentModParameters> kEquipmentModFields[] = {
+    {{}, Key::Chance, &EquipmentModParameters::chance, 0.01f},
+    {{}, Key::Additional, &EquipmentModParameters::additional, 0.05f},
+    {{}, Key::Quality, &EquipmentModParameters::quality, 0.2f},
+    {{}, Key::Drop, &EquipmentModParameters::drop, 0.75f},
+    {{}, Key::Recovery, &EquipmentModParameters::recovery, 0.5f},
+};
+
+const Fields<VoiceParameters> kVoiceFields[] = {
+    {{Key::Nearby}, Key::Range, &VoiceParameters::nearbyRange, 20},
+    {{Key::Comm}, Key::Delay, &VoiceParameters::commDelay, 0.4},
+    {{Key::Backgroundcomm}, Key::Range, &VoiceParameters::backgroundCommRange, 0},
+    {{Key::Backgroundcomm, Key::Minvolume}, Key::Factor, &VoiceParameters::backgroundCommMinVolumeFactor, 0.25f},
+    {{Key::Backgroundcomm, Key::Minvolume}, Key::Distance, &VoiceParameters::backgroundCommMinVolumeDistance, 0},
+};
+
+const Fields<ShieldImpactParameters> kShieldImpactFields[] = {
+    {{}, Key::Maxdistance, &ShieldImpactParameters::maxDistance, 1},
+    {{}, Key::Relativedistance, &ShieldImpactParameters::relativeDistance, 1},
+    {{}, Key::Minpercentage, &ShieldImpactParameters::minPercentage, 1},
+};
+
+const Fields<MissionsParameters> kMissionsFields[] = {
+    {{}, Key::Limit, &MissionsParameters::limit, 10},
+    {{}, Key::Limitenabled, &MissionsParameters::limitEnabled, 0},
+};
+
+const Fields<OrdersParameters> kOrdersFields[] = {
+    {{Key::Loop, Key::Skill}, Key::Limit, &OrdersParameters::loopSkillLimit, 3},
+    {{Key::Failures}, Key::Playeronly, &OrdersParameters::failuresPlayerOnly, 1},
+    {{Key::Failures}, Key::Queuemax, &OrdersParameters::failuresQueueMax, 5, Keep, -Open, 100},
+};
+
+const Fields<EnemyWarningParameters> kEnemyWarningFields[] = {
+    {{Key::Nearby}, Key::Default, &EnemyWarningParameters::nearbyDefault, "", true},
+    {{Key::Attack}, Key::Default, &EnemyWarningParameters::attackDefault, "", true},
+};
+
+const Fields<PresentationParameters> kPresentationFields[] = {
+    {{}, Key::Npcship, &PresentationParameters::npcShip, ""},
+    {{}, Key::Npcconnection, &PresentationParameters::npcConnection, ""},
+};
+
+// The cutscenes the game plays by default.
+const Fields<CutsceneSceneParameters> kCutsceneSceneFields[] = {
+    {{Key::Default, Key::Scenes}, Key::Npcface, &CutsceneSceneParameters::npcFace, "ShowNPCFace"},
+    {{Key::Default, Key::Scenes}, Key::Npcdummy, &CutsceneSceneParameters::npcDummy, "ShowPilot"},
+    {{Key::Default, Key::Scenes}, Key::Hqtank, &CutsceneSceneParameters::hqTank, "ShowCharacterMaelan"},
+    {{Key::Default, Key::Scenes}, Key::Darktank, &CutsceneSceneParameters::darkTank, "ShowCharacterMaelanDark"},
+    {{Key::Default, Key::Scenes}, Key::Black, &CutsceneSceneParameters::black, "ShowCharacterBlack"},
+};
+
+const Fields<HudParameters> kHudFields[] = {
+    {{Key::Target, Key::Repeat}, Key::Sound, &HudParameters::targetRepeatSound, 0},
+    {{Key::Target, Key::Repeat}, Key::Timeout, &HudParameters::targetRepeatTimeout, 15},
+};
+
+// The body part comes from a component template and the placement from the offset reader;
+// both arrive with the component model. The scale needs neither.
+const Fields<FirstPersonGeometryParameters> kFirstPersonGeometryFields[] = {
+    {{Key::Direction}, Key::Scale, &FirstPersonGeometryParameters::scale, 0, 0},
+};
+
+const Fields<PhysicsParameters> kPhysicsFields[] = {
+    {{Key::Planetcollision}, Key::Warning, &PhysicsParameters::planetCollisionWarning, 0, 0},
+    {{Key::Planetcollision}, Key::Kill, &PhysicsParameters::planetCollisionKill, 0, 0},
+    {{Key::Collisiondamage}, Key::Minimpulse, &PhysicsParameters::collisionMinImpulse, 0},
+    {{Key::Collisiondamage, Key::Hull}, 0, &PhysicsParameters::collisionDamageHull, 0},
+    {{Key::Collisiondamage, Key::Shield}, 0, &PhysicsParameters::collisionDamageShield, 0},
+    {{Key::Collisiondamage, Key::Hullshield}, 0, &PhysicsParameters::collisionDamageHullShield, 0},
+    {{Key::Collisiondamage, Key::Hullnoshield}, 0, &PhysicsParameters::collisionDamageHullNoShield, 0},
+    {{Key::Density}, Key::Default, &PhysicsParameters::defaultDensity, 0.001f},
+    {{Key::Density}, Key::Cargo, &PhysicsParameters::cargoDensity, 0},
+    {{Key::Octreeobject}, Key::Minsize, &PhysicsParameters::octreeObjectMinSize, 500},
+    {{Key::Smallobject}, Key::Maxsize, &PhysicsParameters::smallObjectMaxSize, 50},
+    {{Key::Collisionstrength}, Key::Light, &PhysicsParameters::lightCollisionStrength, 0.5f},
+    {{Key::Collisionstrength}, Key::Medium, &PhysicsParameters::mediumCollisionStrength, 1},
+    {{Key::Maxspeed}, Key::Linear, &PhysicsParameters::maxLinearSpeed, 1000000},
+    {{Key::Maxspeed}, Key::Angular, &PhysicsParameters::maxAngularSpeed, 12.566371f, Keep, -Open, Open,
+     kRadiansPerDegree},
+    {{Key::Maxspeed}, Key::Spinning, &PhysicsParameters::spinningSpeed, 1.4f},
+    {{Key::Maxspeed}, Key::Despin, &PhysicsParameters::despinSpeed, 8},
+    {{Key::Additionalmass}, Key::Max, &PhysicsParameters::additionalMassMax, 1},
+    {{}, Key::Friction, &PhysicsParameters::friction, 0.1f},
+    {{}, Key::Restitution, &PhysicsParameters::restitution, 0.1f},
+    {{}, Key::Inertia, &PhysicsParameters::inertia, 1000},
+};
+
+// Every value 0 by default; a present element without an attribute gives 0 as well.
+const Fields<EngineParameters> kEngineFields[] = {
+    {{Key::Acceleration}, Key::Time, &EngineParameters::accelerationTime, 0, 0},
+    {{Key::Align}, Key::Minspeed, &EngineParameters::alignMinSpeed, 0, 0},
+    {{Key::Align}, Key::Minacctime, &EngineParameters::alignMinAccelerationTime, 0, 0},
+    {{Key::Align}, Key::Minthrustdiff, &EngineParameters::alignMinThrustDifference, 0, 0},
+    {{Key::Glow}, Key::Acceleration, &EngineParameters::glowAcceleration, 0, 0},
+    {{Key::Glow}, Key::Velocity, &EngineParameters::glowVelocity, 0, 0},
+    {{Key::Glow}, Key::Scale, &EngineParameters::glowScale, 0, 0},
+    {{Key::Glow}, Key::Max, &EngineParameters::glowMax, 0, 0},
+    {{Key::Jet}, Key::Acceleration, &EngineParameters::jetAcceleration, 0, 0},
+    {{Key::Jet}, Key::Velocity, &EngineParameters::jetVelocity, 0, 0},
+    {{Key::Jet}, Key::Scale, &EngineParameters::jetScale, 0, 0},
+    {{Key::Jet}, Key::Max, &EngineParameters::jetMax, 0, 0},
+    {{Key::Vortex, Key::Rotation}, Key::Min, &EngineParameters::vortexRotationMin, 0, 0, -Open, Open, kRadiansPerDegree},
+    {{Key::Vortex, Key::Rotation}, Key::Max, &EngineParameters::vortexRotationMax, 0, 0, -Open, Open, kRadiansPerDegree},
+    {{Key::Vortex, Key::Speed}, Key::Min, &EngineParameters::vortexSpeedMin, 0, 0},
+    {{Key::Vortex, Key::Speed}, Key::Max, &EngineParameters::vortexSpeedMax, 0, 0},
+};
+
+const Fields<ProductionCheckParameters> kProductionCheckFields[] = {
+    {{Key::Time, Key::Production}, Key::Min, &ProductionCheckParameters::productionMin, 7200},
+    {{Key::Time, Key::Warning, Key::Low}, Key::Resource, &ProductionCheckParameters::warningLowResource, 6000},
+    {{Key::Time, Key::Warning, Key::Low}, Key::Product, &ProductionCheckParameters::warningLowProduct, 1200},
+    {{Key::Time, Key::Trigger, Key::Transport}, Key::General, &ProductionCheckParameters::triggerTransportGeneral, 6000},
+    {{Key::Time, Key::Trigger, Key::Transport}, Key::Special, &ProductionCheckParameters::triggerTransportSpecial, 12000},
+    {{Key::Time, Key::Trigger, Key::Flag}, Key::Nonviable, &ProductionCheckParameters::triggerFlagNonviable, 24000},
+    {{Key::Time, Key::Buildshortage}, Key::Min, &ProductionCheckParameters::buildShortageMin, 7200},
+    {{Key::Time, Key::Buildshortage}, Key::Factor, &ProductionCheckParameters::buildShortageFactor, 0.3f},
+    {{Key::Time, Key::Buildshortage}, Key::Shortagefactor, &ProductionCheckParameters::buildShortageShortageFactor, 0.5f},
+    {{Key::Time, Key::Buildshortage}, Key::Allocationfactor, &ProductionCheckParameters::buildShortageAllocationFactor, 0.5f},
+    {{Key::Threshold}, Key::Resource, &ProductionCheckParameters::thresholdResource, 0.05f},
+    {{Key::Threshold}, Key::Product, &ProductionCheckParameters::thresholdProduct, 0.05f},
+    {{}, Key::Reportintermediates, &ProductionCheckParameters::reportIntermediates, 0},
+};
+
+const Fields<LowAttentionCombatParameters> kLowAttentionCombatFields[] = {
+    {{Key::Attack}, Key::Hitchance, &LowAttentionCombatParameters::hitChance, 0.8f},
+    {{Key::Attack}, Key::Missmultiplier, &LowAttentionCombatParameters::missMultiplier, 0.3f},
+    {{Key::Attack}, Key::Firingarea, &LowAttentionCombatParameters::firingArea, 81000000},
+    {{Key::Attack}, Key::Laserweaponfactor, &LowAttentionCombatParameters::laserWeaponFactor, 1},
+    {{Key::Attack}, Key::Missileweaponfactor, &LowAttentionCombatParameters::missileWeaponFactor, 0.5f},
+    {{Key::Attack}, Key::Turretfactor, &LowAttentionCombatParameters::turretFactor, 1},
+    {{Key::Attack}, Key::Moduleturretchance, &LowAttentionCombatParameters::moduleTurretChance, 0.75f},
+    {{Key::Attack}, Key::Dronebulletfactor, &LowAttentionCombatParameters::droneBulletFactor, 0.35f},
+    {{Key::Attack}, Key::Dronemissilefactor, &LowAttentionCombatParameters::droneMissileFactor, 0.15f},
+    {{Key::Attack}, Key::Minspeed, &LowAttentionCombatParameters::minSpeed, 100},
+    {{Key::Attack}, Key::Surfaceelementchance, &LowAttentionCombatParameters::surfaceElementChance, 0.45f},
+    {{Key::Attack}, Key::Surfaceelementexplosivechance, &LowAttentionCombatParameters::surfaceElementExplosiveChance, 0.45f},
+    {{Key::Attack}, Key::Surfaceelementfactor, &LowAttentionCombatParameters::surfaceElementFactor, 0.7f},
+    {{Key::Attack}, Key::Shieldgeneratorchance, &LowAttentionCombatParameters::shieldGeneratorChance, 0.2f},
+    {{Key::Attack}, Key::Missilefirethreshold, &LowAttentionCombatParameters::missileFireThreshold, 0.3f},
+    {{Key::Attack}, Key::Missilehitfactor, &LowAttentionCombatParameters::missileHitFactor, 0.3f},
+    {{Key::Attack}, Key::Guidedmissilehitfactor, &LowAttentionCombatParameters::guidedMissileHitFactor, 0.8f},
+    {{Key::Attack}, Key::Bullethitfactor, &LowAttentionCombatParameters::bulletHitFactor, 0.4f},
+    {{Key::Attack}, Key::Beamhitfactor, &LowAttentionCombatParameters::beamHitFactor, 0.9f},
+    {{Key::Attack}, Key::Flakhitfactor, &LowAttentionCombatParameters::flakHitFactor, 0.9f},
+    {{Key::Attack}, Key::Turretfirechance, &LowAttentionCombatParameters::turretFireChance, 1},
+    {{Key::Defence}, Key::Countermeasurefactor, &LowAttentionCombatParameters::countermeasureFactor, 0.4f},
+    {{Key::Defence}, Key::Maxsize, &LowAttentionCombatParameters::maxSize, 500},
+    {{Key::Defence}, Key::Sizefactor, &LowAttentionCombatParameters::sizeFactor, 0.35f},
+    {{Key::Defence}, Key::Maxspeed, &LowAttentionCombatParameters::maxSpeed, 500},
+    {{Key::Defence}, Key::Minspeedfactor, &LowAttentionCombatParameters::minSpeedFactor, 0.2f},
+    {{Key::Defence}, Key::Maxspeedfactor, &LowAttentionCombatParameters::maxSpeedFactor, 0.6f},
+    {{Key::Defence}, Key::Capshipfactor, &LowAttentionCombatParameters::capitalShipFactor, 0.7f},
+    {{Key::Defence}, Key::Dronedistractionfactor, &LowAttentionCombatParameters::droneDistractionFactor, 0.02f},
+    {{Key::Defence}, Key::Dronedamageamount, &LowAttentionCombatParameters::droneDamageAmount, 200000},
+    {{Key::Defence}, Key::Dodgedelay, &LowAttentionCombatParameters::dodgeDelay, 0.5},
+    {{Key::Defence}, Key::Lastattackdodgethreshold, &LowAttentionCombatParameters::lastAttackDodgeThreshold, 60},
+};
+
+const Fields<CombatParameters> kCombatFields[] = {
+    {{Key::Heat}, Key::Coolingpenalty, &CombatParameters::heatCoolingPenalty, 0},
+    {{Key::Player, Key::Autoaim}, Key::Mindistance, &CombatParameters::autoAimMinDistance, 50},
+    {{Key::Player, Key::Attacker}, Key::Relevanceduration, &CombatParameters::attackerRelevanceDuration, 3},
+    {{Key::Traveldrivestability}, Key::Resettime, &CombatParameters::travelDriveStabilityResetTime, 12, 0},
+    {{Key::Traveldrivestability}, Key::Interrupttime, &CombatParameters::travelDriveStabilityInterruptTime, 5, 0},
+    {{Key::Proximitytrigger}, Key::Mindistance, &CombatParameters::proximityTriggerMinDistance, 10, 0},
+    {{Key::Proximitytrigger}, Key::Maxdistance, &CombatParameters::proximityTriggerMaxDistance, 50, 0},
+    {{Key::Proximitytrigger}, Key::Radiusfactor, &CombatParameters::proximityTriggerRadiusFactor, 0.25f, 0},
+    {{Key::Proximitytrigger}, Key::Sizefactor, &CombatParameters::proximityTriggerSizeFactor, 0.5f, 0},
+};
+
+// -1 stands for "unset": FinishLoadout gives such a value the section's own.
+const Fields<LoadoutParameters> kLoadoutFields[] = {
+    {{}, Key::Level, &LoadoutParameters::level, 0.5f, -1},
+    {{}, Key::Variation, &LoadoutParameters::variation, 0.2f, -1},
+    {{Key::Quantity}, Key::Level, &LoadoutParameters::quantityLevel, -1, -1},
+    {{Key::Quantity}, Key::Variation, &LoadoutParameters::quantityVariation, -1, -1},
+    {{Key::Quality}, Key::Level, &LoadoutParameters::qualityLevel, -1, -1},
+    {{Key::Quality}, Key::Variation, &LoadoutParameters::qualityVariation, -1, -1},
+    {{Key::Ammo}, Key::Chance, &LoadoutParameters::ammoChance, 0.9f},
+    {{Key::Ammo}, Key::Min, &LoadoutParameters::ammoMin, 0.8f},
+    {{Key::Ammo}, Key::Max, &LoadoutParameters::ammoMax, 1},
+    {{}, Key::Software, &LoadoutParameters::software, 0.9f},
+    {{Key::Units}, Key::Min, &LoadoutParameters::unitsMin, 0.2f},
+    {{Key::Units}, Key::Max, &LoadoutParameters::unitsMax, 1},
+    {{Key::Units, Key::Defence}, Key::Min, &LoadoutParameters::defenceUnitsMin, 0.2f},
+    {{Key::Units, Key::Defence}, Key::Max, &LoadoutParameters::defenceUnitsMax, 0.8f},
+    {{Key::Group}, Key::Chance, &LoadoutParameters::groupChance, 0.9f},
+    {{Key::Group}, Key::Threshold, &LoadoutParameters::groupThreshold, 0.5f},
+};
+
+// One row of the section table: the phase that reads it, its element, its block, its
+// reader (null while the section's values are still to come: its flag is set all the same)
+// and, for a section described by fields, the reset that gives the fields their values.
 struct SectionRow {
     int phase;
     int32_t key;
     SectionBlock& (*block)(ParameterList&);
     void (*read)(ParameterList&, const Node&);
+    void (*reset)(ParameterList&) = nullptr;
 };
 
 template <auto Member>
@@ -953,70 +849,101 @@ void ReadInto(ParameterList& list, const Node& section) {
     Reader(list.*Member, section);
 }
 
+template <typename Block, size_t N>
+std::span<const ParameterField<Block>> Span(const ParameterField<Block> (&table)[N]) {
+    return table;
+}
+
+template <auto Member, const auto& Table>
+void ReadFieldsInto(ParameterList& list, const Node& section) {
+    auto& block = list.*Member;
+    ParameterFields::Read(block, section, Span(Table));
+}
+
+template <auto Member, const auto& Table, auto Reader>
+void ReadFieldsThen(ParameterList& list, const Node& section) {
+    ReadFieldsInto<Member, Table>(list, section);
+    Reader(list.*Member, section);
+}
+
+template <auto Member, const auto& Table>
+void ResetFieldsOf(ParameterList& list) {
+    auto& block = list.*Member;
+    block = std::remove_reference_t<decltype(block)>();
+    ParameterFields::Reset(block, Span(Table));
+}
+
 #define VESK_SECTION(phase, key, member) {phase, Key::key, &BlockOf<&ParameterList::member>, nullptr}
 #define VESK_SECTION_READ(phase, key, member, reader) \
     {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadInto<&ParameterList::member, &reader>}
+// A section of fields and lists: the fields, then a reader of what no field describes.
+#define VESK_SECTION_FIELDS_THEN(phase, key, member, table, reader)                                         \
+    {phase, Key::key, &BlockOf<&ParameterList::member>,                                                     \
+     &ReadFieldsThen<&ParameterList::member, table, &reader>, &ResetFieldsOf<&ParameterList::member, table>}
+#define VESK_SECTION_FIELDS(phase, key, member, table)                                                     \
+    {phase, Key::key, &BlockOf<&ParameterList::member>, &ReadFieldsInto<&ParameterList::member, table>, \
+     &ResetFieldsOf<&ParameterList::member, table>}
 
 // In the order the phases apply them.
 const SectionRow kSections[] = {
     VESK_SECTION_READ(0, Playerflight, playerFlight, ReadPlayerFlight),
     VESK_SECTION_READ(0, Aiflight, aiFlight, ReadAIFlight),
     VESK_SECTION_READ(0, Aicombat, aiCombat, ReadAICombat),
-    VESK_SECTION_READ(0, Combat, combat, ReadCombat),
+    VESK_SECTION_FIELDS_THEN(0, Combat, combat, kCombatFields, ReadCombatLists),
     VESK_SECTION_READ(0, Spaceflight, spaceFlight, ReadSpaceFlight),
     VESK_SECTION(0, Playerfirstpersonguidance, playerFirstPersonGuidance),
     VESK_SECTION_READ(0, Playerhelmet, playerHelmet, ReadPlayerHelmet),
     VESK_SECTION(0, Environmentobject, environmentObject),
     VESK_SECTION(0, Highlight, highlight),
-    VESK_SECTION_READ(0, Scanlevel, scanLevel, ReadScanLevel),
+    VESK_SECTION_FIELDS(0, Scanlevel, scanLevel, kScanLevelFields),
     VESK_SECTION(0, Longrangescan, longRangeScan),
     VESK_SECTION(0, Signalleak, signalLeak),
     VESK_SECTION(0, Drop, drop),
     VESK_SECTION(0, Hintpositions, hintPositions),
-    VESK_SECTION_READ(0, Physics, physics, ReadPhysics),
+    VESK_SECTION_FIELDS(0, Physics, physics, kPhysicsFields),
     VESK_SECTION(0, Bonuscontent, bonusContent),
-    VESK_SECTION_READ(0, Damagestate, damageState, ReadDamageState),
-    VESK_SECTION_READ(0, Engine, engine, ReadEngine),
-    VESK_SECTION_READ(0, Hazardwarning, hazardWarning, ReadHazardWarning),
+    VESK_SECTION_FIELDS(0, Damagestate, damageState, kDamageStateFields),
+    VESK_SECTION_FIELDS(0, Engine, engine, kEngineFields),
+    VESK_SECTION_FIELDS(0, Hazardwarning, hazardWarning, kHazardWarningFields),
     VESK_SECTION(0, Masstraffic, massTraffic),
-    VESK_SECTION_READ(0, Lowattentioncombat, lowAttentionCombat, ReadLowAttentionCombat),
+    VESK_SECTION_FIELDS(0, Lowattentioncombat, lowAttentionCombat, kLowAttentionCombatFields),
     VESK_SECTION_READ(0, Lootmagnet, lootMagnet, ReadLootMagnet),
     VESK_SECTION(0, Building, building),
     VESK_SECTION(0, Platformnavigation, platformNavigation),
-    VESK_SECTION_READ(0, Navigation, navigation, ReadNavigation),
+    VESK_SECTION_FIELDS(0, Navigation, navigation, kNavigationFields),
     VESK_SECTION(0, Waypoint, waypoint),
-    VESK_SECTION_READ(0, Render, render, ReadRender),
+    VESK_SECTION_FIELDS(0, Render, render, kRenderFields),
     VESK_SECTION(0, Sound, sound),
-    VESK_SECTION_READ(0, Jobs, jobs, ReadJobs),
+    VESK_SECTION_FIELDS(0, Jobs, jobs, kJobsFields),
     VESK_SECTION_READ(0, Workforce, workforce, ReadWorkforce),
     VESK_SECTION(0, Upgraderesources, upgradeResources),
     VESK_SECTION(0, Shipyardupgraderesources, shipyardUpgradeResources),
     VESK_SECTION(0, Wharfupgraderesources, wharfUpgradeResources),
     VESK_SECTION(0, Equipmentdockupgraderesources, equipmentDockUpgradeResources),
     VESK_SECTION(0, Shipupgraderesources, shipUpgradeResources),
-    VESK_SECTION_READ(0, Productioncheck, productionCheck, ReadProductionCheck),
+    VESK_SECTION_FIELDS(0, Productioncheck, productionCheck, kProductionCheckFields),
     VESK_SECTION(0, Exclusionzones, exclusionZones),
     VESK_SECTION(0, Dronemodes, droneModes),
     VESK_SECTION(0, Weaponmodes, weaponModes),
     VESK_SECTION(0, Weaponpointer, weaponPointer),
-    VESK_SECTION_READ(0, Storage, storage, ReadStorage),
-    VESK_SECTION_READ(0, God, god, ReadGod),
-    VESK_SECTION_READ(0, Input, input, ReadInput),
-    VESK_SECTION_READ(0, Loadout, loadout, ReadLoadout),
-    VESK_SECTION_READ(0, Equipmentmod, equipmentMod, ReadEquipmentMod),
-    VESK_SECTION_READ(0, Voice, voice, ReadVoice),
+    VESK_SECTION_FIELDS(0, Storage, storage, kStorageFields),
+    VESK_SECTION_FIELDS(0, God, god, kGodFields),
+    VESK_SECTION_FIELDS(0, Input, input, kInputFields),
+    VESK_SECTION_FIELDS_THEN(0, Loadout, loadout, kLoadoutFields, FinishLoadout),
+    VESK_SECTION_FIELDS(0, Equipmentmod, equipmentMod, kEquipmentModFields),
+    VESK_SECTION_FIELDS(0, Voice, voice, kVoiceFields),
     VESK_SECTION(0, Fightmusic, fightMusic),
-    VESK_SECTION_READ(0, Enemywarning, enemyWarning, ReadEnemyWarning),
+    VESK_SECTION_FIELDS(0, Enemywarning, enemyWarning, kEnemyWarningFields),
     VESK_SECTION(0, Playeralert, playerAlert),
-    VESK_SECTION_READ(0, Shieldimpact, shieldImpact, ReadShieldImpact),
-    VESK_SECTION_READ(0, Missions, missions, ReadMissions),
-    VESK_SECTION_READ(0, Orders, orders, ReadOrders),
+    VESK_SECTION_FIELDS(0, Shieldimpact, shieldImpact, kShieldImpactFields),
+    VESK_SECTION_FIELDS(0, Missions, missions, kMissionsFields),
+    VESK_SECTION_FIELDS(0, Orders, orders, kOrdersFields),
     VESK_SECTION(0, Furnace, furnace),
     VESK_SECTION_READ(0, Tug, tug, ReadTug),
-    VESK_SECTION_READ(0, Presentation, presentation, ReadPresentation),
-    VESK_SECTION_READ(0, Cutscenes, cutsceneScenes, ReadCutsceneScenes),
+    VESK_SECTION_FIELDS(0, Presentation, presentation, kPresentationFields),
+    VESK_SECTION_FIELDS(0, Cutscenes, cutsceneScenes, kCutsceneSceneFields),
     VESK_SECTION(0, Cutscenes, cutscenes),
-    VESK_SECTION_READ(0, Hud, hud, ReadHud),
+    VESK_SECTION_FIELDS(0, Hud, hud, kHudFields),
     VESK_SECTION(0, Prestige, prestige),
     // Sections that refer to the game libraries.
     VESK_SECTION(1, Scriptparams, scriptParams),
@@ -1029,11 +956,13 @@ const SectionRow kSections[] = {
     VESK_SECTION(2, Holomap, holomap),
     VESK_SECTION(2, Playercamera, playerCamera),
     VESK_SECTION(2, Controlpanel, controlPanel),
-    VESK_SECTION_READ(2, Playerfirstpersongeometry, playerFirstPersonGeometry, ReadFirstPersonGeometry),
+    VESK_SECTION_FIELDS(2, Playerfirstpersongeometry, playerFirstPersonGeometry, kFirstPersonGeometryFields),
 };
 
 #undef VESK_SECTION
 #undef VESK_SECTION_READ
+#undef VESK_SECTION_FIELDS
+#undef VESK_SECTION_FIELDS_THEN
 
 }  // namespace
 
@@ -1078,7 +1007,6 @@ void ParameterList::ResetBlocks(bool all) {
     playerFlight = {};
     aiFlight = {};
     aiCombat = {};
-    combat = {};
     spaceFlight = {};
     // The guidance block keeps what the last load gave it across game resets.
     if (all) {
@@ -1092,7 +1020,6 @@ void ParameterList::ResetBlocks(bool all) {
     highlight.targetFill = GlowColor("highlight_target_outline", colorMap);
     highlight.environmentObjectOutline = GlowColor("highlight_target_outline", colorMap);
     highlight.environmentObjectFill = GlowColor("highlight_target_outline", colorMap);
-    scanLevel = {};
     longRangeScan = {};
     longRangeScan.goodColor = GlowColor("longrangescan_good", colorMap);
     longRangeScan.badColor = GlowColor("longrangescan_bad", colorMap);
@@ -1103,52 +1030,31 @@ void ParameterList::ResetBlocks(bool all) {
     signalLeak.scanMode.backgroundColor = GlowColor("signalleak_background", colorMap);
     drop = {};
     hintPositions = {};
-    physics = {};
     bonusContent = {};
-    damageState = {};
-    engine = {};
-    hazardWarning = {};
     massTraffic = {};
     massTraffic.highwayTrailSafe = GlowColor("trail_highway_safe", colorMap);
     massTraffic.highwayTrailDanger = GlowColor("trail_highway_danger", colorMap);
-    lowAttentionCombat = {};
     lootMagnet = {};
     building = {};
     platformNavigation = {};
-    navigation = {};
     waypoint = {};
-    render = {};
     sound = {};
-    jobs = {};
     workforce = {};
     upgradeResources = {};
     shipyardUpgradeResources = {};
     wharfUpgradeResources = {};
     equipmentDockUpgradeResources = {};
     shipUpgradeResources = {};
-    productionCheck = {};
     exclusionZones = {};
     droneModes = {};
     weaponModes = {};
     weaponPointer = {};
     weaponPointer.inRangeColor = GlowColor("weaponpointer_inrange", colorMap);
     weaponPointer.outOfRangeColor = GlowColor("weaponpointer_outofrange", colorMap);
-    storage = {};
-    god = {};
-    input = {};
-    loadout = {};
-    equipmentMod = {};
-    voice = {};
     fightMusic = {};
-    enemyWarning = {};
     playerAlert = {};
-    shieldImpact = {};
-    missions = {};
-    orders = {};
     furnace = {};
     tug = {};
-    presentation = {};
-    cutsceneScenes = {};
     cutscenes = {};
     NotificationColors& notifications = cutscenes.notifications;
     notifications.defaultText = GlowColor("text_notification_text", colorMap);
@@ -1157,7 +1063,6 @@ void ParameterList::ResetBlocks(bool all) {
     notifications.currentMissionTickerBlink = GlowColor("messageticker_curmission_text_highlight", colorMap);
     notifications.backgroundMissionTicker = GlowColor("messageticker_bgmission_text", colorMap);
     notifications.backgroundMissionTickerBlink = GlowColor("messageticker_bgmission_text_highlight", colorMap);
-    hud = {};
     prestige = {};
     scriptParams = {};
     docking = {};
@@ -1173,7 +1078,9 @@ void ParameterList::ResetBlocks(bool all) {
     playerCamera.targetArrowColor = GlowColor("external_view_target_arrow", colorMap);
     playerCamera.missionTargetArrowColor = GlowColor("external_view_mission_arrow", colorMap);
     controlPanel = {};
-    playerFirstPersonGeometry = {};
+    for (const SectionRow& row : kSections)
+        if (row.reset)
+            row.reset(*this);
 }
 
 void ParameterList::LoadFromFile(std::string_view name, int phase) {

@@ -186,20 +186,20 @@ struct AICombatParameters : SectionBlock {
     float weaponAngle = 0.0436332f;   // 2.5 degrees in radians
 };
 
-struct CombatParameters : SectionBlock {
+struct CombatParameters : SectionBlock {   // single values and their defaults: its field table
     // Tag sets of the missile kinds; sorted, without duplicates.
     ZynLib::NameIdList dumbfireMissileTags;
     ZynLib::NameIdList guidedMissileTags;
     ZynLib::NameIdList torpedoTags;
-    float heatCoolingPenalty = 0.0f;
-    float autoAimMinDistance = 50.0f;
-    float proximityTriggerMinDistance = 10.0f;
-    float proximityTriggerMaxDistance = 50.0f;
-    float proximityTriggerRadiusFactor = 0.25f;
-    float proximityTriggerSizeFactor = 0.5f;
-    double attackerRelevanceDuration = 3.0;       // seconds
-    double travelDriveStabilityResetTime = 12.0;  // seconds
-    double travelDriveStabilityInterruptTime = 5.0;
+    float heatCoolingPenalty{};
+    float autoAimMinDistance{};
+    float proximityTriggerMinDistance{};
+    float proximityTriggerMaxDistance{};
+    float proximityTriggerRadiusFactor{};
+    float proximityTriggerSizeFactor{};
+    double attackerRelevanceDuration{};       // seconds
+    double travelDriveStabilityResetTime{};  // seconds
+    double travelDriveStabilityInterruptTime{};
     // (pitch, yaw) amplitudes, each times the beam's period.
     std::vector<std::array<float, 2>> beamOscillations;
 };
@@ -221,48 +221,47 @@ struct SpaceFlightParameters : SectionBlock {
     float strafeAccelerationLimit = 1.5f;
 };
 
-struct PhysicsParameters : SectionBlock {
-    float planetCollisionWarning = 0.0f;
-    float planetCollisionKill = 0.0f;
-    ZynLib::LinearCurve collisionDamageHull = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve collisionDamageShield = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve collisionDamageHullShield = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve collisionDamageHullNoShield = ZynLib::LinearCurve(0.0f);
-    float collisionMinImpulse = 0.0f;
-    float defaultDensity = 0.001f;
-    float cargoDensity = 0.0f;
-    float octreeObjectMinSize = 500.0f;
-    float smallObjectMaxSize = 50.0f;
-    float lightCollisionStrength = 0.5f;
-    float mediumCollisionStrength = 1.0f;
-    float friction = 0.1f;
-    float restitution = 0.1f;
-    float inertia = 1000.0f;
-    float maxLinearSpeed = 1000000.0f;
-    float maxAngularSpeed = 12.566371f;   // radians per second; degrees in the file
-    float additionalMassMax = 1.0f;
-    float spinningSpeed = 1.4f;
-    float despinSpeed = 8.0f;
+struct PhysicsParameters : SectionBlock {   // values and defaults: its field table
+    float planetCollisionWarning{};
+    float planetCollisionKill{};
+    ZynLib::LinearCurve collisionDamageHull;
+    ZynLib::LinearCurve collisionDamageShield;
+    ZynLib::LinearCurve collisionDamageHullShield;
+    ZynLib::LinearCurve collisionDamageHullNoShield;
+    float collisionMinImpulse{};
+    float defaultDensity{};
+    float cargoDensity{};
+    float octreeObjectMinSize{};
+    float smallObjectMaxSize{};
+    float lightCollisionStrength{};
+    float mediumCollisionStrength{};
+    float friction{};
+    float restitution{};
+    float inertia{};
+    float maxLinearSpeed{};
+    float maxAngularSpeed{};   // radians per second; degrees in the file
+    float additionalMassMax{};
+    float spinningSpeed{};
+    float despinSpeed{};
 };
 
-// Every value 0 by default; a present element without an attribute gives 0 as well.
-struct EngineParameters : SectionBlock {
-    float accelerationTime = 0.0f;
-    float alignMinSpeed = 0.0f;
-    float alignMinAccelerationTime = 0.0f;
-    float alignMinThrustDifference = 0.0f;
-    float glowAcceleration = 0.0f;
-    float glowVelocity = 0.0f;
-    float glowScale = 0.0f;
-    float glowMax = 0.0f;
-    float jetAcceleration = 0.0f;
-    float jetVelocity = 0.0f;
-    float jetScale = 0.0f;
-    float jetMax = 0.0f;
-    float vortexRotationMin = 0.0f;   // radians; degrees in the file
-    float vortexRotationMax = 0.0f;
-    float vortexSpeedMin = 0.0f;
-    float vortexSpeedMax = 0.0f;
+struct EngineParameters : SectionBlock {   // values and defaults: its field table
+    float accelerationTime{};
+    float alignMinSpeed{};
+    float alignMinAccelerationTime{};
+    float alignMinThrustDifference{};
+    float glowAcceleration{};
+    float glowVelocity{};
+    float glowScale{};
+    float glowMax{};
+    float jetAcceleration{};
+    float jetVelocity{};
+    float jetScale{};
+    float jetMax{};
+    float vortexRotationMin{};   // radians; degrees in the file
+    float vortexRotationMax{};
+    float vortexSpeedMin{};
+    float vortexSpeedMax{};
 };
 
 struct LootMagnetSetting {
@@ -281,79 +280,79 @@ struct LootMagnetParameters : SectionBlock {
 
 // Levels and chances of generated loadouts. A quantity or quality level or variation of
 // -1 stands for the loadout's own level or variation.
-struct LoadoutParameters : SectionBlock {
-    float level = 0.5f;
-    float variation = 0.2f;
-    float quantityLevel = -1.0f;
-    float quantityVariation = -1.0f;
-    float qualityLevel = -1.0f;
-    float qualityVariation = -1.0f;
-    float ammoChance = 0.9f;
-    float ammoMin = 0.8f;
-    float ammoMax = 1.0f;
-    float software = 0.9f;
-    float unitsMin = 0.2f;
-    float unitsMax = 1.0f;
-    float defenceUnitsMin = 0.2f;
-    float defenceUnitsMax = 0.8f;
-    float groupChance = 0.9f;
-    float groupThreshold = 0.5f;
+struct LoadoutParameters : SectionBlock {   // single values and their defaults: its field table
+    float level{};
+    float variation{};
+    float quantityLevel{};
+    float quantityVariation{};
+    float qualityLevel{};
+    float qualityVariation{};
+    float ammoChance{};
+    float ammoMin{};
+    float ammoMax{};
+    float software{};
+    float unitsMin{};
+    float unitsMax{};
+    float defenceUnitsMin{};
+    float defenceUnitsMax{};
+    float groupChance{};
+    float groupThreshold{};
 };
 
-struct ScanLevelParameters : SectionBlock {
-    int32_t legalMax = 2;
+struct ScanLevelParameters : SectionBlock {   // values and defaults: its field table
+    int32_t legalMax{};
 };
 
-struct DamageStateParameters : SectionBlock {
-    int32_t highDefaultPercent = 0;
-    float mediumFraction = 0.0f;
-    float lowFraction = 0.0f;
+struct DamageStateParameters : SectionBlock {   // values and defaults: its field table
+    int32_t highDefaultPercent{};
+    float mediumFraction{};
+    float lowFraction{};
 };
 
-struct HazardWarningParameters : SectionBlock {
-    float distance = 0.0f;
+struct HazardWarningParameters : SectionBlock {   // values and defaults: its field table
+    float distance{};
     ZynLib::SimpleHashString sound;
-    double soundMinDelay = 0.5;
-    double soundMaxDelay = 5.0;
+    double soundMinDelay{};
+    double soundMaxDelay{};
 };
 
-struct NavigationParameters : SectionBlock {
-    float travelSpeedSpace = 100.0f;    // at least 0.1
-    float travelSpeedHighway = 0.5f;    // at least 0.1
-    float travelCostGate = 0.0f;
-    double spaceReservationMaxDuration = 1800.0;
+struct NavigationParameters : SectionBlock {   // values and defaults: its field table
+    float travelSpeedSpace{};
+    float travelSpeedHighway{};
+    float travelCostGate{};
+    double spaceReservationMaxDuration{};
 };
 
-struct RenderParameters : SectionBlock {
-    float weaponGlowMax = 1.0f;
+struct RenderParameters : SectionBlock {   // values and defaults: its field table
+    float weaponGlowMax{};
 };
 
-struct JobsParameters : SectionBlock {
-    float factorGalaxy = 1.0f;
-    float factorMaxGalaxy = 1.0f;
-    float factorCluster = 1.0f;
-    float factorSector = 1.0f;
-    float factorZone = 1.0f;
-    float factorStation = 1.0f;
-    float cleanupMaxFactor = 1.5f;
-    double cleanupMinAge = 10800.0;   // seconds
+struct JobsParameters : SectionBlock {   // values and defaults: its field table
+    float factorGalaxy{};
+    float factorMaxGalaxy{};
+    float factorCluster{};
+    float factorSector{};
+    float factorZone{};
+    float factorStation{};
+    float cleanupMaxFactor{};
+    double cleanupMinAge{};   // seconds
 };
 
-struct ProductionCheckParameters : SectionBlock {
+struct ProductionCheckParameters : SectionBlock {   // values and defaults: its field table
     // Seconds.
-    double warningLowResource = 6000.0;
-    double warningLowProduct = 1200.0;
-    double productionMin = 7200.0;
-    double triggerTransportGeneral = 6000.0;
-    double triggerTransportSpecial = 12000.0;
-    double triggerFlagNonviable = 24000.0;
-    double buildShortageMin = 7200.0;
-    float thresholdResource = 0.05f;
-    float thresholdProduct = 0.05f;
-    float buildShortageFactor = 0.3f;
-    float buildShortageShortageFactor = 0.5f;
-    float buildShortageAllocationFactor = 0.5f;
-    bool reportIntermediates = false;
+    double warningLowResource{};
+    double warningLowProduct{};
+    double productionMin{};
+    double triggerTransportGeneral{};
+    double triggerTransportSpecial{};
+    double triggerFlagNonviable{};
+    double buildShortageMin{};
+    float thresholdResource{};
+    float thresholdProduct{};
+    float buildShortageFactor{};
+    float buildShortageShortageFactor{};
+    float buildShortageAllocationFactor{};
+    bool reportIntermediates{};
 };
 
 struct WorkforceParameters : SectionBlock {
@@ -373,94 +372,94 @@ struct WorkforceParameters : SectionBlock {
 };
 
 // The simplified fights away from the player's attention.
-struct LowAttentionCombatParameters : SectionBlock {
-    float hitChance = 0.8f;
-    float missMultiplier = 0.3f;
-    float firingArea = 81000000.0f;
-    float laserWeaponFactor = 1.0f;
-    float missileWeaponFactor = 0.5f;
-    float countermeasureFactor = 0.4f;
-    float turretFactor = 1.0f;
-    float moduleTurretChance = 0.75f;
-    float droneBulletFactor = 0.35f;
-    float droneMissileFactor = 0.15f;
-    float minSpeed = 100.0f;
-    float maxSize = 500.0f;
-    float sizeFactor = 0.35f;
-    float maxSpeed = 500.0f;
-    float minSpeedFactor = 0.2f;
-    float maxSpeedFactor = 0.6f;
-    double dodgeDelay = 0.5;                  // seconds
-    double lastAttackDodgeThreshold = 60.0;   // seconds
-    float capitalShipFactor = 0.7f;
-    float droneDistractionFactor = 0.02f;
-    float droneDamageAmount = 200000.0f;
-    float surfaceElementChance = 0.45f;
-    float surfaceElementExplosiveChance = 0.45f;
-    float surfaceElementFactor = 0.7f;
-    float shieldGeneratorChance = 0.2f;
-    float missileFireThreshold = 0.3f;
-    float missileHitFactor = 0.3f;
-    float guidedMissileHitFactor = 0.8f;
-    float bulletHitFactor = 0.4f;
-    float beamHitFactor = 0.9f;
-    float flakHitFactor = 0.9f;
-    float turretFireChance = 1.0f;
+struct LowAttentionCombatParameters : SectionBlock {   // values and defaults: its field table
+    float hitChance{};
+    float missMultiplier{};
+    float firingArea{};
+    float laserWeaponFactor{};
+    float missileWeaponFactor{};
+    float countermeasureFactor{};
+    float turretFactor{};
+    float moduleTurretChance{};
+    float droneBulletFactor{};
+    float droneMissileFactor{};
+    float minSpeed{};
+    float maxSize{};
+    float sizeFactor{};
+    float maxSpeed{};
+    float minSpeedFactor{};
+    float maxSpeedFactor{};
+    double dodgeDelay{};                  // seconds
+    double lastAttackDodgeThreshold{};   // seconds
+    float capitalShipFactor{};
+    float droneDistractionFactor{};
+    float droneDamageAmount{};
+    float surfaceElementChance{};
+    float surfaceElementExplosiveChance{};
+    float surfaceElementFactor{};
+    float shieldGeneratorChance{};
+    float missileFireThreshold{};
+    float missileHitFactor{};
+    float guidedMissileHitFactor{};
+    float bulletHitFactor{};
+    float beamHitFactor{};
+    float flakHitFactor{};
+    float turretFireChance{};
 };
 
-struct StorageParameters : SectionBlock {
-    double base = 10000000.0;
+struct StorageParameters : SectionBlock {   // values and defaults: its field table
+    double base{};
 };
 
-struct GodParameters : SectionBlock {
-    float factorObject = 1.0f;
-    float factorProduction = 1.0f;
-    float factorStation = 1.0f;
-    float factorShip = 1.0f;
+struct GodParameters : SectionBlock {   // values and defaults: its field table
+    float factorObject{};
+    float factorProduction{};
+    float factorStation{};
+    float factorShip{};
 };
 
-struct InputParameters : SectionBlock {
-    float controllerMouseThreshold = 0.0f;
-    ZynLib::LinearCurve controllerMouseDigitalSpeed = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve controllerMouseAnalogSpeed = ZynLib::LinearCurve(0.0f);
+struct InputParameters : SectionBlock {   // values and defaults: its field table
+    float controllerMouseThreshold{};
+    ZynLib::LinearCurve controllerMouseDigitalSpeed;
+    ZynLib::LinearCurve controllerMouseAnalogSpeed;
 };
 
-struct EquipmentModParameters : SectionBlock {
-    float chance = 0.01f;
-    float additional = 0.05f;
-    float quality = 0.2f;
-    float drop = 0.75f;
-    float recovery = 0.5f;
+struct EquipmentModParameters : SectionBlock {   // values and defaults: its field table
+    float chance{};
+    float additional{};
+    float quality{};
+    float drop{};
+    float recovery{};
 };
 
-struct VoiceParameters : SectionBlock {
-    float nearbyRange = 20.0f;
-    double commDelay = 0.4;   // seconds
-    float backgroundCommRange = 0.0f;
-    float backgroundCommMinVolumeFactor = 0.25f;
-    float backgroundCommMinVolumeDistance = 0.0f;
+struct VoiceParameters : SectionBlock {   // values and defaults: its field table
+    float nearbyRange{};
+    double commDelay{};   // seconds
+    float backgroundCommRange{};
+    float backgroundCommMinVolumeFactor{};
+    float backgroundCommMinVolumeDistance{};
 };
 
-struct EnemyWarningParameters : SectionBlock {
+struct EnemyWarningParameters : SectionBlock {   // values and defaults: its field table
     std::string nearbyDefault;
     std::string attackDefault;
 };
 
-struct ShieldImpactParameters : SectionBlock {
-    float maxDistance = 1.0f;
-    float relativeDistance = 1.0f;
-    float minPercentage = 1.0f;
+struct ShieldImpactParameters : SectionBlock {   // values and defaults: its field table
+    float maxDistance{};
+    float relativeDistance{};
+    float minPercentage{};
 };
 
-struct MissionsParameters : SectionBlock {
-    uint32_t limit = 10;
-    bool limitEnabled = false;
+struct MissionsParameters : SectionBlock {   // values and defaults: its field table
+    uint32_t limit{};
+    bool limitEnabled{};
 };
 
-struct OrdersParameters : SectionBlock {
-    uint32_t loopSkillLimit = 3;
-    bool failuresPlayerOnly = true;
-    uint64_t failuresQueueMax = 5;   // at most 100
+struct OrdersParameters : SectionBlock {   // values and defaults: its field table
+    uint32_t loopSkillLimit{};
+    bool failuresPlayerOnly{};
+    uint64_t failuresQueueMax{};
 };
 
 struct TugParameters : SectionBlock {
@@ -473,28 +472,28 @@ struct TugParameters : SectionBlock {
     std::array<float, 4> maxSize{50.0f, 50.0f, 100.0f, 0.0f};
 };
 
-struct PresentationParameters : SectionBlock {
+struct PresentationParameters : SectionBlock {   // values and defaults: its field table
     std::string npcShip;
     std::string npcConnection;
 };
 
 // cutscenes/default/scenes: the cutscenes the game plays by default.
-struct CutsceneSceneParameters : SectionBlock {
-    std::string npcFace = "ShowNPCFace";
-    std::string npcDummy = "ShowPilot";
-    std::string hqTank = "ShowCharacterMaelan";
-    std::string darkTank = "ShowCharacterMaelanDark";
-    std::string black = "ShowCharacterBlack";
+struct CutsceneSceneParameters : SectionBlock {   // values and defaults: its field table
+    std::string npcFace;
+    std::string npcDummy;
+    std::string hqTank;
+    std::string darkTank;
+    std::string black;
 };
 
-struct HudParameters : SectionBlock {
+struct HudParameters : SectionBlock {   // values and defaults: its field table
     ZynLib::SimpleHashString targetRepeatSound;
-    double targetRepeatTimeout = 15.0;   // seconds
+    double targetRepeatTimeout{};   // seconds
 };
 
 struct FirstPersonGeometryParameters : SectionBlock {
     uint64_t bodyPart = 0;   // from a component template's part record
-    float scale = 0.0f;
+    float scale{};   // its default and read rule: the section's field table
 };
 
 // Blocks whose values are mostly still to come; they carry the colour defaults already.

@@ -470,6 +470,26 @@ TEST_F(ParameterListTest, InputCurvesAreReadAndAnEmptyInputDropsOnlyTheAnalogCur
     EXPECT_TRUE(list.input.controllerMouseAnalogSpeed.GetPoints().empty());
 }
 
+TEST_F(ParameterListTest, InputSectionStartsFromItsDefaultsAndClampsTheThreshold) {
+    ParameterList list;
+    list.LoadFromFile(WriteSections(R"(<tug speedscale="0.5"/>)"), 0);
+    EXPECT_TRUE(list.input.processed);
+    EXPECT_FLOAT_EQ(list.input.controllerMouseThreshold, 0.0f);
+    EXPECT_TRUE(list.input.controllerMouseDigitalSpeed.GetPoints().empty());
+    EXPECT_FLOAT_EQ(list.input.controllerMouseAnalogSpeed.GetDefaultValue(), 0.0f);
+
+    // The threshold is a stick deflection: read values are held to [0, 1].
+    struct Case { const char* threshold; float expected; } cases[] = {
+        {"-0.5", 0.0f}, {"0.35", 0.35f}, {"4", 1.0f}, {"fast", 0.0f},
+    };
+    for (const auto& c : cases) {
+        list.LoadFromFile(WriteSections(std::string(R"(<input><controllermouse><acceleration threshold=")") +
+                                        c.threshold + R"("/></controllermouse></input>)"),
+                          0);
+        EXPECT_FLOAT_EQ(list.input.controllerMouseThreshold, c.expected) << c.threshold;
+    }
+}
+
 TEST_F(ParameterListTest, SkillLevelsGrowBothListsAndTooHighLevelsAreReportedButKept) {
     ParameterList list;
     list.LoadFromFile(WriteSections(R"(<aicombat><skills>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "zynlib/core/debuglog.h"
 #include "zynlib/core/fatalerror.h"
@@ -33,8 +34,15 @@ struct ValueOption {
     ValueAction apply;
 };
 
-int32_t ReadInteger(const std::string& text) { return int32_t(std::strtol(text.c_str(), nullptr, 10)); }
-double ReadNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+// A decimal integer up to the first ";"; 0 when it cannot be read.
+int32_t ReadInteger(const std::string& text) { return ZynLib::ParseInt32(text.c_str(), 10, ';', nullptr, nullptr, 0); }
+// A number up to the first ";"; NaN when it cannot be read, so that the checks of the
+// option report it instead of taking 0 for it.
+double ReadNumber(const std::string& text) {
+    bool error = false;
+    const double value = ZynLib::ParseDouble(text.c_str(), ';', nullptr, &error, 0.0);
+    return error ? std::numeric_limits<double>::quiet_NaN() : value;
+}
 // The integer after a colon; 0 when it cannot be read.
 int32_t ReadColonInteger(const std::string& text) { return ZynLib::ParseInt32(text.c_str(), 0, ';', nullptr, nullptr, 0); }
 

@@ -2,7 +2,11 @@
 #include "startup/config/configoptions.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
+#include <span>
+#include <variant>
 
 #include "startup/config/configstore.h"
 #include "universe/path/motionflags.h"
@@ -12,6 +16,14 @@
 
 namespace Vesk {
 namespace {
+
+// The position of `text` in `names`, or the list's size.
+int32_t NameIndex(std::span<const char* const> names, std::string_view text) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (text == names[i])
+            return int32_t(i);
+    return int32_t(names.size());
+}
 
 // Reads typed values from the store. A present value that cannot be read is reported once
 // and read as absent, so the caller's default applies.
@@ -68,24 +80,18 @@ public:
     template <size_t N>
     std::optional<int32_t> Name(std::string_view key, const std::array<const char*, N>& names,
                                 size_t accepted = N) const {
+        return Name(key, std::span<const char* const>(names), accepted);
+    }
+    std::optional<int32_t> Name(std::string_view key, std::span<const char* const> names, size_t accepted) const {
         const std::optional<std::string> text = Text(key);
         if (!text)
             return std::nullopt;
-        const int32_t index = ConfigOptions::FindName(names, *text);
+        const int32_t index = NameIndex(names, *text);
         if (size_t(index) >= accepted) {
             ConfigOptions::ReportInvalid(key, *text);
             return std::nullopt;
         }
         return index;
-    }
-
-    // The value, or `fallback` written back to the store when the key is absent.
-    float FloatOrWriteBack(std::string_view key, float fallback, const char* fallbackText) {
-        if (!Has(key)) {
-            store_.SetString(key, fallbackText);
-            return fallback;
-        }
-        return Float(key).value_or(fallback);
     }
 
     void WriteBack(std::string_view key, const char* text) { store_.SetString(key, text); }
@@ -174,6 +180,181 @@ void ReadHeadTracker(Reader& read, HeadTrackerOptions& tracker) {
     tracker.startReceiver = read.Bool("enableopentrack").value_or(false);
 }
 
+
+// How a described option treats its key.
+enum class OptionRule : uint8_t {
+    Set,         // a present, readable value replaces the member; otherwise it is left alone
+    Default,     // as Set, but an absent or unreadable value gives the default
+    WriteBack,   // as Default, and an absent key gets the default's text written to the store
+    OnlyTrue,    // a true value switches the member on; nothing here switches it off
+};
+
+// One option of the store, described once: its key, the member it fills, its rule, its
+// default as the text the store would hold (so the value and the text written back cannot
+// drift apart), and its limits: numbers are clamped to them, integers outside are refused.
+// A name list turns the value into its position in the list.
+struct OptionField {
+    using Member = std::variant<bool ClientOptions::*, std::optional<bool> ClientOptions::*, int32_t ClientOptions::*,
+                                std::optional<int32_t> ClientOptions::*, float ClientOptions::*,
+                                std::optional<float> ClientOptions::*, std::string ClientOptions::*>;
+    const char* key;
+    Member member;
+    OptionRule rule = OptionRule::Set;
+    const char* defaultText = nullptr;
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    std::span<const char* const> names = {};
+};
+
+constexpr double kOpen = std::numeric_limits<double>::infinity();
+using Rule = OptionRule;
+using O = ClientOptions;
+
+// The plain options; those whose value steers others (display mode, upscaling, quality
+// switches, volumes, joysticks, head tracking) are read by hand in LoadConfig.
+const OptionField kOptionFields[] = {
+    // --- renderer ---
+    {"captureformat", &O::captureFormat},
+    {"chardensity", &O::characterDensity, Rule::WriteBack, "0.50"},
+    {"cockpitcamerascale", &O::cockpitCameraScale, Rule::WriteBack, "0.50"},
+    {"colorcorrection", &O::colorCorrection},
+    {"distortion", &O::distortion, Rule::Default, "false"},
+    {"chromaticaberration", &O::chromaticAberration, Rule::Default, "true"},
+    {"effectdistance", &O::effectDistance, Rule::WriteBack, "0.50"},
+    {"envmapinsideglassfactor", &O::envmapInsideGlassFactor, Rule::WriteBack, "1.0", 0.0},
+    {"gamma", &O::gamma, Rule::WriteBack, "1.0", 0.1},
+    {"globallightscale", &O::globalLightScale, Rule::WriteBack, "1.0", 0.0},
+    {"stardustintensity", &O::stardustIntensity},
+    {"handle_activateapp", &O::handleActivateApp},
+    {"lodfactor", &O::lodFactor, Rule::WriteBack, "0.50"},
+    {"presentmode", &O::presentMode, Rule::Set, nullptr, -kOpen, kOpen, ConfigOptions::kPresentModes},
+    {"shaderquality", &O::shaderQuality, Rule::Set, nullptr, 0, ConfigOptions::kMaxShaderQuality},
+    {"ssr", &O::screenSpaceReflections, Rule::Default, "false"},
+    {"ssrquality", &O::screenSpaceReflectionQuality, Rule::Default, "low", -kOpen, kOpen,
+     ConfigOptions::kReflectionQualities},
+    {"texturequality", &O::textureQuality, Rule::Set, nullptr, -kOpen, kOpen, ConfigOptions::kTextureQualities},
+    {"trafficdensity", &O::trafficDensity, Rule::WriteBack, "0.50"},
+    {"volumetric", &O::volumetric, Rule::Set, nullptr, 0, ConfigOptions::kMaxVolumetricQuality},
+    {"showfps", &O::showFps, Rule::OnlyTrue},
+    // --- sound ---
+    {"sounddevice", &O::soundDevice},
+    {"disableambientsounds", &O::ambientSoundsDisabled, Rule::OnlyTrue},
+    {"disableeffectsounds", &O::effectSoundsDisabled, Rule::OnlyTrue},
+    {"disablemusic", &O::musicDisabled, Rule::OnlyTrue},
+    {"disablesound", &O::soundDisabled, Rule::OnlyTrue},
+    {"disableuisounds", &O::uiSoundsDisabled, Rule::OnlyTrue},
+    {"disablevoicesounds", &O::voiceSoundsDisabled, Rule::OnlyTrue},
+    // --- input ---
+    {"confinemouse", &O::confineMouse},
+    {"confinemousefullscreen", &O::confineMouseFullscreen},
+    {"gamepadmode", &O::gamepadMode},
+    {"improvedcontrollermode", &O::improvedControllerMode},
+    {"mouselooksteering", &O::mouseLookSteering},
+    {"rumbleintensity", &O::rumbleIntensity, Rule::Set, nullptr, 0, 1},
+    {"toggleboost2", &O::toggleBoost},
+    {"togglemouselook", &O::toggleMouseLook},
+    // --- text database ---
+    {"usefallbacktext", &O::useFallbackText},
+    {"warnonfallbacktext", &O::warnOnFallbackText},
+    {"highlightfallbacktext", &O::highlightFallbackText},
+    // --- game ---
+    {"aimassist", &O::aimAssist},
+    {"autoroll", &O::autoRoll},
+    {"thirdpersonflight", &O::thirdPersonFlight},
+    {"collisionassist", &O::collisionAssist},
+    {"fpusecameraforward", &O::firstPersonCameraForward},
+    {"forceshootatcursor", &O::forceShootAtCursor},
+    {"stopshipinmenu", &O::stopShipInMenu},
+    {"showsignalleakviz", &O::showSignalLeakViz, Rule::WriteBack, "true"},
+    {"showlongrangescanviz", &O::showLongRangeScanViz, Rule::WriteBack, "true"},
+    {"saveindentation", &O::saveIndentation},
+    {"compresssaves", &O::compressSaves},
+    {"scriptlogfiles", &O::scriptLogFiles},
+    {"godlog", &O::godLog, Rule::OnlyTrue},
+    {"notestassets", &O::noTestAssets, Rule::OnlyTrue},
+    {"showvisitornames", &O::showVisitorNames, Rule::OnlyTrue},
+    {"skipintro", &O::skipIntro, Rule::OnlyTrue},
+    {"pauseonload", &O::pauseOnLoad, Rule::OnlyTrue},
+};
+
+template <typename Value>
+struct Unwrapped {
+    using Type = Value;
+};
+template <typename Value>
+struct Unwrapped<std::optional<Value>> {
+    using Type = Value;
+};
+
+// The field's value as the store holds it, or none when it is absent or refused (refusals
+// are reported by the reader).
+template <typename Value>
+std::optional<Value> ReadOption(const Reader& read, const OptionField& field, const char* key) {
+    if constexpr (std::is_same_v<Value, bool>) {
+        return read.Bool(key);
+    } else if constexpr (std::is_same_v<Value, std::string>) {
+        return read.Text(key);
+    } else if constexpr (std::is_same_v<Value, int32_t>) {
+        if (!field.names.empty())
+            return read.Name(key, field.names, field.names.size());
+        const std::optional<int32_t> value = read.Int(key);
+        if (!value || (field.min == -kOpen && field.max == kOpen))
+            return value;
+        return ConfigOptions::InRange(key, *value, int32_t(field.min), int32_t(field.max));
+    } else {
+        const std::optional<float> value = read.Float(key);
+        if (!value)
+            return value;
+        return std::clamp(*value, float(std::max(field.min, -double(FLT_MAX))), float(std::min(field.max, double(FLT_MAX))));
+    }
+}
+
+// The default of a field from its text, by the same rules as a stored value.
+template <typename Value>
+Value DefaultOf(const OptionField& field) {
+    const std::string_view text = field.defaultText;
+    if constexpr (std::is_same_v<Value, bool>)
+        return text == "1" || ZynLib::EqualsNoCase(text, "true");
+    else if constexpr (std::is_same_v<Value, std::string>)
+        return std::string(text);
+    else if constexpr (std::is_same_v<Value, int32_t>)
+        return field.names.empty() ? ZynLib::ParseInt32(field.defaultText, 10, ';', nullptr, nullptr, 0)
+                                   : NameIndex(field.names, text);
+    else
+        return std::clamp(ZynLib::ParseFloat(field.defaultText, ';', nullptr, nullptr, 0.0f),
+                          float(std::max(field.min, -double(FLT_MAX))), float(std::min(field.max, double(FLT_MAX))));
+}
+
+void ReadOptionFields(Reader& read, ClientOptions& options) {
+    for (const OptionField& field : kOptionFields) {
+        std::visit(
+            [&](auto member) {
+                auto& target = options.*member;
+                using Value = typename Unwrapped<std::remove_reference_t<decltype(target)>>::Type;
+                const bool present = read.Has(field.key);
+                const std::optional<Value> value = present ? ReadOption<Value>(read, field, field.key) : std::nullopt;
+                switch (field.rule) {
+                case OptionRule::Set:
+                    if (value)
+                        target = *value;
+                    break;
+                case OptionRule::WriteBack:
+                    if (!present)
+                        read.WriteBack(field.key, field.defaultText);
+                    [[fallthrough]];
+                case OptionRule::Default:
+                    target = value ? *value : DefaultOf<Value>(field);
+                    break;
+                case OptionRule::OnlyTrue:
+                    if constexpr (std::is_same_v<Value, bool>)
+                        if (value.value_or(false))
+                            target = true;
+                    break;
+                }
+            },
+            field.member);
+    }
+}
 }  // namespace
 
 float ConfigOptions::VolumeGain(double level) {
@@ -293,8 +474,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
             o.adapterIndex = InRange("adapter", *adapter, 0, kMaxAdapterIndex);
     if (const std::optional<std::string> gpu = read.Text("gpu"); gpu && !gpu->empty())
         ZynGfx::SelectGpuById(o.gpu, *gpu);
-    if (const auto value = read.Int("aimassist"))
-        o.aimAssist = *value;
     if (const auto mode = read.Name("antialiasing", kAntiAliasingModes))
         o.antiAliasing = *mode;
     if (const auto mode = read.Name("upmode", kUpscalingModes)) {
@@ -315,8 +494,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     }
     if (o.upscaling == 0 || o.dlssFlag)
         o.frameGeneration = 0;
-    if (const auto value = read.Bool("autoroll"))
-        o.autoRoll = *value;
 
     const bool borderless = read.Bool("borderless").value_or(false);
     const bool fullscreen = read.Bool("fullscreen").value_or(false);
@@ -329,8 +506,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
                                      : DisplayModeValue::Windowed;
     }
 
-    if (const auto value = read.Int("captureformat"))
-        o.captureFormat = *value;
     if (const auto rate = read.Int("capturefps")) {
         if (*rate >= 1 && *rate <= 120)
             o.captureFps = uint32_t(*rate);
@@ -338,41 +513,8 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
             ConfigOptions::ReportInvalid("capturefps", std::to_string(*rate));
     }
     SetFlag(o.featureFlags, FeatureFlag::HighQualityCapture, read.Bool("capturehq").value_or(false));
-    o.characterDensity = read.FloatOrWriteBack("chardensity", 0.5f, "0.50");
-    if (const auto value = read.Bool("thirdpersonflight"))
-        o.thirdPersonFlight = *value;
-    o.cockpitCameraScale = read.FloatOrWriteBack("cockpitcamerascale", 0.5f, "0.50");
-    if (const auto value = read.Bool("collisionassist"))
-        o.collisionAssist = *value;
-    if (const auto value = read.Int("colorcorrection"))
-        o.colorCorrection = *value;
-    if (const auto value = read.Bool("saveindentation"))
-        o.saveIndentation = *value;
-    if (const auto value = read.Bool("compresssaves"))
-        o.compressSaves = *value;
-    if (const auto value = read.Bool("confinemouse"))
-        o.confineMouse = *value;
-    if (const auto value = read.Bool("confinemousefullscreen"))
-        o.confineMouseFullscreen = *value;
     if (const auto categories = read.Text("debug"))
         Debug::SetCategories(Debug::GetLogger(), categories->c_str());
-    if (const auto device = read.Text("sounddevice"))
-        o.soundDevice = *device;
-    if (read.Bool("disableambientsounds").value_or(false))
-        o.ambientSoundsDisabled = true;
-    if (read.Bool("disableeffectsounds").value_or(false))
-        o.effectSoundsDisabled = true;
-    if (read.Bool("disablemusic").value_or(false))
-        o.musicDisabled = true;
-    if (read.Bool("disablesound").value_or(false))
-        o.soundDisabled = true;
-    if (read.Bool("disableuisounds").value_or(false))
-        o.uiSoundsDisabled = true;
-    if (read.Bool("disablevoicesounds").value_or(false))
-        o.voiceSoundsDisabled = true;
-    o.distortion = read.Bool("distortion").value_or(false);
-    o.chromaticAberration = read.Bool("chromaticaberration").value_or(true);
-    o.effectDistance = read.FloatOrWriteBack("effectdistance", 0.5f, "0.50");
     if (const auto quality = read.Name("envmapprobes", kFourQualities); quality && quality != o.environmentProbeQuality) {
         static constexpr std::pair<float, int32_t> kProbes[] = {{0.25f, 299}, {0.5f, 399}, {1.0f, 2000}};
         o.environmentProbeQuality = *quality;
@@ -382,19 +524,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         }
         o.environmentProbesChanged = true;
     }
-    o.envmapInsideGlassFactor = std::max(0.0f, read.FloatOrWriteBack("envmapinsideglassfactor", 1.0f, "1.0"));
-    if (const auto value = read.Bool("fpusecameraforward"))
-        o.firstPersonCameraForward = *value;
-    if (const auto value = read.Bool("forceshootatcursor"))
-        o.forceShootAtCursor = *value;
-    if (const auto value = read.Int("gamepadmode"))
-        o.gamepadMode = *value;
-    if (const auto value = read.Int("improvedcontrollermode"))
-        o.improvedControllerMode = *value;
-    o.gamma = std::max(0.1f, read.FloatOrWriteBack("gamma", 1.0f, "1.0"));
-    o.globalLightScale = std::max(0.0f, read.FloatOrWriteBack("globallightscale", 1.0f, "1.0"));
-    if (const auto value = read.Float("stardustintensity"))
-        o.stardustIntensity = *value;
 
     if (!read.Has("glow")) {
         SetFlag(o.featureFlags, FeatureFlag::NoGlow, false);
@@ -418,17 +547,10 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     else if (const auto value = read.Float("uiglowintensity"))
         o.interfaceGlowIntensity = std::clamp(*value, 0.0f, 1.0f);
 
-    if (read.Bool("godlog").value_or(false))
-        o.godLog = true;
-    if (const auto value = read.Bool("handle_activateapp"))
-        o.handleActivateApp = *value;
     if (const ZynLib::CharXMLNode* joysticks = store.FindKey("joysticks")) {
         o.joysticks.emplace();
         ReadJoysticks(*joysticks, *o.joysticks);
     }
-    o.lodFactor = read.FloatOrWriteBack("lodfactor", 0.5f, "0.50");
-    const float c = std::clamp(o.lodFactor, 0.0f, 2.0f);
-    o.lodCurve = c * c - 2.5f * c + 2.0f;
     if (o.logFile.empty())
         if (const auto file = read.Text("logfile"); file && !file->empty())
             o.logFile = PersonalPath("logfile", *file).value_or("");
@@ -441,10 +563,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         if (const auto personal = read.Bool("startmenubackgroundpersonal"))
             o.startMenuBackgroundPersonal = *personal;
     }
-    if (const auto value = read.Bool("mouselooksteering"))
-        o.mouseLookSteering = *value;
-    if (read.Bool("notestassets").value_or(false))
-        o.noTestAssets = true;
 
     std::optional<int32_t> parallax = read.Name("pom", kFourQualities);
     if (!read.Has("pom")) {
@@ -457,8 +575,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         if (*parallax >= 1)
             o.parallaxSamples = kSamples[*parallax - 1];
     }
-    if (const auto mode = read.Name("presentmode", kPresentModes))
-        o.presentMode = *mode;
     constexpr uint32_t kDefaultTarget = VideoBaseParameters::kDefaultFrameRateTarget;
     if (!read.Has("frameratelimit")) {
         o.frameRateLimit = true;
@@ -476,28 +592,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     if (o.width == 0)
         if (const auto value = read.Int("res_width"))
             o.width = InRange("res_width", *value, 0, kMaxResolution).value_or(0);
-    if (const auto value = read.Float("rumbleintensity"))
-        o.rumbleIntensity = std::clamp(*value, 0.0f, 1.0f);
-    if (const auto value = read.Bool("scriptlogfiles"))
-        o.scriptLogFiles = *value;
-    for (const auto& [key, target] : {std::pair<const char*, bool*>{"showsignalleakviz", &o.showSignalLeakViz},
-                                      std::pair<const char*, bool*>{"showlongrangescanviz", &o.showLongRangeScanViz}}) {
-        if (!read.Has(key)) {
-            *target = true;
-            read.WriteBack(key, "true");
-        } else {
-            *target = read.Bool(key).value_or(true);
-        }
-    }
-    if (const auto value = read.Bool("usefallbacktext"))
-        o.useFallbackText = *value;
-    if (const auto value = read.Bool("warnonfallbacktext"))
-        o.warnOnFallbackText = *value;
-    if (const auto value = read.Bool("highlightfallbacktext"))
-        o.highlightFallbackText = *value;
-    if (const auto value = read.Int("shaderquality"))
-        if (const auto quality = InRange("shaderquality", *value, 0, kMaxShaderQuality))
-            o.shaderQuality = *quality;
     if (!read.Has("shadows")) {
         SetFlag(o.featureFlags, FeatureFlag::NoShadows, true);
         read.WriteBack("shadows", "0");
@@ -511,10 +605,6 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
             ConfigOptions::ReportInvalid("shadows", std::to_string(*value));
         }
     }
-    if (read.Bool("showvisitornames").value_or(false))
-        o.showVisitorNames = true;
-    if (read.Bool("skipintro").value_or(false))
-        o.skipIntro = true;
     SetFlag(o.featureFlags, FeatureFlag::SoftShadows, read.Bool("softshadows").value_or(true));
     static constexpr const char* kVolumeKeys[] = {"volumetotal",   "volumeeffects", "volumevoice",
                                                   "volumeui",      "volumeambient", "volumemusic"};
@@ -536,29 +626,14 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         if (*value >= 1 && *value <= 4)
             o.ambientOcclusionDerived = kDerived[*value - 1];
     }
-    o.screenSpaceReflections = read.Bool("ssr").value_or(false);
-    o.screenSpaceReflectionQuality = read.Name("ssrquality", kReflectionQualities).value_or(0);
-    if (const auto value = read.Bool("stopshipinmenu"))
-        o.stopShipInMenu = *value;
-    if (const auto quality = read.Name("texturequality", kTextureQualities))
-        o.textureQuality = *quality;
-    if (const auto value = read.Bool("toggleboost2"))
-        o.toggleBoost = *value;
-    if (const auto value = read.Bool("togglemouselook"))
-        o.toggleMouseLook = *value;
-    o.trafficDensity = read.FloatOrWriteBack("trafficdensity", 0.5f, "0.50");
-    if (const auto value = read.Int("volumetric"))
-        if (const auto quality = InRange("volumetric", *value, 0, kMaxVolumetricQuality))
-            o.volumetric = *quality;
     ReadHeadTracker(read, o.headTracker);
-    if (read.Bool("showfps").value_or(false))
-        o.showFps = true;
+    ReadOptionFields(read, o);
+    const float c = std::clamp(o.lodFactor, 0.0f, 2.0f);
+    o.lodCurve = c * c - 2.5f * c + 2.0f;
     if (read.Bool("jpmotion").value_or(false)) {
         o.jpMotion = true;
         U::Path::GetMotionFlags().SetAll(true);
     }
-    if (read.Bool("pauseonload").value_or(false))
-        o.pauseOnLoad = true;
 }
 
 }  // namespace Vesk

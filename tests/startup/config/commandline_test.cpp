@@ -159,6 +159,8 @@ TEST(CommandLine, OutOfRangeValuesAreRefusedOrClamped) {
         {{"-volumemusic", "-3"}, "option 'volumemusic' is outside 0-1, using 0",
          [](auto& p) { return p.options.volumeGains[6] == 0.0f; }},
         {{"-volumeui", "nan"}, "'nan' for option 'volumeui'", [](auto& p) { return p.options.volumeGains[4] == 1.0f; }},
+        {{"-volumeeffects", "loud"}, "'nan' for option 'volumeeffects'",
+         [](auto& p) { return p.options.volumeGains[2] == 1.0f; }},   // never read as silence
         {{"-width:-640"}, "'-640' for option 'width'", [](auto& p) { return p.options.width == 0; }},
         {{"-height:100000"}, "'100000' for option 'height'", [](auto& p) { return p.options.height == 0; }},
         {{"-adapter:-1"}, "'-1' for option 'adapter'", [](auto& p) { return !p.options.adapterIndex.has_value(); }},

@@ -144,6 +144,29 @@ TEST_F(ConfigOptionsTest, ValuesReachTheirTargets) {
     EXPECT_EQ(fromCommandLine.adapterIndex, 0);
 }
 
+TEST_F(ConfigOptionsTest, EachDescribedOptionFollowsItsRule) {
+    TestLog::Capture capture;
+    ClientOptions options;
+    options.skipIntro = true;          // as the command line's first pass may leave it
+    options.autoRoll = true;
+    options.rumbleIntensity = 0.5f;
+    ConfigOptions::LoadConfig(Store("<skipintro>false</skipintro><autoroll>maybe</autoroll>"
+                                    "<rumbleintensity>3</rumbleintensity><ssrquality>ultra</ssrquality>"
+                                    "<volumetric>2</volumetric><trafficdensity>0.8</trafficdensity>"),
+                              options);
+    EXPECT_TRUE(options.skipIntro);                     // a switch that only turns on
+    EXPECT_EQ(options.autoRoll, false);                 // an unreadable bool still reads as false
+    EXPECT_FLOAT_EQ(*options.rumbleIntensity, 1.0f);    // clamped to its limits
+    EXPECT_EQ(options.screenSpaceReflectionQuality, 0); // refused, so its default
+    EXPECT_EQ(options.volumetric, 2);
+    EXPECT_FALSE(options.stardustIntensity.has_value()); // absent keeps the system's own value
+    EXPECT_FLOAT_EQ(options.trafficDensity, 0.8f);
+    EXPECT_EQ(store_.GetString("trafficdensity"), "0.8");   // present values are not rewritten
+    EXPECT_EQ(store_.GetString("lodfactor"), "0.50");
+    for (const char* text : {"'maybe' for option 'autoroll'", "'ultra' for option 'ssrquality'"})
+        EXPECT_TRUE(capture.Heard(text)) << text;
+}
+
 TEST_F(ConfigOptionsTest, UpscalerRules) {
     struct Case {
         const char* keys;
