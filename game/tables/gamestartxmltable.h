@@ -20,7 +20,7 @@ enum GameStartXML : int32_t {};
 namespace GameStartKey {
 namespace order {
 #define VESK_GAMESTART_POSITION(key, name) key,
-enum : int32_t { Empty, VESK_GAMESTART_XML(VESK_GAMESTART_POSITION) EndOfList };
+enum : int32_t { kEmptyName, VESK_GAMESTART_XML(VESK_GAMESTART_POSITION) kEndOfList };
 #undef VESK_GAMESTART_POSITION
 }  // namespace order
 #define VESK_GAMESTART_KEY(key, name) inline constexpr int32_t key = order::key;
@@ -29,7 +29,7 @@ VESK_GAMESTART_XML(VESK_GAMESTART_KEY)
 }  // namespace GameStartKey
 
 // With the empty row.
-inline constexpr size_t GameStartXMLCount = GameStartKey::order::EndOfList;
+inline constexpr size_t GameStartXMLCount = GameStartKey::order::kEndOfList;
 using GameStartXMLTable = ZynLib::LookupKeyName<GameStartXML, GameStartXMLCount>;
 using GameStartXMLNode = ZynLib::XMLNode;
 using GameStartXMLNameTable = Tables::NameTable<GameStartXML, GameStartXMLCount>;
