@@ -18,14 +18,7 @@ enum GameStartXML : int32_t {};
 // Key ids of the game start format, one per name of the list: GameStartKey::Macro is the id
 // of "macro". Generated from the list, so a key cannot name another row than its own.
 namespace GameStartKey {
-namespace order {
-#define VESK_GAMESTART_POSITION(key, name) key,
-enum : int32_t { kEmptyName, VESK_GAMESTART_XML(VESK_GAMESTART_POSITION) kEndOfList };
-#undef VESK_GAMESTART_POSITION
-}  // namespace order
-#define VESK_GAMESTART_KEY(key, name) inline constexpr int32_t key = order::key;
-VESK_GAMESTART_XML(VESK_GAMESTART_KEY)
-#undef VESK_GAMESTART_KEY
+VESK_TABLE_KEYS(VESK_GAMESTART_XML)
 }  // namespace GameStartKey
 
 // With the empty row.

@@ -9,14 +9,7 @@ namespace U {
 // Key ids of saved games, one per name of the list: SaveKey::Savegame is the id of
 // "savegame". Generated from the list, so a key cannot name another row than its own.
 namespace SaveKey {
-namespace order {
-#define VESK_SAVE_POSITION(key, name) key,
-enum : int32_t { kEmptyName, VESK_SAVE_XML(VESK_SAVE_POSITION) kEndOfList };
-#undef VESK_SAVE_POSITION
-}  // namespace order
-#define VESK_SAVE_KEY(key, name) inline constexpr int32_t key = order::key;
-VESK_SAVE_XML(VESK_SAVE_KEY)
-#undef VESK_SAVE_KEY
+VESK_TABLE_KEYS(VESK_SAVE_XML)
 }  // namespace SaveKey
 static_assert(SaveKey::order::kEndOfList == SaveXMLCount, "the list and the engine's table type disagree");
 
