@@ -22,6 +22,13 @@
     }                                                                                   \
     LIST(VESK_TABLE_KEY_CONSTANT)
 
+// The enumerators and the row count of an enumeration whose names are one list LIST of
+// ROW(enumerator, "name") rows, the value being the row's position:
+//   enum class E : int32_t { LIST(VESK_TABLE_ENUMERATOR) };
+//   inline constexpr size_t ECount = 0 LIST(VESK_TABLE_COUNT);
+#define VESK_TABLE_ENUMERATOR(key, name) key,
+#define VESK_TABLE_COUNT(key, name) +1
+
 namespace Tables {
 
 // One source row whose value is an enumerator, so that a list cannot drift from its

@@ -18,12 +18,8 @@ namespace U {
     ROW(OtherAll, "otherall")              \
     ROW(Exact, "exact")
 
-#define VESK_TEMPLATE_ENUMERATOR(key, name) key,
-enum class TemplateCompatibility : int32_t { VESK_TEMPLATE_COMPATIBILITIES(VESK_TEMPLATE_ENUMERATOR) };
-#undef VESK_TEMPLATE_ENUMERATOR
-#define VESK_TEMPLATE_COUNT(key, name) +1
-inline constexpr size_t TemplateCompatibilityCount = 0 VESK_TEMPLATE_COMPATIBILITIES(VESK_TEMPLATE_COUNT);
-#undef VESK_TEMPLATE_COUNT
+enum class TemplateCompatibility : int32_t { VESK_TEMPLATE_COMPATIBILITIES(VESK_TABLE_ENUMERATOR) };
+inline constexpr size_t TemplateCompatibilityCount = 0 VESK_TEMPLATE_COMPATIBILITIES(VESK_TABLE_COUNT);
 
 using TemplateCompatibilityTable = Tables::NameTable<TemplateCompatibility, TemplateCompatibilityCount>;
 
