@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "tables/componentxml.def"
 #include "tables/nametable.h"
 #include "zynlib/xml/lookupkeyname.h"
 #include "zynlib/xml/xmldocbase.h"
@@ -10,28 +11,16 @@
 namespace U {
 
 // The element and attribute names of component template and macro files: id 0 the empty,
-// unknown name, then "a" = 1 to "zoom" = 817. An id is the name's position in the list.
+// unknown name, then the names of the list in componentxml.def ("a" = 1 to "zoom" = 817).
 enum ComponentXML : int32_t {};
-inline constexpr size_t ComponentXMLCount = 818;
 
-// Key ids that code uses by value (checked against the list where the rows are built).
+// Key ids of the format, one per name of the list: ComponentKey::Macro is the id of "macro".
+// Generated from the list, so a key cannot name another row than its own.
 namespace ComponentKey {
-inline constexpr int32_t Alias = 17;
-inline constexpr int32_t Class = 108;
-inline constexpr int32_t Component = 120;
-inline constexpr int32_t Components = 121;
-inline constexpr int32_t Connection = 124;
-inline constexpr int32_t Connections = 125;
-inline constexpr int32_t Macro = 372;
-inline constexpr int32_t Macros = 373;
-inline constexpr int32_t Name = 428;
-inline constexpr int32_t Path = 474;
-inline constexpr int32_t Properties = 516;
-inline constexpr int32_t Ref = 543;
-inline constexpr int32_t Referenceable = 544;
-inline constexpr int32_t Tags = 716;
-inline constexpr int32_t Virtual = 786;
+VESK_TABLE_KEYS(VESK_COMPONENT_XML)
 }  // namespace ComponentKey
+// With the empty row.
+inline constexpr size_t ComponentXMLCount = ComponentKey::order::kEndOfList;
 
 using ComponentXMLTable = ZynLib::LookupKeyName<ComponentXML, ComponentXMLCount>;
 using ComponentXMLNameTable = Tables::NameTable<ComponentXML, ComponentXMLCount>;

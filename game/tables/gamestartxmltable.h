@@ -3,248 +3,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tables/gamestartxml.def"
 #include "tables/nametable.h"
-#include "zynlib/assets/gamestartloadout.h"
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmlnode.h"
 #include "zynlib/xml/xmldocbase.h"
 
 namespace U {
 
-// Key ids of the game start format (the game start library and custom game start files),
-// one per name: an id is the name's position in the table, 0 the empty, unknown name. The
-// loadout writer's keys (Ammunition, Exact, Group, Macro, Max, Min, Optional, Path,
-// Percent, WeaponMode) are declared beside it in zynlib and belong to the same list.
+// The name table type of the game start library and custom game start files: id 0 the
+// empty, unknown name, then the names of the list in gamestartxml.def.
+enum GameStartXML : int32_t {};
+
+// Key ids of the game start format, one per name of the list: GameStartKey::Macro is the id
+// of "macro". Generated from the list, so a key cannot name another row than its own.
 namespace GameStartKey {
-inline constexpr int32_t Accesslicence = 1;
-inline constexpr int32_t Accesslicences = 2;
-inline constexpr int32_t Achievement = 3;
-inline constexpr int32_t Amount = 5;
-inline constexpr int32_t Blueprints = 6;
-inline constexpr int32_t Boarding = 7;
-inline constexpr int32_t Bookmark = 8;
-inline constexpr int32_t Budget = 9;
-inline constexpr int32_t Build = 10;
-inline constexpr int32_t Cargo = 11;
-inline constexpr int32_t Chance = 12;
-inline constexpr int32_t Chapter = 13;
-inline constexpr int32_t Class = 14;
-inline constexpr int32_t Clothing = 15;
-inline constexpr int32_t Cluster = 16;
-inline constexpr int32_t Commander = 17;
-inline constexpr int32_t Comment = 18;
-inline constexpr int32_t Comparison = 19;
-inline constexpr int32_t Component = 20;
-inline constexpr int32_t Connection = 21;
-inline constexpr int32_t Construction = 22;
-inline constexpr int32_t Context = 23;
-inline constexpr int32_t Corridor = 24;
-inline constexpr int32_t Count = 25;
-inline constexpr int32_t Countermeasure = 26;
-inline constexpr int32_t Create = 27;
-inline constexpr int32_t Crew = 28;
-inline constexpr int32_t Custom = 29;
-inline constexpr int32_t Cutscene = 30;
-inline constexpr int32_t Cutscenevoice = 31;
-inline constexpr int32_t Cycle = 32;
-inline constexpr int32_t Damage = 33;
-inline constexpr int32_t Debug = 34;
-inline constexpr int32_t Default = 35;
-inline constexpr int32_t Defaults = 36;
-inline constexpr int32_t Defencestation = 37;
-inline constexpr int32_t Density = 38;
-inline constexpr int32_t Dependencies = 39;
-inline constexpr int32_t Dependency = 40;
-inline constexpr int32_t Description = 41;
-inline constexpr int32_t Disembarked = 42;
-inline constexpr int32_t Docked = 43;
-inline constexpr int32_t Dockedat = 44;
-inline constexpr int32_t Door = 45;
-inline constexpr int32_t Enabled = 46;
-inline constexpr int32_t Encyclopedia = 47;
-inline constexpr int32_t Engine = 48;
-inline constexpr int32_t Engineering = 49;
-inline constexpr int32_t Entry = 50;
-inline constexpr int32_t Equipment = 51;
-inline constexpr int32_t Equipmentdock = 52;
-inline constexpr int32_t Experienced = 54;
-inline constexpr int32_t Extension = 55;
-inline constexpr int32_t Factions = 56;
-inline constexpr int32_t Faction = 57;
-inline constexpr int32_t Factor = 58;
-inline constexpr int32_t Fadeout = 59;
-inline constexpr int32_t Fallback = 60;
-inline constexpr int32_t Feature = 61;
-inline constexpr int32_t Featureunlocks = 62;
-inline constexpr int32_t Female = 63;
-inline constexpr int32_t Fillpercent = 64;
-inline constexpr int32_t Fixed = 65;
-inline constexpr int32_t Galaxy = 66;
-inline constexpr int32_t Gamestart = 67;
-inline constexpr int32_t Gamestarts = 68;
-inline constexpr int32_t Generated = 69;
-inline constexpr int32_t God = 70;
-inline constexpr int32_t Groups = 72;
-inline constexpr int32_t Headquarters = 73;
-inline constexpr int32_t Hidden = 74;
-inline constexpr int32_t Hiddenobjects = 75;
-inline constexpr int32_t Highways = 76;
-inline constexpr int32_t Icon = 77;
-inline constexpr int32_t Id = 78;
-inline constexpr int32_t Image = 79;
-inline constexpr int32_t Index = 80;
-inline constexpr int32_t Info = 81;
-inline constexpr int32_t Intro = 82;
-inline constexpr int32_t Introvoice = 83;
-inline constexpr int32_t Interior = 84;
-inline constexpr int32_t Inventory = 85;
-inline constexpr int32_t Isresearch = 86;
-inline constexpr int32_t Item = 87;
-inline constexpr int32_t Job = 88;
-inline constexpr int32_t Jobs = 89;
-inline constexpr int32_t Known = 90;
-inline constexpr int32_t Knownfactions = 91;
-inline constexpr int32_t Knownobjects = 92;
-inline constexpr int32_t Knownspace = 93;
-inline constexpr int32_t Length = 94;
-inline constexpr int32_t Level = 95;
-inline constexpr int32_t Levels = 96;
-inline constexpr int32_t Licence = 97;
-inline constexpr int32_t Limit = 98;
-inline constexpr int32_t Linear = 99;
-inline constexpr int32_t List = 100;
-inline constexpr int32_t Loadingscreen = 101;
-inline constexpr int32_t Loadingscreentext = 102;
-inline constexpr int32_t Loadingscreentime = 103;
-inline constexpr int32_t Loadout = 104;
-inline constexpr int32_t Location = 105;
-inline constexpr int32_t Locked = 106;
-inline constexpr int32_t Macros = 108;
-inline constexpr int32_t Management = 109;
-inline constexpr int32_t Manager = 110;
-inline constexpr int32_t Mask = 111;
-inline constexpr int32_t Masstraffic = 112;
-inline constexpr int32_t Method = 114;
-inline constexpr int32_t Modification = 116;
-inline constexpr int32_t Mods = 117;
-inline constexpr int32_t Module = 118;
-inline constexpr int32_t Modulepath = 119;
-inline constexpr int32_t Money = 120;
-inline constexpr int32_t Morale = 121;
-inline constexpr int32_t Name = 122;
-inline constexpr int32_t Object = 123;
-inline constexpr int32_t Objects = 124;
-inline constexpr int32_t Offset = 125;
-inline constexpr int32_t Onlineinventory = 126;
-inline constexpr int32_t Option = 127;
-inline constexpr int32_t Options = 129;
-inline constexpr int32_t Otherfaction = 130;
-inline constexpr int32_t Page = 131;
-inline constexpr int32_t Paint = 132;
-inline constexpr int32_t Parameters = 133;
-inline constexpr int32_t People = 135;
-inline constexpr int32_t Pilot = 136;
-inline constexpr int32_t Persistent = 138;
-inline constexpr int32_t Personal = 139;
-inline constexpr int32_t Piloting = 140;
-inline constexpr int32_t Piratebase = 141;
-inline constexpr int32_t Pitch = 142;
-inline constexpr int32_t Player = 143;
-inline constexpr int32_t Police = 144;
-inline constexpr int32_t Policefaction = 145;
-inline constexpr int32_t Position = 146;
-inline constexpr int32_t Predecessor = 147;
-inline constexpr int32_t Prefab = 148;
-inline constexpr int32_t Private = 149;
-inline constexpr int32_t Product = 150;
-inline constexpr int32_t Progress = 151;
-inline constexpr int32_t Property = 152;
-inline constexpr int32_t Quaternion = 153;
-inline constexpr int32_t Quota = 154;
-inline constexpr int32_t Quotas = 155;
-inline constexpr int32_t Qw = 156;
-inline constexpr int32_t Qx = 157;
-inline constexpr int32_t Qy = 158;
-inline constexpr int32_t Qz = 159;
-inline constexpr int32_t Race = 160;
-inline constexpr int32_t Rating = 161;
-inline constexpr int32_t Recommendation = 162;
-inline constexpr int32_t Ref = 163;
-inline constexpr int32_t Region = 164;
-inline constexpr int32_t Regions = 165;
-inline constexpr int32_t Relation = 166;
-inline constexpr int32_t Relations = 167;
-inline constexpr int32_t Renderoutside = 168;
-inline constexpr int32_t Replenish = 169;
-inline constexpr int32_t Requirement = 170;
-inline constexpr int32_t Research = 171;
-inline constexpr int32_t Resource = 172;
-inline constexpr int32_t Revision = 173;
-inline constexpr int32_t Ring = 174;
-inline constexpr int32_t Role = 175;
-inline constexpr int32_t Roll = 176;
-inline constexpr int32_t Room = 177;
-inline constexpr int32_t Roompath = 178;
-inline constexpr int32_t Rotation = 179;
-inline constexpr int32_t Scenario = 180;
-inline constexpr int32_t Score = 181;
-inline constexpr int32_t Scores = 182;
-inline constexpr int32_t Sector = 183;
-inline constexpr int32_t Seed = 184;
-inline constexpr int32_t Sequence = 185;
-inline constexpr int32_t Shield = 186;
-inline constexpr int32_t Shields = 187;
-inline constexpr int32_t Ship = 188;
-inline constexpr int32_t Shipgodentry = 189;
-inline constexpr int32_t Shippath = 190;
-inline constexpr int32_t Shipyard = 191;
-inline constexpr int32_t Skill = 192;
-inline constexpr int32_t Skills = 193;
-inline constexpr int32_t Software = 194;
-inline constexpr int32_t Source = 195;
-inline constexpr int32_t Space = 196;
-inline constexpr int32_t Startday = 197;
-inline constexpr int32_t Startmonth = 198;
-inline constexpr int32_t Startyear = 199;
-inline constexpr int32_t State = 200;
-inline constexpr int32_t States = 201;
-inline constexpr int32_t Station = 202;
-inline constexpr int32_t Stationgodentry = 203;
-inline constexpr int32_t Stationpath = 204;
-inline constexpr int32_t Stories = 205;
-inline constexpr int32_t Story = 206;
-inline constexpr int32_t Tag = 207;
-inline constexpr int32_t Tags = 208;
-inline constexpr int32_t Text = 209;
-inline constexpr int32_t Theme = 210;
-inline constexpr int32_t Thruster = 211;
-inline constexpr int32_t Time = 212;
-inline constexpr int32_t Kairon = 213;
-inline constexpr int32_t Tradestation = 214;
-inline constexpr int32_t Turret = 215;
-inline constexpr int32_t Turrets = 216;
-inline constexpr int32_t Type = 217;
-inline constexpr int32_t Unit = 218;
-inline constexpr int32_t Universe = 219;
-inline constexpr int32_t Unlock = 220;
-inline constexpr int32_t Upgrades = 221;
-inline constexpr int32_t Userdata = 222;
-inline constexpr int32_t Value = 223;
-inline constexpr int32_t Values = 224;
-inline constexpr int32_t Ventures = 225;
-inline constexpr int32_t Version = 226;
-inline constexpr int32_t Virtualmacros = 227;
-inline constexpr int32_t Visitors = 228;
-inline constexpr int32_t Voice = 229;
-inline constexpr int32_t Ware = 230;
-inline constexpr int32_t Weapon = 231;
-inline constexpr int32_t Wharf = 233;
-inline constexpr int32_t X = 234;
-inline constexpr int32_t Y = 235;
-inline constexpr int32_t Yaw = 236;
-inline constexpr int32_t Yield = 237;
-inline constexpr int32_t Z = 238;
-inline constexpr int32_t Zone = 239;
+VESK_TABLE_KEYS(VESK_GAMESTART_XML)
 }  // namespace GameStartKey
 
+// With the empty row.
+inline constexpr size_t GameStartXMLCount = GameStartKey::order::kEndOfList;
+using GameStartXMLTable = ZynLib::LookupKeyName<GameStartXML, GameStartXMLCount>;
+using GameStartXMLNode = ZynLib::XMLNode;
 using GameStartXMLNameTable = Tables::NameTable<GameStartXML, GameStartXMLCount>;
 using GameStartXMLFormat = ZynLib::XMLNodeBase<GameStartXMLNode, GameStartXMLTable, false, false>;
 using GameStartXMLDoc = XMLDocBase<GameStartXMLFormat>;

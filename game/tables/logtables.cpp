@@ -7,28 +7,17 @@ namespace {
 
 using Tables::Row;
 
+#define VESK_LOG_TYPE_ROW(key, name) Row(name, LogType::key),
 constexpr ZynLib::LookupKeySource kLogTypeRows[] = {
-    Row("cargo", LogType::Cargo), Row("tradeoffer", LogType::Tradeoffer), Row("trade", LogType::Trade),
-    Row("money", LogType::Money), Row("", LogType::Invalid),
-    {"", 5},   // end record
+    VESK_LOG_TYPES(VESK_LOG_TYPE_ROW){"", int32_t(LogTypeCount)},   // end record
 };
+#undef VESK_LOG_TYPE_ROW
 
-using E = LogEventType;
+#define VESK_LOG_EVENT_TYPE_ROW(key, name) Row(name, LogEventType::key),
 constexpr ZynLib::LookupKeySource kLogEventTypeRows[] = {
-    Row("", E::Invalid), Row("checkonly", E::Checkonly), Row("init", E::Init), Row("trade", E::Trade),
-    Row("tradereturn", E::Tradereturn), Row("transfer", E::Transfer), Row("refund", E::Refund),
-    Row("repair", E::Repair), Row("recycle", E::Recycle), Row("theft", E::Theft), Row("drain", E::Drain),
-    Row("construction", E::Construction), Row("destruction", E::Destruction), Row("collect", E::Collect),
-    Row("drop", E::Drop), Row("buyoffer", E::Buyoffer), Row("selloffer", E::Selloffer), Row("consume", E::Consume),
-    Row("produce", E::Produce), Row("clearanchor", E::Clearanchor), Row("ownerchange", E::Ownerchange),
-    Row("orderqueue_add", E::OrderqueueAdd), Row("orderqueue_remove", E::OrderqueueRemove), Row("menu", E::Menu),
-    Row("script_add", E::ScriptAdd), Row("script_remove", E::ScriptRemove), Row("surplus", E::Surplus),
-    Row("venture_add", E::VentureAdd), Row("venture_remove", E::VentureRemove), Row("warp", E::Warp),
-    Row("sellship", E::Sellship), Row("downgrade", E::Downgrade), Row("tf_cost", E::TfCost),
-    Row("tf_payout", E::TfPayout), Row("upgrade", E::Upgrade), Row("restock", E::Restock),
-    Row("interact", E::Interact), Row("jukebox", E::Jukebox), Row("patch", E::Patch), Row("debug", E::Debug),
-    {"", int32_t(LogEventTypeCount)},   // end record
+    VESK_LOG_EVENT_TYPES(VESK_LOG_EVENT_TYPE_ROW){"", int32_t(LogEventTypeCount)},   // end record
 };
+#undef VESK_LOG_EVENT_TYPE_ROW
 
 constexpr ZynLib::LookupKeySource kMacroPositioningRows[] = {
     Row("", MacroPositioning::Unset), Row("align", MacroPositioning::Align), Row("attach", MacroPositioning::Attach),
@@ -74,7 +63,7 @@ const LogTypeTable& GetLogTypeTable() {
 }
 
 const LogEventTypeTable& GetLogEventTypeTable() {
-    static const LogEventTypeTable table("LogEventType", E::Invalid, "", kLogEventTypeRows);
+    static const LogEventTypeTable table("LogEventType", LogEventType::Invalid, "", kLogEventTypeRows);
     return table;
 }
 

@@ -6,17 +6,29 @@
 
 namespace U {
 
-// The kinds of economy log.
-enum class LogType : int32_t { Cargo, Tradeoffer, Trade, Money, Invalid };
+// The kinds of economy log, one list: ROW(enumerator, name), the value being the row's
+// position. An unknown name reads as Invalid.
+#define VESK_LOG_TYPES(ROW) \
+    ROW(Cargo, "cargo") ROW(Tradeoffer, "tradeoffer") ROW(Trade, "trade") ROW(Money, "money") ROW(Invalid, "")
+enum class LogType : int32_t { VESK_LOG_TYPES(VESK_TABLE_ENUMERATOR) };
+inline constexpr size_t LogTypeCount = 0 VESK_LOG_TYPES(VESK_TABLE_COUNT);
 
-// The kind of an economy log entry.
-enum class LogEventType : int32_t {
-    Invalid, Checkonly, Init, Trade, Tradereturn, Transfer, Refund, Repair, Recycle, Theft, Drain, Construction,
-    Destruction, Collect, Drop, Buyoffer, Selloffer, Consume, Produce, Clearanchor, Ownerchange, OrderqueueAdd,
-    OrderqueueRemove, Menu, ScriptAdd, ScriptRemove, Surplus, VentureAdd, VentureRemove, Warp, Sellship, Downgrade,
-    TfCost, TfPayout, Upgrade, Restock, Interact, Jukebox, Patch, Debug,
-};
-inline constexpr size_t LogEventTypeCount = 40;
+// The kind of an economy log entry, one list as above; an unknown name reads as Invalid.
+#define VESK_LOG_EVENT_TYPES(ROW)                                                                        \
+    ROW(Invalid, "") ROW(Checkonly, "checkonly") ROW(Init, "init") ROW(Trade, "trade")                      \
+    ROW(Tradereturn, "tradereturn") ROW(Transfer, "transfer") ROW(Refund, "refund") ROW(Repair, "repair")   \
+    ROW(Recycle, "recycle") ROW(Theft, "theft") ROW(Drain, "drain") ROW(Construction, "construction")       \
+    ROW(Destruction, "destruction") ROW(Collect, "collect") ROW(Drop, "drop") ROW(Buyoffer, "buyoffer")     \
+    ROW(Selloffer, "selloffer") ROW(Consume, "consume") ROW(Produce, "produce")                             \
+    ROW(Clearanchor, "clearanchor") ROW(Ownerchange, "ownerchange") ROW(OrderqueueAdd, "orderqueue_add")    \
+    ROW(OrderqueueRemove, "orderqueue_remove") ROW(Menu, "menu") ROW(ScriptAdd, "script_add")               \
+    ROW(ScriptRemove, "script_remove") ROW(Surplus, "surplus") ROW(VentureAdd, "venture_add")               \
+    ROW(VentureRemove, "venture_remove") ROW(Warp, "warp") ROW(Sellship, "sellship")                        \
+    ROW(Downgrade, "downgrade") ROW(TfCost, "tf_cost") ROW(TfPayout, "tf_payout") ROW(Upgrade, "upgrade")   \
+    ROW(Restock, "restock") ROW(Interact, "interact") ROW(Jukebox, "jukebox") ROW(Patch, "patch")           \
+    ROW(Debug, "debug")
+enum class LogEventType : int32_t { VESK_LOG_EVENT_TYPES(VESK_TABLE_ENUMERATOR) };
+inline constexpr size_t LogEventTypeCount = 0 VESK_LOG_EVENT_TYPES(VESK_TABLE_COUNT);
 
 // Two unnamed rows: the empty name reads as Unset (the first), an unknown name as Invalid.
 enum class MacroPositioning : int32_t { Unset, Align, Attach, Invalid };
@@ -37,7 +49,7 @@ enum class EntityPlatformPriority : int32_t {
 enum LibraryDBXML : int32_t {};
 inline constexpr size_t LibraryDBXMLCount = 50;
 
-using LogTypeTable = Tables::NameTable<LogType, 5>;
+using LogTypeTable = Tables::NameTable<LogType, LogTypeCount>;
 using LogEventTypeTable = Tables::NameTable<LogEventType, LogEventTypeCount>;
 using MacroPositioningTable = Tables::NameTable<MacroPositioning, 4>;
 using EntityPlatformPriorityTable = Tables::NameTable<EntityPlatformPriority, 6>;

@@ -7,6 +7,7 @@
 #include "tables/gamestartxmltable.h"
 #include "tables/logtables.h"
 #include "tables/savexmltable.h"
+#include "tables/templatetables.h"
 
 namespace ZynLib {
 
@@ -20,6 +21,7 @@ void MergedStaticInit() {
         U::InitGameStartTables();
         U::InitLogTables();
         U::InitSaveXMLTable();
+        U::InitTemplateTables();
         return true;
     }();
     (void)done;

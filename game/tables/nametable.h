@@ -10,6 +10,25 @@
 
 #include "zynlib/xml/lookupkeyname.h"
 
+// The key ids of an XML format whose names are one list LIST of ROW(key, "name") rows (a .def
+// file), an id being the row's position counted from 1 (0 is the empty, unknown name).
+// Expanded inside the format's key namespace, it declares one constant per row and
+// order::kEndOfList, the table's row count with the empty row.
+#define VESK_TABLE_KEY_POSITION(key, name) key,
+#define VESK_TABLE_KEY_CONSTANT(key, name) inline constexpr int32_t key = order::key;
+#define VESK_TABLE_KEYS(LIST)                                                           \
+    namespace order {                                                                   \
+    enum : int32_t { kEmptyName, LIST(VESK_TABLE_KEY_POSITION) kEndOfList };             \
+    }                                                                                   \
+    LIST(VESK_TABLE_KEY_CONSTANT)
+
+// The enumerators and the row count of an enumeration whose names are one list LIST of
+// ROW(enumerator, "name") rows, the value being the row's position:
+//   enum class E : int32_t { LIST(VESK_TABLE_ENUMERATOR) };
+//   inline constexpr size_t ECount = 0 LIST(VESK_TABLE_COUNT);
+#define VESK_TABLE_ENUMERATOR(key, name) key,
+#define VESK_TABLE_COUNT(key, name) +1
+
 namespace Tables {
 
 // One source row whose value is an enumerator, so that a list cannot drift from its

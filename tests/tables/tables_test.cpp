@@ -14,6 +14,7 @@
 #include "tables/collisiontables.h"
 #include "tables/componenttables.h"
 #include "tables/logtables.h"
+#include "tables/templatetables.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ std::vector<AnyTable> AllTables() {
         View("MacroPositioning", U::GetMacroPositioningTable()),
         View("EntityPlatformPriority", U::GetEntityPlatformPriorityTable(), false),
         View("LibraryDBXML", U::GetLibraryDBXMLTable()),
+        View("TemplateCompatibility", U::GetTemplateCompatibilityTable()),
     };
 }
 
@@ -110,6 +112,9 @@ TEST(RegistrationTables, ListedNamesAndValuesAnswerBothWays) {
         {"EntityPlatformPriority", "captain", 0}, {"EntityPlatformPriority", "", 0},
         {"LibraryDBXML", "id", 20}, {"LibraryDBXML", "icon", 21}, {"LibraryDBXML", "individual", 22},
         {"LibraryDBXML", "independent", 23}, {"LibraryDBXML", "type", 49}, {"LibraryDBXML", "types", 0},
+        {"TemplateCompatibility", "any", 1}, {"TemplateCompatibility", "otherall", 3},
+        {"TemplateCompatibility", "exact", 4}, {"TemplateCompatibility", "Exact", 0},
+        {"TemplateCompatibility", "other", 0}, {"TemplateCompatibility", "", 0},
     };
     // Each case: a value and the name it prints as (the invalid name for a miss).
     struct ByValue {
@@ -135,6 +140,8 @@ TEST(RegistrationTables, ListedNamesAndValuesAnswerBothWays) {
         {"EntityPlatformPriority", 50, ""}, {"EntityPlatformPriority", 0, "none"},
         {"EntityPlatformPriority", 100, "controlentity"}, {"EntityPlatformPriority", 1, ""},
         {"LibraryDBXML", 21, "icon"}, {"LibraryDBXML", 50, ""},
+        {"TemplateCompatibility", 2, "all"}, {"TemplateCompatibility", 4, "exact"}, {"TemplateCompatibility", 5, ""},
+        {"TemplateCompatibility", 0, ""},
     };
     TestLog::Capture capture;
     for (const ByName& c : byName)
@@ -157,7 +164,7 @@ TEST(RegistrationTables, InvalidValueAndNamePerTable) {
         {"KillMethod", 21, 0, ""},         {"TagMatch", 4, 0, ""},           {"PlayerActivity", 6, 5, ""},
         {"LoadingScreenMode", 4, 0, ""},   {"ScenarioConfigXML", 15, 0, ""}, {"LogType", 5, 4, ""},
         {"LogEventType", 40, 0, ""},       {"MacroPositioning", 4, 3, ""},   {"EntityPlatformPriority", 6, 0, ""},
-        {"LibraryDBXML", 50, 0, ""},
+        {"LibraryDBXML", 50, 0, ""},       {"TemplateCompatibility", 5, 0, ""},
     };
     ASSERT_EQ(std::size(cases), tables.size());
     for (const Case& c : cases) {
@@ -232,6 +239,8 @@ TEST(RegistrationTables, EnumeratorsMatchTheirNames) {
                  "signalleak_lineofsight");
     EXPECT_STREQ(ZynPhys::GetCollisionGroupTable().FindName(ZynPhys::CollisionGroup::ConstructionCollider),
                  "construction_collider");
+    EXPECT_STREQ(U::GetTemplateCompatibilityTable().FindName(U::TemplateCompatibility::OtherAll), "otherall");
+    EXPECT_EQ(U::GetTemplateCompatibilityTable().FindValue("all"), U::TemplateCompatibility::All);
     EXPECT_EQ(kKillMethodAtStart, U::KillMethod::Collided);
 }
 

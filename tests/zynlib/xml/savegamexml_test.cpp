@@ -169,7 +169,7 @@ protected:
                 dump += "]";
             } else {
                 if (section.name == std::string("info"))
-                    node.AddChild(Key("game")).SetAttribute(U::SaveKey::Version, 7);
+                    node.AddChild(Key("game")).SetAttribute(Key("version"), 7);
                 dump = Dump(node);
             }
             EXPECT_TRUE(doc.WriteTree(node));
@@ -189,9 +189,9 @@ protected:
 };
 
 TEST_F(SaveGameXMLTest, DuplicateNameReadsAsItsFirstId) {
-    EXPECT_EQ(U::SaveXMLTable::LookupName("blocker"), U::SaveKey::Blocker);
+    EXPECT_EQ(U::SaveXMLTable::LookupName("blocker"), 110);
     EXPECT_STREQ(U::SaveXMLTable::FormatXMLName(111), "blocker");
-    EXPECT_STREQ(U::SaveXMLTable::FormatXMLName(U::SaveKey::Signature), "signature");
+    EXPECT_STREQ(U::SaveXMLTable::FormatXMLName(1079), "signature");
     U::SaveXMLDoc doc;
     ASSERT_TRUE(doc.LoadFromMemory("<savegame><blocker/></savegame>", 31));
     EXPECT_EQ(doc.GetRoot()->children[0]->key, 110);
@@ -240,7 +240,7 @@ TEST_F(SaveGameXMLTest, WrittenSectionBySectionSignedAndReadBackEqual) {
             }
             ASSERT_FALSE(root.children.empty());
             const XMLNode& signature = *root.children.back();
-            EXPECT_EQ(signature.key, U::SaveKey::Signature);
+            EXPECT_EQ(signature.key, 1079);
             EXPECT_GT(signature.text.value_or("").size(), 100u);
             root.children.pop_back();
             EXPECT_EQ(Dump(root), expected) << name << (readAhead ? " read ahead" : " streamed");

@@ -5,32 +5,12 @@ namespace ZynLib {
 
 namespace {
 
+// The rows of the list, each with its generated key, so a row's id is its position.
+#define ZYN_COLORMAP_ROW(key, name) {name, ColorMapKey::key},
 const LookupKeySource kColorMapRows[ColorMapXMLCount + 1] = {
-    {"", 0},
-    {"a", ColorMapKey::A},
-    {"b", ColorMapKey::B},
-    {"blue", ColorMapKey::Blue},
-    {"color", ColorMapKey::Color},
-    {"colors", ColorMapKey::Colors},
-    {"colormap", ColorMapKey::Colormap},
-    {"daltonization", ColorMapKey::Daltonization},
-    {"g", ColorMapKey::G},
-    {"glow", ColorMapKey::Glow},
-    {"green", ColorMapKey::Green},
-    {"id", ColorMapKey::Id},
-    {"long", ColorMapKey::Long},
-    {"mappings", ColorMapKey::Mappings},
-    {"mapping", ColorMapKey::Mapping},
-    {"middle", ColorMapKey::Middle},
-    {"name", ColorMapKey::Name},
-    {"r", ColorMapKey::R},
-    {"red", ColorMapKey::Red},
-    {"ref", ColorMapKey::Ref},
-    {"short", ColorMapKey::Short},
-    {"transformation", ColorMapKey::Transformation},
-    {"type", ColorMapKey::Type},
-    {"", static_cast<int32_t>(ColorMapXMLCount)},
+    {"", 0}, ZYN_COLORMAP_XML(ZYN_COLORMAP_ROW){"", static_cast<int32_t>(ColorMapXMLCount)},   // end record
 };
+#undef ZYN_COLORMAP_ROW
 
 }  // namespace
 

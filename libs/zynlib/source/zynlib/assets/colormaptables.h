@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "zynlib/assets/colormapxml.def"
 #include "zynlib/containers/hashstring.h"
 #include "zynlib/xml/lookupkeyname.h"
 #include "zynlib/containers/poolmap.h"
@@ -17,33 +18,21 @@ namespace ZynLib {
 // The colour map format: the colour library, the player's colour file and colour profiles.
 enum ColorMapXML : int32_t {};
 
-// Key ids of the colour map format's names (its table holds 23 rows, 0 the empty name).
+// Key ids of the colour map format, one per name of the list: ColorMapKey::Name is the id of
+// "name". Generated from the list, so a key cannot name another row than its own.
 namespace ColorMapKey {
-inline constexpr int32_t A = 1;
-inline constexpr int32_t B = 2;
-inline constexpr int32_t Blue = 3;
-inline constexpr int32_t Color = 4;
-inline constexpr int32_t Colors = 5;
-inline constexpr int32_t Colormap = 6;
-inline constexpr int32_t Daltonization = 7;
-inline constexpr int32_t G = 8;
-inline constexpr int32_t Glow = 9;
-inline constexpr int32_t Green = 10;
-inline constexpr int32_t Id = 11;
-inline constexpr int32_t Long = 12;
-inline constexpr int32_t Mappings = 13;
-inline constexpr int32_t Mapping = 14;
-inline constexpr int32_t Middle = 15;
-inline constexpr int32_t Name = 16;
-inline constexpr int32_t R = 17;
-inline constexpr int32_t Red = 18;
-inline constexpr int32_t Ref = 19;
-inline constexpr int32_t Short = 20;
-inline constexpr int32_t Transformation = 21;
-inline constexpr int32_t Type = 22;
+namespace order {
+#define ZYN_COLORMAP_POSITION(key, name) key,
+enum : int32_t { kEmptyName, ZYN_COLORMAP_XML(ZYN_COLORMAP_POSITION) kEndOfList };
+#undef ZYN_COLORMAP_POSITION
+}  // namespace order
+#define ZYN_COLORMAP_KEY(key, name) inline constexpr int32_t key = order::key;
+ZYN_COLORMAP_XML(ZYN_COLORMAP_KEY)
+#undef ZYN_COLORMAP_KEY
 }  // namespace ColorMapKey
 
-inline constexpr size_t ColorMapXMLCount = 23;
+// With the empty row.
+inline constexpr size_t ColorMapXMLCount = ColorMapKey::order::kEndOfList;
 using ColorMapXMLTable = LookupKeyName<ColorMapXML, ColorMapXMLCount>;
 using ColorMapXMLNode = XMLNode;
 // Nodes carry the first template flag; values are written plain.

@@ -9,23 +9,10 @@
 namespace U {
 
 // The name table type of the save-game format ("SaveXML", 1338 entries: id 0 the empty and
-// unknown name, then "a" = 1 to "zonewide" = 1337). Its rows belong to the registration tables.
+// unknown name, then "a" = 1 to "zonewide" = 1337). Its rows and the key ids the game uses
+// by value belong to the game's registration tables; the engine finds the names it writes
+// itself through the registered table.
 enum SaveXML : int32_t {};
-
-// Key ids of the save-game table that code uses by value.
-namespace SaveKey {
-inline constexpr int32_t Blocker = 110;   // the name is listed twice (110 and 111); reading gives 110
-inline constexpr int32_t Build = 151;
-inline constexpr int32_t Fleetmanager = 437;
-inline constexpr int32_t Info = 529;
-inline constexpr int32_t Notifications = 715;
-inline constexpr int32_t Reward = 988;
-inline constexpr int32_t Savegame = 1012;
-inline constexpr int32_t Signature = 1079;
-inline constexpr int32_t Ui = 1242;
-inline constexpr int32_t Ventures = 1285;
-inline constexpr int32_t Version = 1287;
-}  // namespace SaveKey
 
 inline constexpr size_t SaveXMLCount = 1338;
 using SaveXMLTable = ZynLib::LookupKeyName<SaveXML, SaveXMLCount>;

@@ -1,5 +1,5 @@
-// zynlib/assets/gamestartloadout.cpp
-#include "zynlib/assets/gamestartloadout.h"
+// tables/gamestartloadout.cpp
+#include "tables/gamestartloadout.h"
 
 namespace U {
 

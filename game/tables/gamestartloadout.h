@@ -1,35 +1,14 @@
-// zynlib/assets/gamestartloadout.h
+// tables/gamestartloadout.h
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "zynlib/xml/lookupkeyname.h"
+#include "tables/gamestartxmltable.h"
 #include "zynlib/xml/xmlnode.h"
 
 namespace U {
-
-// The name table type of the game start library and custom game start files (240 entries,
-// id 0 the empty name). Its rows belong to the registration tables.
-enum GameStartXML : int32_t {};
-inline constexpr size_t GameStartXMLCount = 240;
-using GameStartXMLTable = ZynLib::LookupKeyName<GameStartXML, GameStartXMLCount>;
-using GameStartXMLNode = ZynLib::XMLNode;
-
-// Key ids of the game start table that the loadout writer uses by value.
-namespace GameStartKey {
-inline constexpr int32_t Ammunition = 4;
-inline constexpr int32_t Exact = 53;
-inline constexpr int32_t Group = 71;
-inline constexpr int32_t Macro = 107;
-inline constexpr int32_t Max = 113;
-inline constexpr int32_t Min = 115;
-inline constexpr int32_t Optional = 128;
-inline constexpr int32_t Path = 134;
-inline constexpr int32_t Percent = 137;
-inline constexpr int32_t WeaponMode = 232;
-}  // namespace GameStartKey
 
 inline constexpr uint32_t kInvalidLoadoutGroup = 0xFFFFFFFFu;
 
