@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "uiruntime/Framework/renderassociationlist.h"
 #include "uiruntime/Framework/renderengine.h"
 #include "uiruntime/Kernel/kernel.h"
 
@@ -16,8 +17,12 @@ public:
     std::vector<uintptr_t> hits;
     bool pickAllowed = true;
 
-    bool LoadRenderData(Praxa::CScene&) override { return Record("load"), true; }
-    void CreateRenderAssociations(Praxa::CScene&, Praxa::CRenderAssociationList&) override { Record("associate"); }
+    bool LoadRenderData(Praxa::CScene&) override { return Record("load"), acceptScenes; }
+    // Index i gets the render object i x 100.
+    void CreateRenderAssociations(Praxa::CScene&, Praxa::CRenderAssociationList& list) override {
+        Record("associate");
+        for (uint32_t i = 1; i < list.GetCount(); ++i) list.Add(i, reinterpret_cast<void*>(uintptr_t(i) * 100));
+    }
     void UnloadRenderData(Praxa::CScene&) override { Record("unload"); }
     void UpdateNode(Praxa::SAsset&, bool) override {}
     void SetNodeTransform(void* object, const Praxa::CMatrix&, bool) override { Record("transform", object); }
@@ -40,6 +45,7 @@ public:
     }
     void CloneRenderData(Praxa::CScene&, Praxa::CArray<Praxa::SAsset*>&) override { Record("clone"); }
     int32_t GetRenderPriority(Praxa::CScene&) override { return 0; }
+    bool acceptScenes = true;
     void BeginDrawList() override { Record("begin"); }
     void EndDrawList() override { Record("end"); }
 

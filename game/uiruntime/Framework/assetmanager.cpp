@@ -1,6 +1,8 @@
 // uiruntime/Framework/assetmanager.cpp
 #include "uiruntime/Framework/assetmanager.h"
 
+#include "uiruntime/Framework/renderassociationlist.h"
+
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -67,15 +69,41 @@ void CAssetManager::Attach(SNode* parent, SNode* child) {
     last->m_NextSibling = child;
 }
 
-void CAssetManager::RegisterAssociations(CArray<SAsset*>& table) {
+void CAssetManager::RegisterAssociations(CArray<uint64_t>& table) {
     ForEachRecord([&table](SAsset& record) {
-        if (record.m_Association < table.GetCount()) table[size_t(record.m_Association)] = &record;
+        if (record.m_Association < table.GetCount())
+            table[size_t(record.m_Association)] = uint64_t(reinterpret_cast<uintptr_t>(&record));
     });
 }
 
-void CAssetManager::ResolveElements(const CArray<SElement*>& table) {
-    ForEachRecord([&table](SAsset& record) {
-        if (record.m_Association < table.GetCount()) record.m_Element = table[size_t(record.m_Association)];
+void CAssetManager::ResolveElements(const CArray<uint64_t>& table) {
+    ForEachRecord([this, &table](SAsset& record) {
+        if (record.m_Association >= table.GetCount()) return;
+        const uint64_t entry = table[size_t(record.m_Association)];
+        // No element took this index: the entry is still a record, never an element.
+        if (entry == uint64_t(reinterpret_cast<uintptr_t>(&record))) return;
+        if (entry != 0 && Holds(reinterpret_cast<const void*>(static_cast<uintptr_t>(entry)))) return;
+        record.m_Element = reinterpret_cast<SElement*>(static_cast<uintptr_t>(entry));
+    });
+}
+
+bool CAssetManager::Holds(const void* address) const {
+    const auto* bytes = static_cast<const uint8_t*>(m_Pool);
+    const auto* at = static_cast<const uint8_t*>(address);
+    return m_Pool && at >= bytes && at < bytes + GetPoolSize();
+}
+
+void CAssetManager::ResolveRenderObjects(const CRenderAssociationList& list) {
+    ForEachRecord([&list](SAsset& record) {
+        if (record.m_Association >= list.GetCount()) return;
+        const uint32_t index = uint32_t(record.m_Association);
+        record.m_Association = uint64_t(reinterpret_cast<uintptr_t>(list.Get(index)));
+        if (!record.m_NodeFlag) return;
+        SNode& node = reinterpret_cast<SNode&>(record);
+        for (uint32_t j = 0; j < AK_EXTRA_ASSOCIATIONS; ++j) {
+            node.m_ExtraRender[j] = list.GetExtra(index, j);
+            if (!node.m_ExtraRender[j]) break;
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 namespace Praxa {
 
 struct SElement;
+class CRenderAssociationList;
 
 constexpr uint32_t AK_EXTRA_ASSOCIATIONS = 3;
 
@@ -79,16 +80,22 @@ public:
     SNode* AddNode(SNode* parent = nullptr, const SNode* templ = nullptr);
     static void Attach(SNode* parent, SNode* child);
 
-    // table[association index] = record, for every record whose index the table holds.
-    void RegisterAssociations(CArray<SAsset*>& table);
-    // Each record's element from the table, where the table holds its index.
-    void ResolveElements(const CArray<SElement*>& table);
+    // table[association index] = record address, for every record whose index the table holds.
+    void RegisterAssociations(CArray<uint64_t>& table);
+    // Each record's element from the table (after the elements swapped themselves in), where the
+    // table holds its index; an entry still naming the record itself had no element.
+    void ResolveElements(const CArray<uint64_t>& table);
+    // Each record's association becomes its render object from the list (nodes take the extras
+    // too); records whose index the list does not hold keep their index.
+    void ResolveRenderObjects(const CRenderAssociationList& list);
 
     // Copies the records (null entries stay null in the output) into clone blocks and links the
     // copies among themselves; the first copy is attached under the parent, or under the first
     // source's parent when none is given. False when memory runs out (nothing is attached then).
     [[nodiscard]] bool CloneNodes(const CArray<SAsset*>& source, CArray<SAsset*>& out, SNode* parent = nullptr);
 
+    // Whether the address lies in the reserved pool: a record of this scene, not an element.
+    bool Holds(const void* address) const;
     uint32_t GetNodeCount() const { return m_NodeCount; }
     uint32_t GetAssetCount() const { return m_AssetCount; }
     SNode* GetNode(uint32_t index) { return index < m_NodeCount ? &m_Nodes[index] : nullptr; }

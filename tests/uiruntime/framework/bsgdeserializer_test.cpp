@@ -190,17 +190,19 @@ TEST(AssetManager, AssociationTablesAreFilledOnlyWithinTheirCount) {
     assets.AddNode(node)->m_Asset.m_Association = 0xFFFFFFFFull;
     assets.AddAsset()->m_Association = 0;
 
-    CArray<SAsset*> table{"test"};
-    ASSERT_TRUE(table.Push(nullptr) && table.Push(nullptr));
+    auto address = [](const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); };
+    CArray<uint64_t> table{"test"};
+    ASSERT_TRUE(table.Push(0) && table.Push(0));
     assets.RegisterAssociations(table);
-    EXPECT_EQ(table[0], assets.GetAsset(0));
-    EXPECT_EQ(table[1], &node->m_Asset);
+    EXPECT_EQ(table[0], address(assets.GetAsset(0)));
+    EXPECT_EQ(table[1], address(&node->m_Asset));
 
+    // Index 1 was taken by an element; index 0 still names its record, which is no element.
     SElement* const fake = reinterpret_cast<SElement*>(&table);
-    CArray<SElement*> elements{"test"};
-    ASSERT_TRUE(elements.Push(nullptr) && elements.Push(fake));
-    assets.ResolveElements(elements);
+    table[1] = address(fake);
+    assets.ResolveElements(table);
     EXPECT_EQ(node->m_Asset.m_Element, fake);
+    EXPECT_EQ(assets.GetAsset(0)->m_Element, nullptr);
     EXPECT_EQ(assets.GetNode(1)->m_Asset.m_Element, nullptr);
 }
 
