@@ -48,6 +48,7 @@ using TEventCallback = void (*)(void* userData, const SEventCommand& event);
 // One loaded presentation: its managers, its event and command queue, the frame's work lists
 // and its own clock. Events and commands only queue; Update works the queue off once a frame.
 class CScene;
+class IScriptBridge;
 
 class CPresentation {
 public:
@@ -111,6 +112,9 @@ public:
     void SetFilePath(const char* path) { m_FilePath.Set(path); }
     const CString& GetFilePath() const { return m_FilePath; }
     uint32_t GetId() const { return m_Id; }
+    // Takes over the bridge (the previous one is released); its Update runs each unpaused frame.
+    void SetScriptBridge(IScriptBridge* bridge);
+    IScriptBridge* GetScriptBridge() const { return m_ScriptBridge; }
     // The render side of this presentation, set by the scene manager that loaded it.
     void SetScene(CScene* scene) { m_Scene = scene; }
     CScene* GetScene() const { return m_Scene; }
@@ -163,6 +167,7 @@ private:
     bool m_Hidden = false;
     bool m_UpdateLock = false;
     CScene* m_Scene = nullptr;
+    IScriptBridge* m_ScriptBridge = nullptr;
 };
 
 }  // namespace Praxa
