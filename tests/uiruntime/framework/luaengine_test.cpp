@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -128,4 +130,43 @@ TEST(LuaEngine, SafeRelativePaths) {
         {"a\\..\\b.lua", false}, {"/abs.lua", false}, {"\\abs.lua", false}, {"C:/x.lua", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(CLuaEngine::IsSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+TEST(LuaEngine, CustomActionsPassTheirParametersAndRefuseBadRanges) {
+    ScriptedPresentation p(ScriptedPresentation::Scripts{
+        {"act.lua", "function self.go(me, f, l, b, s, v, c) print(string.format('%g %d %s %s %g %d', f, l, tostring(b), "
+                    "s, v.z, c.a)) end"}});
+    SElement* root = p.test.Node(nullptr, "root");
+    SElement* behavior = p.test.Node(root, "act", true, ELEMENTTYPE_BEHAVIOR);
+    p.engine->LoadBehavior(behavior, "act.lua");
+    ASSERT_GT(behavior->m_ScriptIndex, 0);
+
+    CStringManager& strings = p.test.presentation.GetStringManager();
+    ASSERT_TRUE(strings.Reserve(2));
+    CString* name = strings.AddString();
+    CString* text = strings.AddString();
+    name->Set("go");
+    text->Set("hi");
+    auto bits = [](float f) { uint32_t b; std::memcpy(&b, &f, 4); return uint64_t(b); };
+    auto ptr = [](const void* q) { return uint64_t(reinterpret_cast<uintptr_t>(q)); };
+    const struct { const char* type; uint64_t value; } parameters[] = {
+        {"string", ptr(name)}, {"float", bits(1.5f)}, {"long", bits(std::numeric_limits<float>::infinity())},
+        {"bool", 1}, {"string", ptr(text)}, {"float3.x", bits(1)}, {"float3.y", bits(2)}, {"float3.z", bits(3)},
+        {"color4.r", bits(1)}, {"color4.g", bits(2)}, {"color4.b", bits(3)}, {"color4.a", bits(1e30f)},
+    };
+    CParametersBuilder& builder = p.test.presentation.GetParametersBuilder();
+    ASSERT_TRUE(builder.Reserve(std::size(parameters)));
+    for (const auto& parameter : parameters) ASSERT_TRUE(builder.AddParam(int32_t(HashName(parameter.type)), parameter.value));
+
+    // A long of infinity is 0; a colour byte of 1e30 is clamped to the largest float below 2^31
+    // (0x7FFFFF80) before it is cut to 8 bits.
+    p.engine->ProcessCustomActions(SEventCommand{0, 11, behavior, 0, 0, 0, 0});
+    EXPECT_EQ(p.log.lines, std::vector<std::string>{"1.5 0 true hi 3 128"});
+
+    HookCapture hooks;
+    for (auto range : {std::pair<uint64_t, uint64_t>{0, 12}, {5, 4}, {uint32_t(-1), 3}, {0, uint32_t(-1)}})
+        p.engine->ProcessCustomActions(SEventCommand{range.first, range.second, behavior, 0, 0, 0, 0});
+    EXPECT_EQ(hooks.CountLogs("Process custom actions retrieved invalid index parameters."), 4);
+    EXPECT_EQ(p.log.lines.size(), 1u);
+    EXPECT_EQ(lua_gettop(p.engine->GetLuaState()), 0);
 }
