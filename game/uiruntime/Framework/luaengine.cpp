@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "uiruntime/Framework/luaelementfunctions.h"
 #include "uiruntime/Kernel/presentation.h"
 
 namespace Praxa {
@@ -78,6 +79,7 @@ bool CLuaEngine::Initialize() {
     lua_settop(L, 0);
     lua_pushcfunction(L, &Print);
     lua_setglobal(L, "print");
+    RegisterElementFunctions(L, LUA_GLOBALSINDEX);
 
     // The directory of the presentation's file, with its separator.
     const std::string path = m_Presentation.GetFilePath().GetCString();

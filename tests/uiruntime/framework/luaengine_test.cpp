@@ -170,3 +170,32 @@ TEST(LuaEngine, CustomActionsPassTheirParametersAndRefuseBadRanges) {
     EXPECT_EQ(p.log.lines.size(), 1u);
     EXPECT_EQ(lua_gettop(p.engine->GetLuaState()), 0);
 }
+
+TEST(LuaEngine, BehavioursReadAndChangeElements) {
+    ScriptedPresentation p(ScriptedPresentation::Scripts{
+        {"el.lua", "function self.onUpdate(me)\n"
+                   "  local label = getElement('root.panel.label')\n"
+                   "  print(tostring(getElement('root.nothing')), getAttribute(label, 'opacity'), "
+                   "tostring(getAttribute(label, 'active')))\n"
+                   "  setAttribute(label, 'opacity', getAttribute(label, 'opacity') / 2)\n"
+                   "  setAttribute(getElement('parent.panel', me.element), 'active', false)\n"
+                   "  print(pcall(getAttribute, label, 'missing'))\n"
+                   "end\n"}});
+    SElement* root = p.test.Node(nullptr, "root");
+    SElement* panel = p.test.Node(root, "panel");
+    SElement* label = p.test.Node(panel, "label");
+    ASSERT_TRUE(p.test.builder.AddAttribute(PraxaTest::Key("opacity", ATTRIBUTETYPE_FLOAT), [] {
+        UAttributeValue v{};
+        v.m_Float = 80;
+        return v;
+    }()));
+    SElement* behavior = p.test.Node(root, "behaviour", true, ELEMENTTYPE_BEHAVIOR);
+    p.engine->LoadBehavior(behavior, "el.lua");
+    ASSERT_TRUE(p.test.presentation.GetFrameLists().m_Traversal.Push(behavior));
+    p.engine->Update();
+    ASSERT_EQ(p.log.lines.size(), 2u);
+    EXPECT_EQ(p.log.lines[0], "nil\n80\ntrue");
+    EXPECT_EQ(p.log.lines[1], "false\ngetAttribute: Attribute \"missing\" not found.");
+    EXPECT_FLOAT_EQ(label->FindAttribute(HashAttributeName("opacity"))->m_Value.m_Float, 40.0f);
+    EXPECT_FALSE(panel->m_Flags & ELEMENTFLAG_ACTIVE);
+}
