@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "hookcapture.h"
+#include "presentationsource.h"
 #include "treebuilder.h"
+#include "uiruntime/Framework/bgfdeserializer.h"
 #include <lua.hpp>
 
 #include "uiruntime/Framework/luaengine.h"
@@ -198,4 +200,29 @@ TEST(LuaEngine, BehavioursReadAndChangeElements) {
     EXPECT_EQ(p.log.lines[1], "false\ngetAttribute: Attribute \"missing\" not found.");
     EXPECT_FLOAT_EQ(label->FindAttribute(HashAttributeName("opacity"))->m_Value.m_Float, 40.0f);
     EXPECT_FALSE(panel->m_Flags & ELEMENTFLAG_ACTIVE);
+}
+
+TEST(LuaEngine, ThePresentationReaderLoadsBehaviourScriptsAsItMeetsThem) {
+    ScriptedPresentation p(ScriptedPresentation::Scripts{
+        {"tick.lua", "function self.onUpdate(me) print('tick') end"}});
+    UIExport::Presentation model;
+    std::string error;
+    ASSERT_TRUE(UIExport::ParsePresentation(R"(presentation 640 480 0
+element root node
+element ticker behavior parent=root
+  attr BehaviorScripts string "tick.lua"
+element sneaky behavior parent=root
+  attr BehaviorScripts string "../tick.lua"
+)", model, error)) << error;
+    const std::vector<uint8_t> bytes = UIExport::WritePresentation(model, false);
+    // A presentation of its own: the fixture's one is already reserved by its tree builder.
+    CPresentation presentation{"reader", 2};
+    presentation.SetFilePath((p.folder / "reader.bgf").string().c_str());
+    presentation.SetScriptBridge(CLuaEngine::Create(presentation));
+    ASSERT_NE(presentation.GetScriptBridge(), nullptr);
+    CBGFDeserializer reader;
+    ASSERT_TRUE(reader.ImportBytes(bytes.data(), bytes.size(), presentation));
+    ASSERT_EQ(reader.GetElementRefs().GetCount(), 3u);
+    EXPECT_GT(reader.GetElementRefs()[1]->m_ScriptIndex, 0);
+    EXPECT_EQ(reader.GetElementRefs()[2]->m_ScriptIndex, 0);
 }
