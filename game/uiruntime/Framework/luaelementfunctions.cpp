@@ -7,6 +7,8 @@
 #include <lua.hpp>
 
 #include "uiruntime/Framework/luaengine.h"
+#include "uiruntime/Framework/renderengine.h"
+#include "uiruntime/Framework/scene.h"
 #include "uiruntime/Kernel/presentation.h"
 
 namespace Praxa {
@@ -120,10 +122,51 @@ int SetAttribute(lua_State* L) {
     elements.SetAttribute(element, key, value);
     return 0;
 }
+// getScreenInfo(): the size the presentation shows at and its scale mode's name.
+int GetScreenInfo(lua_State* L) {
+    CPresentation& presentation = PresentationOf(L);
+    const CPresentation::SDisplayInfo display = presentation.GetDisplayInfo();
+    int32_t screenWidth = 0, screenHeight = 0;
+    if (AK_CHECK(presentation.GetScene(), "theStage->GetSceneManager( )"))
+        presentation.GetScene()->GetRenderEngine().GetScreenSize(screenWidth, screenHeight);
+    lua_Integer width = screenWidth, height = screenHeight;
+    const char* mode = nullptr;
+    switch (display.m_Mode) {
+        case 0: mode = "Free"; break;
+        case 1:
+            width = display.m_Width;
+            height = display.m_Height;
+            mode = "Fixed";
+            break;
+        case 2:
+            mode = "Aspect";
+            // A presentation without a size has no aspect: it fills the screen.
+            if (display.m_Width > 0 && display.m_Height > 0) {
+                const double aspect = double(display.m_Width) / double(display.m_Height);
+                double w = screenHeight * aspect, h = screenHeight;
+                if (w > screenWidth) {
+                    w = screenWidth;
+                    h = screenWidth / aspect;
+                }
+                width = lua_Integer(w);
+                height = lua_Integer(h);
+            }
+            break;
+        default: break;
+    }
+    lua_pushinteger(L, width);
+    lua_pushinteger(L, height);
+    if (mode)
+        lua_pushstring(L, mode);
+    else
+        lua_pushnil(L);
+    return 3;
+}
 }  // namespace
 
 void RegisterElementFunctions(lua_State* L, int tableIndex) {
-    const luaL_Reg functions[] = {{"getElement", &GetElement}, {"getAttribute", &GetAttribute}, {"setAttribute", &SetAttribute}};
+    const luaL_Reg functions[] = {{"getElement", &GetElement}, {"getAttribute", &GetAttribute}, {"setAttribute", &SetAttribute},
+                                 {"getScreenInfo", &GetScreenInfo}};
     const int table = tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
     for (const luaL_Reg& f : functions) {
         lua_pushcfunction(L, f.func);

@@ -41,6 +41,7 @@ public:
     virtual void PopNode();
 
     SNode* GetRoot() const { return m_Root; }
+    CRenderEngine& GetRenderEngine() const { return m_RenderEngine; }
     CAssetManager& GetAssetManager() { return m_Assets; }
     CDrawList& GetDrawList() { return m_DrawList; }
     bool HasRenderData() const { return m_RenderData; }

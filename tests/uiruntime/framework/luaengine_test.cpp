@@ -9,11 +9,13 @@
 
 #include "hookcapture.h"
 #include "presentationsource.h"
+#include "testrenderengine.h"
 #include "treebuilder.h"
 #include "uiruntime/Framework/bgfdeserializer.h"
 #include <lua.hpp>
 
 #include "uiruntime/Framework/luaengine.h"
+#include "uiruntime/Framework/scene.h"
 
 using namespace Praxa;
 using PraxaTest::HookCapture;
@@ -225,4 +227,24 @@ element sneaky behavior parent=root
     ASSERT_EQ(reader.GetElementRefs().GetCount(), 3u);
     EXPECT_GT(reader.GetElementRefs()[1]->m_ScriptIndex, 0);
     EXPECT_EQ(reader.GetElementRefs()[2]->m_ScriptIndex, 0);
+}
+
+TEST(LuaEngine, ScreenInfoByScaleModeAndAspectWithoutASizeFillsTheScreen) {
+    ScriptedPresentation p(ScriptedPresentation::Scripts{});
+    PraxaTest::TestRenderEngine engine;
+    engine.SetScreenSize(1920, 1080);
+    CScene scene(p.test.presentation, engine);
+    p.test.presentation.SetScene(&scene);
+    struct Case { uint32_t width, height, mode; const char* expected; } cases[] = {
+        {1280, 720, 0, "1920 1080 Free"}, {1280, 720, 1, "1280 720 Fixed"}, {1000, 1000, 2, "1080 1080 Aspect"},
+        {4000, 1000, 2, "1920 480 Aspect"}, {0, 0, 2, "1920 1080 Aspect"}, {1280, 720, 7, "1920 1080 nil"},
+    };
+    for (const auto& c : cases) {
+        p.test.presentation.SetDisplayInfo(c.width, c.height, c.mode);
+        p.log.lines.clear();
+        p.engine->SetPendingScript("local w, h, m = getScreenInfo() print(w .. ' ' .. h .. ' ' .. tostring(m))");
+        p.engine->Update();
+        EXPECT_EQ(p.log.lines, std::vector<std::string>{c.expected}) << c.mode;
+    }
+    p.test.presentation.SetScene(nullptr);
 }
