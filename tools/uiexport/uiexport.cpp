@@ -1,6 +1,8 @@
 // uiexport: builds the game's binary UI presentation files from their readable sources.
 //   uiexport presentation <source.bgt> <out.bgf> [--big-endian]
 //   uiexport dump <file.bgf>
+//   uiexport scenegraph <source.sgt> <out.bsg> [--big-endian]
+//   uiexport dumpscenegraph <file.bsg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "presentationsource.h"
+#include "scenegraphsource.h"
 
 namespace {
 bool ReadAll(const char* path, std::string& out) {
@@ -20,8 +23,18 @@ bool ReadAll(const char* path, std::string& out) {
     return true;
 }
 
+int WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "[UIExport] cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: uiexport presentation <source> <out.bgf> [--big-endian] | uiexport dump <file.bgf>\n");
+    std::fprintf(stderr, "usage: uiexport presentation <source> <out.bgf> [--big-endian] | uiexport dump <file.bgf> | uiexport scenegraph <source> <out.bsg> [--big-endian] | uiexport dumpscenegraph <file.bsg>\n");
     return 2;
 }
 }  // namespace
@@ -42,6 +55,25 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    if (std::strcmp(argv[1], "dumpscenegraph") == 0) {
+        std::string text, error;
+        if (!UIExport::DumpSceneGraph(std::vector<uint8_t>(input.begin(), input.end()), text, error)) {
+            std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    const bool big = argc > 4 && std::strcmp(argv[4], "--big-endian") == 0;
+    if (std::strcmp(argv[1], "scenegraph") == 0 && argc >= 4) {
+        UIExport::SceneGraph sceneGraph;
+        std::string error;
+        if (!UIExport::ParseSceneGraph(input, sceneGraph, error)) {
+            std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        return WriteFile(argv[3], UIExport::WriteSceneGraph(sceneGraph, big));
+    }
     if (std::strcmp(argv[1], "presentation") != 0 || argc < 4) return Usage();
     UIExport::Presentation presentation;
     std::string error;
@@ -49,13 +81,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
         return 1;
     }
-    const bool big = argc > 4 && std::strcmp(argv[4], "--big-endian") == 0;
-    const std::vector<uint8_t> bytes = UIExport::WritePresentation(presentation, big);
-    std::ofstream out(argv[3], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "[UIExport] cannot write %s\n", argv[3]);
-        return 1;
-    }
-    return 0;
+    return WriteFile(argv[3], UIExport::WritePresentation(presentation, big));
 }

@@ -4,6 +4,7 @@
 
 #include "uiruntime/Framework/bytereader.h"
 #include "uiruntime/Kernel/presentation.h"
+#include "uiruntime/Kernel/scriptbridge.h"
 
 namespace Praxa {
 
@@ -266,6 +267,10 @@ bool CBGFDeserializer::ReadElements(CByteReader section, CPresentation& presenta
             UAttributeValue attributeValue;
             if (!MakeAttribute(key, extension, value, presentation, attributeKey, attributeValue)) return false;
             if (!builder.AddAttribute(attributeKey, attributeValue)) return false;
+            // A behaviour's script loads as soon as the reader meets it.
+            if (attributeKey.m_Hash == AttributeHash::BehaviorScripts && attributeKey.m_Type == ATTRIBUTETYPE_STRING &&
+                attributeValue.m_String && presentation.GetScriptBridge())
+                presentation.GetScriptBridge()->LoadBehavior(element, attributeValue.m_String->GetCString());
         }
     }
     return section.Done();

@@ -20,6 +20,7 @@ struct SInputRecord {
     uint8_t m_ValueFlag;    // the first value of button events
     uint8_t m_OutSent;      // "onMouseOut" already went to this record's element
     uint8_t m_OverBlocked;  // "onMouseOver" may not go to this record's element
+    uint8_t m_PointerActive;  // the pointer is over the window: scenes pick only then
 };
 
 // Owns the loaded presentations, advances them once a frame and turns pointer input into

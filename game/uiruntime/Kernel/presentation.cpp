@@ -1,5 +1,7 @@
 #include "uiruntime/Kernel/presentation.h"
 
+#include "uiruntime/Kernel/scriptbridge.h"
+
 namespace Praxa {
 
 uint32_t HashEventName(const char* name) { return HashName(name) & 0x7FFFFFFFu; }
@@ -44,7 +46,16 @@ CPresentation::CPresentation(const char* name, uint32_t id) : m_Name(name), m_Id
     m_TimePolicy.Initialize(0, 1, 1);
 }
 
-CPresentation::~CPresentation() { ClearEventCommandQueue(); }
+CPresentation::~CPresentation() {
+    ClearEventCommandQueue();
+    SetScriptBridge(nullptr);
+}
+
+void CPresentation::SetScriptBridge(IScriptBridge* bridge) {
+    if (m_ScriptBridge == bridge) return;
+    if (m_ScriptBridge) m_ScriptBridge->Release();
+    m_ScriptBridge = bridge;
+}
 
 void CPresentation::Update(int32_t clock) {
     if (m_UpdateLock) return;
@@ -54,6 +65,7 @@ void CPresentation::Update(int32_t clock) {
     ProcessEventCommandQueue();
     m_Elements.UpdateActivity(m_TimePolicy.GetTime());
     if (!m_TimePolicy.IsPaused()) m_Animation.ExecuteTracks();
+    if (m_ScriptBridge && !m_TimePolicy.IsPaused()) m_ScriptBridge->Update();
 }
 
 void CPresentation::ReleaseValues(SEventCommand& entry) {
@@ -188,6 +200,8 @@ void CPresentation::ExecuteCommand(SEventCommand& entry) {
         m_Elements.PreviousSlide(element, 1);
     } else if (hash == CommandHash::BackSlide) {
         m_Elements.BackSlide(element);
+    } else if (hash == CommandHash::CustomAction) {
+        if (m_ScriptBridge) m_ScriptBridge->ProcessCustomActions(entry);
     } else {
         Log(LOGLEVEL_ERROR, "Command not implemented");
     }

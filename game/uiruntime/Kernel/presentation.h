@@ -47,6 +47,9 @@ using TEventCallback = void (*)(void* userData, const SEventCommand& event);
 
 // One loaded presentation: its managers, its event and command queue, the frame's work lists
 // and its own clock. Events and commands only queue; Update works the queue off once a frame.
+class CScene;
+class IScriptBridge;
+
 class CPresentation {
 public:
     static constexpr uint32_t QUEUE_CAPACITY = 16384;
@@ -109,6 +112,12 @@ public:
     void SetFilePath(const char* path) { m_FilePath.Set(path); }
     const CString& GetFilePath() const { return m_FilePath; }
     uint32_t GetId() const { return m_Id; }
+    // Takes over the bridge (the previous one is released); its Update runs each unpaused frame.
+    void SetScriptBridge(IScriptBridge* bridge);
+    IScriptBridge* GetScriptBridge() const { return m_ScriptBridge; }
+    // The render side of this presentation, set by the scene manager that loaded it.
+    void SetScene(CScene* scene) { m_Scene = scene; }
+    CScene* GetScene() const { return m_Scene; }
     void SetHidden(bool hidden) { m_Hidden = hidden; }
     bool IsHidden() const { return m_Hidden; }
     // Unlocking a locked presentation drops its queue and fires "onUnlock" at its "UIContract".
@@ -157,6 +166,8 @@ private:
     uint32_t m_Id;
     bool m_Hidden = false;
     bool m_UpdateLock = false;
+    CScene* m_Scene = nullptr;
+    IScriptBridge* m_ScriptBridge = nullptr;
 };
 
 }  // namespace Praxa
