@@ -317,11 +317,6 @@ uint32_t GameClient::ComputeGuard(uint32_t maskedLevel) const {
     return uint32_t(Mix((uint64_t(maskedLevel) << 32) ^ modificationKey_ ^ 0x5eed5eedull));
 }
 
-bool GameClient::CodeCountsAsModified(int32_t code) {
-    return code != NotModifiedCode && code != CheatBuild && code != NotConsideredModified &&
-           code != PermittedModifications;
-}
-
 bool GameClient::VerifyModificationGuard(bool* reported) const {
     if (!ExtensionDB::Get())
         return false;
@@ -345,20 +340,20 @@ void GameClient::SealModificationGuard() {
     }
 }
 
-int32_t GameClient::GetModificationCode() const {
+ModifiedKind GameClient::GetModificationCode() const {
     // The UI's own "modified" switch is asked first once the UI exists.
     if (const ExtensionDB* extensions = ExtensionDB::Get()) {
         for (const uint32_t index : extensions->GetLoadOrder()) {
             if (!extensions->GetExtension(index).maker)
-                return ModifiedGameFiles;
+                return ModifiedKind::ModifiedGameFiles;
         }
     }
     const ModificationLevel level = GetModificationLevel();
     if (level == ModificationLevel::Modified)
-        return ModifiedGameFiles;
+        return ModifiedKind::ModifiedGameFiles;
     if (VerifyModificationGuard(nullptr))
-        return level == ModificationLevel::Permitted ? PermittedModifications : NotModifiedCode;
-    return UnexpectedChange;
+        return level == ModificationLevel::Permitted ? ModifiedKind::PermittedModifications : ModifiedKind::NotModified;
+    return ModifiedKind::UnexpectedChange;
 }
 
 bool GameClient::CountsAsModified() const {
