@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "zynlib/core/clock.h"
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/core/fatalerror.h"
+#include "zynlib/text/numbertext.h"
 
 namespace Vesk {
 namespace {
@@ -104,10 +104,10 @@ void GameClient::StartModule() {
             // Decimal; a text that is no number (or out of range) ends the process with 0
             // rather than with whatever a lax conversion makes of it.
             const char* text = found->second.c_str();
-            char* end = nullptr;
-            errno = 0;
-            const long value = std::strtol(text, &end, 10);
-            if (end != text && errno == 0 && value >= INT32_MIN && value <= INT32_MAX)
+            const char* end = nullptr;
+            bool overflow = false;
+            const int64_t value = ZynLib::ReadLeadingInt64(text, 10, &end, &overflow);
+            if (end != text && !overflow && value >= INT32_MIN && value <= INT32_MAX)
                 code = int32_t(value);
             else
                 Debug::Error("GameClient::Move(): exit code '%s' is not a number", text);
