@@ -1,7 +1,6 @@
 // data/gamestartattributes.cpp
 #include "data/gamestartattributes.h"
 
-#include <charconv>
 
 #include "zynlib/text/numbertext.h"
 #include "zynlib/xml/xmlattribute.h"
@@ -92,8 +91,7 @@ int64_t Int64(const XMLNode& node, int32_t key, int64_t defaultValue) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return (error == std::errc() && end == text.data() + text.size() && !text.empty()) ? value : defaultValue;
+    return ZynLib::ReadNumber(text, value) ? value : defaultValue;
 }
 
 void ReadTags(const XMLNode& node, int32_t key, ZynLib::NameIdList& tags) {

@@ -2,7 +2,8 @@
 #include "universe/componentclass.h"
 
 #include <array>
-#include <charconv>
+
+#include "zynlib/text/numbertext.h"
 
 namespace U {
 
@@ -70,8 +71,8 @@ int32_t ParseComponentClass(std::string_view text, int32_t defaultClass, bool al
         if (digits[0] == '%')
             digits.remove_prefix(1);
         int32_t value = ComponentClassNone;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() ? value : defaultClass;
+        size_t used = 0;
+        return ZynLib::ReadNumber(digits, value, 10, &used) ? value : defaultClass;
     }
     const int32_t found = int32_t(GetComponentClassTable().FindValue(text));
     return found == ComponentClassNone ? defaultClass : found;

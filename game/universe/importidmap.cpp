@@ -2,9 +2,10 @@
 #include "universe/importidmap.h"
 
 #include <cctype>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+
+#include "zynlib/text/numbertext.h"
 
 namespace U {
 
@@ -40,9 +41,8 @@ uint64_t ParseBracketedHexID(std::string_view text) {
         base = 16;
     }
     uint64_t value = 0;
-    const auto [end, error] = std::from_chars(inner.data(), inner.data() + inner.size(), value, base);
     // A partial read ("[1f]" as decimal) or an overflow is no identifier.
-    if (error != std::errc() || end != inner.data() + inner.size())
+    if (!ZynLib::ReadNumber(inner, value, base))
         return 0;
     return value;
 }

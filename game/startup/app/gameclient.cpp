@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "zynlib/core/clock.h"
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/core/fatalerror.h"
+#include "zynlib/text/numbertext.h"
 
 namespace Vesk {
 namespace {
@@ -104,10 +104,10 @@ void GameClient::StartModule() {
             // Decimal; a text that is no number (or out of range) ends the process with 0
             // rather than with whatever a lax conversion makes of it.
             const char* text = found->second.c_str();
-            char* end = nullptr;
-            errno = 0;
-            const long value = std::strtol(text, &end, 10);
-            if (end != text && errno == 0 && value >= INT32_MIN && value <= INT32_MAX)
+            const char* end = nullptr;
+            bool overflow = false;
+            const int64_t value = ZynLib::ReadLeadingInt64(text, 10, &end, &overflow);
+            if (end != text && !overflow && value >= INT32_MIN && value <= INT32_MAX)
                 code = int32_t(value);
             else
                 Debug::Error("GameClient::Move(): exit code '%s' is not a number", text);
@@ -317,11 +317,6 @@ uint32_t GameClient::ComputeGuard(uint32_t maskedLevel) const {
     return uint32_t(Mix((uint64_t(maskedLevel) << 32) ^ modificationKey_ ^ 0x5eed5eedull));
 }
 
-bool GameClient::CodeCountsAsModified(int32_t code) {
-    return code != NotModifiedCode && code != CheatBuild && code != NotConsideredModified &&
-           code != PermittedModifications;
-}
-
 bool GameClient::VerifyModificationGuard(bool* reported) const {
     if (!ExtensionDB::Get())
         return false;
@@ -345,20 +340,20 @@ void GameClient::SealModificationGuard() {
     }
 }
 
-int32_t GameClient::GetModificationCode() const {
+ModifiedKind GameClient::GetModificationCode() const {
     // The UI's own "modified" switch is asked first once the UI exists.
     if (const ExtensionDB* extensions = ExtensionDB::Get()) {
         for (const uint32_t index : extensions->GetLoadOrder()) {
             if (!extensions->GetExtension(index).maker)
-                return ModifiedGameFiles;
+                return ModifiedKind::ModifiedGameFiles;
         }
     }
     const ModificationLevel level = GetModificationLevel();
     if (level == ModificationLevel::Modified)
-        return ModifiedGameFiles;
+        return ModifiedKind::ModifiedGameFiles;
     if (VerifyModificationGuard(nullptr))
-        return level == ModificationLevel::Permitted ? PermittedModifications : NotModifiedCode;
-    return UnexpectedChange;
+        return level == ModificationLevel::Permitted ? ModifiedKind::PermittedModifications : ModifiedKind::NotModified;
+    return ModifiedKind::UnexpectedChange;
 }
 
 bool GameClient::CountsAsModified() const {

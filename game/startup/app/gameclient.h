@@ -85,20 +85,6 @@ public:
     // Whether the running game has been modified, in rising order.
     enum class ModificationLevel : uint32_t { NotModified = 0, Permitted = 1, Modified = 2 };
 
-    // Modification codes (see CountsAsModified): why the game counts as modified or not.
-    enum ModificationCode : int32_t {
-        NotModifiedCode = 0,
-        ModifiedGameFiles = 1,
-        ModifiedEmulation = 2,
-        UnverifiedSave = 4,
-        CheatBuild = 5,
-        CustomGameStart = 6,
-        NotConsideredModified = 7,
-        ModdingExecutable = 8,
-        PermittedModifications = 9,
-        UnexpectedChange = 10,
-    };
-
     // Game version the extensions' requirements are compared with, and the text of
     // "version.dat" the game data must carry.
     static constexpr uint32_t GameVersion = 900;
@@ -207,12 +193,13 @@ public:
     // game Modified for good. Any thread.
     void OnGameModified(bool permitted) override;
     ModificationLevel GetModificationLevel() const;
-    // A code counts as modified unless it is 0, 5, 7 or 9.
-    static bool CodeCountsAsModified(int32_t code);
-    // The client's own code: 1 for a modified level or a loaded extension that is not the
-    // maker's; 9 or 0 while the level's guard holds; 10 when the level changed behind the
-    // client's back.
-    int32_t GetModificationCode() const;
+    // A code counts as modified unless it is one of the weak kinds (0, 5, 7 or 9).
+    static bool CodeCountsAsModified(ModifiedKind code) { return !IsWeakModified(code); }
+    // The client's own code, in the kinds saved games store: ModifiedGameFiles for a
+    // modified level or a loaded extension that is not the maker's; PermittedModifications
+    // or NotModified while the level's guard holds; UnexpectedChange when the level changed
+    // behind the client's back.
+    ModifiedKind GetModificationCode() const;
     // Whether the game counts as modified for user data and signed stores: the stored
     // state is 1 or the client's code counts as modified.
     bool CountsAsModified() const;

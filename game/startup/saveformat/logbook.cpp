@@ -159,7 +159,7 @@ uint64_t ReadComponent(const XMLNode& node, int32_t key) {
     const char* text = node.FindAttributeValue(key, "");
     if (std::strncmp(text, "[0x", 3) != 0)
         return 0;
-    return std::strtoull(text + 3, nullptr, 16);
+    return ZynLib::ReadLeadingUInt64(text + 3, 16);
 }
 
 using SaveXMLRead::Double;
@@ -352,7 +352,7 @@ void LogbookBase::Import(const XMLNode& section, int32_t saveVersion, int32_t sa
             WatchComponent(e.sourceObject);
         e.interaction = LogInteraction(InteractionFromName(node.FindAttributeValue(k.interact, "")));
         if (e.interaction == LogInteraction::None && node.FindAttribute(k.interact))
-            e.interaction = LogInteraction(std::strtol(node.FindAttributeValue(k.interact, "0"), nullptr, 10));
+            e.interaction = LogInteraction(ZynLib::ReadLeadingInt64(node.FindAttributeValue(k.interact, "0")));
         if (e.interaction != LogInteraction::None) {
             e.interactionComponent = ReadComponent(node, k.component);
             if (e.interactionComponent && ReadBool(node, k.autodelete, false)) {
@@ -394,11 +394,11 @@ bool Logbook::ReadCategory(const XMLNode& entry, uint32_t& category) const {
     }
     // Values may stand as numbers; one outside the table's rows is no category of this game.
     const char* text = attribute->value.c_str();
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
+    const char* end = nullptr;
+    const int64_t value = ZynLib::ReadLeadingInt64(text, 10, &end);
     if (end == text || *end != '\0')
         return true;   // an unknown name reads as "general"
-    if (value >= 1 && value <= long(CategoryCount)) {
+    if (value >= 1 && value <= int64_t(CategoryCount)) {
         category = uint32_t(value) == kSquadValue ? Upkeep : uint32_t(value) - 1;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "zynlib/core/debuglog.h"
+#include "zynlib/text/numbertext.h"
 
 using ZynLib::XMLNode;
 
@@ -20,11 +21,11 @@ std::string VersionText(int32_t version) {
 }  // namespace SavegameFile
 
 namespace SaveXMLRead {
-int64_t Int(const XMLNode& node, int32_t key) { return std::strtoll(node.FindAttributeValue(key, "0"), nullptr, 10); }
+int64_t Int(const XMLNode& node, int32_t key) { return ZynLib::ReadLeadingInt64(node.FindAttributeValue(key, "0")); }
 uint64_t Unsigned(const XMLNode& node, int32_t key) {
-    return std::strtoull(node.FindAttributeValue(key, "0"), nullptr, 10);
+    return ZynLib::ReadLeadingUInt64(node.FindAttributeValue(key, "0"));
 }
-double Double(const XMLNode& node, int32_t key) { return std::strtod(node.FindAttributeValue(key, "0"), nullptr); }
+double Double(const XMLNode& node, int32_t key) { return ZynLib::ReadLeadingDouble(node.FindAttributeValue(key, "0")); }
 }  // namespace SaveXMLRead
 
 bool IsWeakModified(ModifiedKind kind) {

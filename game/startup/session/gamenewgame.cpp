@@ -20,7 +20,7 @@
 #include "zynlib/core/clock.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/text/numbertext.h"
-#include "zynlib/math/random.h"
+#include "universe/gamerandom.h"
 
 namespace {
 

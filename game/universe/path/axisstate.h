@@ -75,6 +75,23 @@ struct DistanceTracker {
     R solvedVelocity = 0;          // cruise velocity that ends the move on target
     R lastStopValue = 0;
     R lastTravelled = 0;
+
+    // Restarts the bookkeeping of the move (travelled distance, counters, final
+    // deceleration) and keeps its target; `keepMark` passes goalActive on to resetMark.
+    void Restart(bool keepMark) {
+        resetMark = keepMark && goalActive;
+        goalActive = false;
+        approachStarted = false;
+        adaptiveApproach = false;
+        acceptGoals = false;
+        travelled = 0;
+        stepPosition = 0;
+        goalSteps = 0;
+        plannedSteps = 0;
+        stepCount = 0;
+        fastStepCount = 0;
+        distanceState = 1;
+    }
 };
 
 // Fields are grouped by use rather than by topic, because crowds of planners are stepped

@@ -136,18 +136,7 @@ void SelectPositionLaw(int32_t& lawIndex, int& direction, ResponseProfile<R> (&p
     };
     const auto distanceReset = [&] {
         axis.jerk = 0;
-        d.travelled = 0;
-        d.stepPosition = 0;
-        d.goalSteps = 0;
-        d.plannedSteps = 0;
-        d.stepCount = 0;
-        d.fastStepCount = 0;
-        d.resetMark = d.goalActive;
-        d.goalActive = false;
-        d.approachStarted = false;
-        d.adaptiveApproach = false;
-        d.acceptGoals = false;
-        d.distanceState = 1;
+        d.Restart(true);
     };
     const auto crossingAhead = [&] {
         int kind = CrossingNone;

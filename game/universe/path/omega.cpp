@@ -18,9 +18,7 @@ JPM_PLAIN::Omega() {
 
 JPM_OMEGA
 R JPM_PLAIN::GetAxisResponseTime(int axis, int) const {
-    if (!this->ValidAxis(axis, "GetAxisResponseTime"))
-        return 0;
-    return profiles[Map::SharedProfiles ? 0 : axis].responseTime;
+    return this->ReadAxis(axis, "GetAxisResponseTime", [&](int i) { return ProfileOf(i).responseTime; });
 }
 
 JPM_OMEGA
@@ -44,7 +42,7 @@ typename JPM_PLAIN::Value JPM_PLAIN::GetCruiseStopDistance() {
 
 JPM_OMEGA
 R JPM_PLAIN::GetAxisStopValue(int axis, bool) {
-    return this->ValidAxis(axis, "GetAxisStopValue") ? this->stopValue[axis] : R(0);
+    return this->ReadAxis(axis, "GetAxisStopValue", [&](int i) { return this->stopValue[i]; });
 }
 
 JPM_OMEGA

@@ -18,6 +18,7 @@ public:
     Omega();
 
     ResponseProfile<R>& ProfileOf(int axis) { return profiles[Map::SharedProfiles ? 0 : axis]; }
+    const ResponseProfile<R>& ProfileOf(int axis) const { return profiles[Map::SharedProfiles ? 0 : axis]; }
 
     bool IsSwitched() const override { return false; }
     void RestartAxisDistance(int) override {}

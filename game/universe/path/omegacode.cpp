@@ -30,20 +30,8 @@ bool JPM_CODE::ValidPositive(R value, const char* operation, const char* what) c
 JPM_OMEGA_CODE
 void JPM_CODE::RestartTracker(AxisState<R>& axis, bool keepMark) {
     DistanceTracker<R>& d = axis.distance;
-    if (!d.distanceMode)
-        return;
-    d.resetMark = keepMark && d.goalActive;
-    d.goalActive = false;
-    d.approachStarted = false;
-    d.adaptiveApproach = false;
-    d.acceptGoals = false;
-    d.travelled = 0;
-    d.stepPosition = 0;
-    d.goalSteps = 0;
-    d.plannedSteps = 0;
-    d.stepCount = 0;
-    d.fastStepCount = 0;
-    d.distanceState = 1;
+    if (d.distanceMode)
+        d.Restart(keepMark);
 }
 
 JPM_OMEGA_CODE
@@ -54,7 +42,7 @@ void JPM_CODE::SetAxisBrakeToStop(int axis, bool on) {
 
 JPM_OMEGA_CODE
 bool JPM_CODE::GetAxisBrakeToStop(int axis) const {
-    return ValidAxis(axis, "GetAxisBrakeToStop") && this->axes[axis].brakeToStop;
+    return ReadAxis(axis, "GetAxisBrakeToStop", [&](int i) { return this->axes[i].brakeToStop; });
 }
 
 JPM_OMEGA_CODE
@@ -65,7 +53,7 @@ void JPM_CODE::SetAxisTargetIsZero(int axis, bool on) {
 
 JPM_OMEGA_CODE
 bool JPM_CODE::GetAxisTargetIsZero(int axis) const {
-    return ValidAxis(axis, "GetAxisTargetIsZero") && this->axes[axis].targetIsZero;
+    return ReadAxis(axis, "GetAxisTargetIsZero", [&](int i) { return this->axes[i].targetIsZero; });
 }
 
 JPM_OMEGA_CODE
@@ -76,7 +64,7 @@ void JPM_CODE::SetAxisActive(int axis, bool on) {
 
 JPM_OMEGA_CODE
 bool JPM_CODE::IsAxisActive(int axis) const {
-    return ValidAxis(axis, "IsAxisActive") && this->axes[axis].active;
+    return ReadAxis(axis, "IsAxisActive", [&](int i) { return this->axes[i].active; });
 }
 
 JPM_OMEGA_CODE
@@ -113,7 +101,7 @@ bool JPM_CODE::TestStatusMask(uint32_t mask) const {
 
 JPM_OMEGA_CODE
 bool JPM_CODE::TestAxisStatusMask(uint32_t mask, int axis) const {
-    return ValidAxis(axis, "TestAxisStatusMask") && (this->axes[axis].statusFlags & mask) != 0;
+    return ReadAxis(axis, "TestAxisStatusMask", [&](int i) { return (this->axes[i].statusFlags & mask) != 0; });
 }
 
 JPM_OMEGA_CODE
@@ -290,17 +278,17 @@ void JPM_CODE::SetAxisPositionTolerance(int axis, R tolerance) {
 
 JPM_OMEGA_CODE
 R JPM_CODE::GetAxisGoalTolerance(int axis) const {
-    return ValidAxis(axis, "GetAxisGoalTolerance") ? this->goalTolerance[axis] : R(0);
+    return ReadAxis(axis, "GetAxisGoalTolerance", [&](int i) { return this->goalTolerance[i]; });
 }
 
 JPM_OMEGA_CODE
 R JPM_CODE::GetAxisDistanceTolerance(int axis) const {
-    return ValidAxis(axis, "GetAxisDistanceTolerance") ? this->distanceTolerance[axis] : R(0);
+    return ReadAxis(axis, "GetAxisDistanceTolerance", [&](int i) { return this->distanceTolerance[i]; });
 }
 
 JPM_OMEGA_CODE
 R JPM_CODE::GetAxisPositionTolerance(int axis) const {
-    return ValidAxis(axis, "GetAxisPositionTolerance") ? this->positionTolerance[axis] : R(0);
+    return ReadAxis(axis, "GetAxisPositionTolerance", [&](int i) { return this->positionTolerance[i]; });
 }
 
 JPM_OMEGA_CODE

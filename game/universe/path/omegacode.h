@@ -92,6 +92,13 @@ public:
 protected:
     // Whether `axis` names an axis of this planner; logs "<Class>::<operation>(): ..." when not.
     bool ValidAxis(int axis, const char* operation) const;
+    // The one form of a per-axis query: `read(axis)` for a valid axis, else the logged
+    // refusal and a zero (false) answer, so no getter indexes past the axes.
+    template <class Read>
+    auto ReadAxis(int axis, const char* operation, Read read) const -> decltype(read(0)) {
+        using Result = decltype(read(0));
+        return ValidAxis(axis, operation) ? read(axis) : Result{};
+    }
     // Whether a time or rate is usable (positive and finite); logs the refusal when not.
     bool ValidPositive(R value, const char* operation, const char* what) const;
     const char* ClassName() const { return this->IsSwitched() ? "OmegaSwitched" : "Omega"; }

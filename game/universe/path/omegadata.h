@@ -76,6 +76,7 @@ struct OmegaSwitchedData : OmegaData<T, R, Map, Order, Variant> {
     }
 
     ResponseProfile<R> (&ProfilesOf(int axis))[4] { return profiles[Map::SharedProfiles ? 0 : axis]; }
+    const ResponseProfile<R> (&ProfilesOf(int axis) const)[4] { return profiles[Map::SharedProfiles ? 0 : axis]; }
 };
 
 }  // namespace JPM

@@ -46,7 +46,7 @@ void JPM_SWITCHED::RestartDistance() {
 
 JPM_OMEGA
 int JPM_SWITCHED::GetLawIndex(int axis) const {
-    return this->ValidAxis(axis, "GetLawIndex") ? this->lawIndex[axis] : 0;
+    return this->ReadAxis(axis, "GetLawIndex", [&](int i) { return this->lawIndex[i]; });
 }
 
 JPM_OMEGA
@@ -57,19 +57,19 @@ bool JPM_SWITCHED::HasAxisCommandedVelocity(int axis) const {
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisRate(int axis) const {
-    return this->ValidAxis(axis, "GetAxisRate") ? this->profiles[Map::SharedProfiles ? 0 : axis][0].rate : R(0);
+    return this->ReadAxis(axis, "GetAxisRate", [&](int i) { return this->ProfilesOf(i)[0].rate; });
 }
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisBrakeRate(int axis) const {
-    return this->ValidAxis(axis, "GetAxisBrakeRate") ? this->profiles[Map::SharedProfiles ? 0 : axis][2].rate : R(0);
+    return this->ReadAxis(axis, "GetAxisBrakeRate", [&](int i) { return this->ProfilesOf(i)[2].rate; });
 }
 
 JPM_OMEGA
 typename JPM_SWITCHED::Value JPM_SWITCHED::GetBrakeRates() const {
     Value v{};
     for (int i = 0; i < Axes; ++i)
-        Component(v, i) = this->profiles[Map::SharedProfiles ? 0 : i][2].rate;
+        Component(v, i) = this->ProfilesOf(i)[2].rate;
     return v;
 }
 
@@ -77,7 +77,7 @@ JPM_OMEGA
 R JPM_SWITCHED::GetMaxBrakeRate() const {
     R result = 0;
     for (int i = 0; i < Axes; ++i)
-        result = std::max(result, this->profiles[Map::SharedProfiles ? 0 : i][2].rate);
+        result = std::max(result, this->ProfilesOf(i)[2].rate);
     return result;
 }
 
@@ -85,7 +85,7 @@ JPM_OMEGA
 R JPM_SWITCHED::GetMinBrakeRate() const {
     R result = 100;
     for (int i = 0; i < Axes; ++i)
-        result = std::min(result, this->profiles[Map::SharedProfiles ? 0 : i][2].rate);
+        result = std::min(result, this->ProfilesOf(i)[2].rate);
     return result;
 }
 
@@ -97,17 +97,17 @@ R JPM_SWITCHED::GetAxisResponseTime(int axis, int profile) const {
         Debug::Error("OmegaSwitched::GetAxisResponseTime(): Invalid profile %d, must be 0 to 3", profile);
         return 0;
     }
-    return this->profiles[Map::SharedProfiles ? 0 : axis][profile].responseTime;
+    return this->ProfilesOf(axis)[profile].responseTime;
 }
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisLastPosition(int axis) const {
-    return this->ValidAxis(axis, "GetAxisLastPosition") ? this->axes[axis].lastPosition : R(0);
+    return this->ReadAxis(axis, "GetAxisLastPosition", [&](int i) { return this->axes[i].lastPosition; });
 }
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisTravelled(int axis) const {
-    return this->ValidAxis(axis, "GetAxisTravelled") ? this->axes[axis].distance.travelled : R(0);
+    return this->ReadAxis(axis, "GetAxisTravelled", [&](int i) { return this->axes[i].distance.travelled; });
 }
 
 JPM_OMEGA
@@ -120,12 +120,12 @@ R JPM_SWITCHED::GetAxisRemainingDistance(int axis) const {
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisStepPositionDt(int axis) const {
-    return this->ValidAxis(axis, "GetAxisStepPositionDt") ? this->axes[axis].distance.stepPositionDt : R(0);
+    return this->ReadAxis(axis, "GetAxisStepPositionDt", [&](int i) { return this->axes[i].distance.stepPositionDt; });
 }
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisStepVelocityDt(int axis) const {
-    return this->ValidAxis(axis, "GetAxisStepVelocityDt") ? this->axes[axis].distance.stepVelocityDt : R(0);
+    return this->ReadAxis(axis, "GetAxisStepVelocityDt", [&](int i) { return this->axes[i].distance.stepVelocityDt; });
 }
 
 JPM_OMEGA
@@ -146,7 +146,7 @@ bool JPM_SWITCHED::AreAllDistanceMovesActive() const {
 
 JPM_OMEGA
 bool JPM_SWITCHED::IsAxisDistanceMoveActive(int axis) const {
-    return this->ValidAxis(axis, "IsAxisDistanceMoveActive") && this->axes[axis].distance.distanceMode;
+    return this->ReadAxis(axis, "IsAxisDistanceMoveActive", [&](int i) { return this->axes[i].distance.distanceMode; });
 }
 
 JPM_OMEGA
@@ -232,7 +232,7 @@ typename JPM_SWITCHED::Value JPM_SWITCHED::GetDistanceTargets() const {
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisDistanceTarget(int axis) const {
-    return this->ValidAxis(axis, "GetAxisDistanceTarget") ? this->axes[axis].distance.distanceTarget : R(0);
+    return this->ReadAxis(axis, "GetAxisDistanceTarget", [&](int i) { return this->axes[i].distance.distanceTarget; });
 }
 
 JPM_OMEGA
@@ -253,7 +253,7 @@ typename JPM_SWITCHED::Value JPM_SWITCHED::GetMoveEndValues() const {
 
 JPM_OMEGA
 R JPM_SWITCHED::GetAxisMoveEndValue(int axis) const {
-    return this->ValidAxis(axis, "GetAxisMoveEndValue") ? this->axes[axis].distance.moveEndValue : R(0);
+    return this->ReadAxis(axis, "GetAxisMoveEndValue", [&](int i) { return this->axes[i].distance.moveEndValue; });
 }
 
 JPM_OMEGA
@@ -276,7 +276,7 @@ bool JPM_SWITCHED::IsAxisDistanceSettled(int axis) const {
 
 JPM_OMEGA
 bool JPM_SWITCHED::IsAxisGoalActive(int axis) const {
-    return this->ValidAxis(axis, "IsAxisGoalActive") && this->axes[axis].distance.goalActive;
+    return this->ReadAxis(axis, "IsAxisGoalActive", [&](int i) { return this->axes[i].distance.goalActive; });
 }
 
 JPM_OMEGA

@@ -45,20 +45,20 @@ protected:
 
 TEST_F(Modification, CodesCountAsModifiedExceptNotesAndPermitted) {
     for (int32_t code = 0; code <= 11; ++code)
-        EXPECT_EQ(GameClient::CodeCountsAsModified(code), code != 0 && code != 5 && code != 7 && code != 9) << code;
+        EXPECT_EQ(GameClient::CodeCountsAsModified(ModifiedKind(code)), code != 0 && code != 5 && code != 7 && code != 9) << code;
 }
 
 TEST_F(Modification, PermittedStaysBelowModifiedAndNeverLowersIt) {
-    EXPECT_EQ(client_.GetModificationCode(), GameClient::NotModifiedCode);
+    EXPECT_EQ(client_.GetModificationCode(), ModifiedKind::NotModified);
     client_.OnGameModified(true);
-    EXPECT_EQ(client_.GetModificationCode(), GameClient::PermittedModifications);
+    EXPECT_EQ(client_.GetModificationCode(), ModifiedKind::PermittedModifications);
     EXPECT_FALSE(client_.CountsAsModified());
 
     client_.OnGameModified(false);
     EXPECT_EQ(client_.GetModificationLevel(), GameClient::ModificationLevel::Modified);
     client_.OnGameModified(true);
     EXPECT_EQ(client_.GetModificationLevel(), GameClient::ModificationLevel::Modified);
-    EXPECT_EQ(client_.GetModificationCode(), GameClient::ModifiedGameFiles);
+    EXPECT_EQ(client_.GetModificationCode(), ModifiedKind::ModifiedGameFiles);
     EXPECT_TRUE(client_.CountsAsModified());
 }
 
@@ -83,7 +83,7 @@ TEST_F(Modification, ABrokenGuardGivesCode10AndIsReportedOncePerProcess) {
     EXPECT_TRUE(client_.VerifyModificationGuard(nullptr));
     // The guard edited: it no longer matches the level.
     Vesk::ModificationStateAccess::Flip(client_, 1);
-    EXPECT_EQ(client_.GetModificationCode(), GameClient::UnexpectedChange);
+    EXPECT_EQ(client_.GetModificationCode(), ModifiedKind::UnexpectedChange);
     EXPECT_TRUE(client_.CountsAsModified());
     // The process-wide switch may have been spent by an earlier check in this process; at
     // most one of the checks here reports.
@@ -95,7 +95,7 @@ TEST_F(Modification, ABrokenGuardGivesCode10AndIsReportedOncePerProcess) {
     }
     EXPECT_LE(reports, 1);
     client_.SealModificationGuard();
-    EXPECT_EQ(client_.GetModificationCode(), GameClient::NotModifiedCode);
+    EXPECT_EQ(client_.GetModificationCode(), ModifiedKind::NotModified);
 }
 
 // Loader threads record modifications while another thread seals the level and the game
@@ -126,7 +126,7 @@ TEST_F(Modification, ConcurrentChangesNeverLeaveTheLevelWithoutItsGuard) {
         done = true;
         checker.join();
         broken += seenBroken.load();
-        wrongCode += client.GetModificationCode() != GameClient::PermittedModifications;
+        wrongCode += client.GetModificationCode() != ModifiedKind::PermittedModifications;
     }
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(wrongCode, 0);
@@ -135,7 +135,7 @@ TEST_F(Modification, ConcurrentChangesNeverLeaveTheLevelWithoutItsGuard) {
 TEST(ModificationWithoutExtensions, GuardCannotHoldWithoutTheExtensionDatabase) {
     GameClient client;
     EXPECT_FALSE(client.VerifyModificationGuard(nullptr));
-    EXPECT_EQ(client.GetModificationCode(), GameClient::UnexpectedChange);
+    EXPECT_EQ(client.GetModificationCode(), ModifiedKind::UnexpectedChange);
 }
 
 // --- user data ------------------------------------------------------------------------

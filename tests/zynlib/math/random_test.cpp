@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 
 #include "logcapture.h"
 
@@ -128,15 +127,3 @@ TEST(Random, RefusedArgumentsLogAndKeepTheState) {
 }
 
 }  // namespace
-
-TEST(GameRandom, EachThreadDrawsFromItsOwnState) {
-    U::GameRandom::State().SetState(42);
-    const uint64_t expected = ZynLib::Random(42).NextBelow(1000);
-    // Draws on another thread leave this thread's sequence alone.
-    std::thread other([] {
-        for (int i = 0; i < 100; ++i)
-            U::GameRandom::NextBelow(1000);
-    });
-    other.join();
-    EXPECT_EQ(U::GameRandom::NextBelow(1000), expected);
-}

@@ -284,4 +284,63 @@ TEST(NumberTextTests, IntegerAndNumberTexts) {
     }
 }
 
+TEST(NumberTextTests, ReadNumberTakesWholeOrLeadingStandardNumbers) {
+    struct Case {
+        const char* text;
+        int radix;
+        bool whole;       // result without `used`
+        bool leading;     // result with `used`
+        int64_t value;    // read value when leading succeeds
+        size_t used;
+    } cases[] = {
+        {"42", 10, true, true, 42, 2},
+        {"-7", 10, true, true, -7, 2},
+        {"12x", 10, false, true, 12, 2},
+        {"1f", 16, true, true, 31, 2},
+        {"", 10, false, false, 0, 0},
+        {" 1", 10, false, false, 0, 0},
+        {"+1", 10, false, false, 0, 0},
+        {"-", 10, false, false, 0, 0},
+        {"9223372036854775808", 10, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t whole = -99;
+        EXPECT_EQ(ZynLib::ReadNumber(c.text, whole, c.radix), c.whole) << c.text;
+        int64_t leading = -99;
+        size_t used = 0;
+        EXPECT_EQ(ZynLib::ReadNumber(c.text, leading, c.radix, &used), c.leading) << c.text;
+        EXPECT_EQ(leading, c.leading ? c.value : -99) << c.text;  // untouched on failure
+        EXPECT_EQ(used, c.used) << c.text;
+    }
+    uint64_t big = 0;
+    EXPECT_TRUE(ZynLib::ReadNumber("ffffffffffffffff", big, 16));
+    EXPECT_EQ(big, UINT64_MAX);
+}
+
+TEST(NumberTextTests, LeadingReadsKeepTheLaxStoredFieldForm) {
+    struct Case {
+        const char* text;
+        int64_t value;
+        size_t end;
+        bool overflow;
+    } cases[] = {
+        {"  +12abc", 12, 5, false},
+        {"abc", 0, 0, false},
+        {"-3", -3, 2, false},
+        {"99999999999999999999", INT64_MAX, 20, true},
+    };
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        bool overflow = false;
+        EXPECT_EQ(ZynLib::ReadLeadingInt64(c.text, 10, &end, &overflow), c.value) << c.text;
+        EXPECT_EQ(size_t(end - c.text), c.end) << c.text;
+        EXPECT_EQ(overflow, c.overflow) << c.text;
+    }
+    EXPECT_EQ(ZynLib::ReadLeadingUInt64("1F]", 16), 31u);
+    EXPECT_DOUBLE_EQ(ZynLib::ReadLeadingDouble(" 2.5e1x"), 25.0);
+    bool overflow = false;
+    EXPECT_EQ(ZynLib::ReadLeadingUInt64("18446744073709551616", 10, nullptr, &overflow), UINT64_MAX);
+    EXPECT_TRUE(overflow);
+}
+
 }  // namespace

@@ -23,24 +23,6 @@ thread_local const AssetManager* t_loadingThreadOf = nullptr;
 
 namespace ZynLib {
 
-void AssetProcess::Start() {
-    if (thread_)
-        return;
-    stop_.store(0, std::memory_order_release);
-    thread_ = Thread::Create();
-    if (thread_)
-        thread_->Start(this);
-}
-
-void AssetProcess::Stop() {
-    if (!thread_)
-        return;
-    stop_.store(1, std::memory_order_release);
-    wake_.Post();
-    thread_->Wait(0);
-    thread_.reset();
-}
-
 int32_t AssetLoadThread::Run() {
     SetThreadName("Asset Enabling Process");
     t_loadingThreadOf = &manager_;

@@ -12,6 +12,7 @@
 #include "zynlib/core/semaphore.h"
 #include "zynlib/core/singleton.h"
 #include "zynlib/core/thread.h"
+#include "zynlib/core/workerthread.h"
 
 class AssetManager;
 
@@ -22,20 +23,19 @@ class AssetProcess : public Runnable {
 public:
     AssetProcess(AssetManager& manager, Semaphore& wake) : manager_(manager), wake_(wake) {}
     // Nothing while the thread runs.
-    void Start();
-    // Sets the stop byte, wakes the thread and joins it; nothing when it does not run.
-    void Stop();
-    bool IsRunning() const { return thread_ != nullptr; }
+    void Start() { worker_.Start(this); }
+    // Sets the stop word, wakes the thread and joins it; nothing when it does not run.
+    void Stop() { worker_.Stop(); }
+    bool IsRunning() const { return worker_.IsRunning(); }
 
 protected:
-    bool IsStopping() const { return stop_.load(std::memory_order_acquire) != 0; }
+    bool IsStopping() const { return worker_.IsStopping(); }
 
     AssetManager& manager_;
     Semaphore& wake_;
 
 private:
-    std::atomic<uint8_t> stop_{0};
-    Thread::Owner thread_;
+    WorkerThread worker_{wake_};
 };
 
 // "Asset Enabling Process": handles one queued load request per post of the load semaphore.

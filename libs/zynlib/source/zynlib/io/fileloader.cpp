@@ -229,20 +229,11 @@ FileIO::Loader::~Loader() {
 }
 
 void FileIO::Loader::Start() {
-    if (thread_)
-        return;
-    thread_ = Thread::Create();
-    if (thread_)
-        thread_->Start(this);
+    worker_.Start(this);
 }
 
 void FileIO::Loader::Stop() {
-    if (!thread_)
-        return;
-    stop_.store(1, std::memory_order_release);
-    wake_.Post();
-    thread_->Wait(0);
-    thread_.reset();
+    worker_.Stop();
 }
 
 void FileIO::Loader::Submit(Request* request) {
@@ -277,7 +268,7 @@ int32_t FileIO::Loader::Run() {
     SetThreadName(role_ ? "Async File Loader" : "Async File Saver");
     for (;;) {
         // At the stop, what was submitted before is still performed, so that no save is lost.
-        if (stop_.load(std::memory_order_acquire)) {
+        if (worker_.IsStopping()) {
             MutexLock lock(queueLock_);
             if (incoming_.empty())
                 break;

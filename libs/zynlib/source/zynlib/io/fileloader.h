@@ -11,6 +11,7 @@
 #include "zynlib/core/mutex.h"
 #include "zynlib/core/semaphore.h"
 #include "zynlib/core/thread.h"
+#include "zynlib/core/workerthread.h"
 
 namespace ZynLib {
 
@@ -202,9 +203,8 @@ private:
     void FinishSave(Request* request);
 
     FileIO& fileIO_;
-    Thread::Owner thread_;
     Semaphore wake_{0, 0xFFFFFFFFu};
-    std::atomic<uint32_t> stop_{0};
+    WorkerThread worker_{wake_};
     Mutex queueLock_;
     std::deque<Request*> incoming_;  // guarded by queueLock_
     std::deque<Request*> owned_;     // loader thread only

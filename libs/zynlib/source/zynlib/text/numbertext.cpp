@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -362,6 +365,56 @@ bool IsNumberText(std::string_view text) {
         }
     }
     return true;
+}
+
+template <class T>
+bool ReadNumber(std::string_view text, T& value, int radix, size_t* used) {
+    T read{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read, radix);
+    if (error != std::errc())
+        return false;
+    if (used)
+        *used = size_t(end - text.data());
+    else if (end != text.data() + text.size())
+        return false;
+    value = read;
+    return true;
+}
+
+template bool ReadNumber<int32_t>(std::string_view, int32_t&, int, size_t*);
+template bool ReadNumber<int64_t>(std::string_view, int64_t&, int, size_t*);
+template bool ReadNumber<uint64_t>(std::string_view, uint64_t&, int, size_t*);
+
+namespace {
+
+// errno is the C library's only overflow report; it is cleared first so that an earlier
+// failure elsewhere on this thread is not taken for this read's.
+template <class T, class Read>
+T ReadLeading(const char* text, const char** end, bool* overflow, Read read) {
+    char* stop = nullptr;
+    errno = 0;
+    const T value = read(text, &stop);
+    if (errno == ERANGE && overflow)
+        *overflow = true;
+    if (end)
+        *end = stop;
+    return value;
+}
+
+}  // namespace
+
+int64_t ReadLeadingInt64(const char* text, int radix, const char** end, bool* overflow) {
+    return ReadLeading<int64_t>(text, end, overflow,
+                                [radix](const char* t, char** e) { return std::strtoll(t, e, radix); });
+}
+
+uint64_t ReadLeadingUInt64(const char* text, int radix, const char** end, bool* overflow) {
+    return ReadLeading<uint64_t>(text, end, overflow,
+                                 [radix](const char* t, char** e) { return std::strtoull(t, e, radix); });
+}
+
+double ReadLeadingDouble(const char* text, const char** end, bool* overflow) {
+    return ReadLeading<double>(text, end, overflow, [](const char* t, char** e) { return std::strtod(t, e); });
 }
 
 }  // namespace ZynLib

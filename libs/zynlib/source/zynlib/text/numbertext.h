@@ -45,6 +45,25 @@ float ParseFloat(const char* text, char terminator = ';', const char** end = nul
 double ParseDouble(const char* text, char terminator = ';', const char** end = nullptr, bool* error = nullptr,
                    double defaultValue = 0.0);
 
+// Plain numbers of the standard form (no blanks, comments or "#"/"%" forms), for the
+// game's own fields that are no field list. Reads `text` in `radix` (2 to 36, no "0x");
+// with `used` null the number must fill the whole text, with it a leading number is
+// enough and `used` receives its length. False (value untouched) for a text that is no
+// number or one outside T's range.
+template <class T>
+[[nodiscard]] bool ReadNumber(std::string_view text, T& value, int radix = 10, size_t* used = nullptr);
+extern template bool ReadNumber<int32_t>(std::string_view, int32_t&, int, size_t*);
+extern template bool ReadNumber<int64_t>(std::string_view, int64_t&, int, size_t*);
+extern template bool ReadNumber<uint64_t>(std::string_view, uint64_t&, int, size_t*);
+
+// Lax leading reads of the C library's form, kept for the stored fields that have always
+// been read this way (saved games, logbooks): leading white space and a sign are taken,
+// whatever follows the number is ignored, and a text without digits reads 0 with `end`
+// at `text`. A value out of range gives the nearest limit and sets *overflow (when given).
+int64_t ReadLeadingInt64(const char* text, int radix = 10, const char** end = nullptr, bool* overflow = nullptr);
+uint64_t ReadLeadingUInt64(const char* text, int radix = 10, const char** end = nullptr, bool* overflow = nullptr);
+double ReadLeadingDouble(const char* text, const char** end = nullptr, bool* overflow = nullptr);
+
 // Precision for the automatic rule of the formatters: six significant digits below 1000,
 // otherwise every integer digit and three decimals.
 inline constexpr unsigned kAutoPrecision = ~0u;
