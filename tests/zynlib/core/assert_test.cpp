@@ -31,6 +31,7 @@ TEST(AssertDeathTest, ABrokenInvariantIsLoggedWithItsPlaceAndAborts) {
 TEST(AssertDeathTest, TheContainersAssertTheirInvariants) {
     EXPECT_EXIT(
         {
+            TestLog::EchoLogToStderr();
             SmallInts empty;
             empty.pop_back();
         },
