@@ -3,7 +3,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vesk-ccache}"
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"  # a shared machine sets fewer
 
 # configure_build DIR [cmake options...]: configures once, then builds everything.
 configure_build() {

@@ -20,6 +20,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # headless runs of the game window
     xvfb xauth
+    python3  # the layering check of CI (scripts/check-boundaries.py)
+    # habits, not gates: the code's format and its fault-finding checks
+    clang-format clang-tidy
     # fuzzing the readers (scripts/fuzz.sh): clang with libFuzzer
     clang libclang-rt-14-dev
 )

@@ -422,7 +422,8 @@ bool InputProfile::SaveFile(const char* fileName) const {
         Debug::Error("InputProfile::SaveFile(): Failed to write the input profile \"%s\"", shown.c_str());
         return false;
     }
-    files->RemoveFile(std::string(fileName) + ".xml.gz", true, 0);
+    // A stale compressed variant that stays is only shadowed by the new file.
+    (void)files->RemoveFile(std::string(fileName) + ".xml.gz", true, 0);
     return true;
 }
 

@@ -134,7 +134,7 @@ public:
     void ImportCatalogs() {
         catalogs = CatalogList::Create();
         for (const auto& [base, extension] : pending_)
-            catalogs->AddNewCatalog(base, false, "", false, extension);
+            (void)catalogs->AddNewCatalog(base, false, "", false, extension);  // the tests check what was found
         catalogs->ImportCatalogs();
     }
 

@@ -136,7 +136,8 @@ void GameClient::OpenLogFile() {
         return;
     // The name is one below the personal folder (checked where it was read).
     const ZynLib::FileIO* files = ZynLib::FileIO::Get();
-    logFile_.Open(files ? files->GetFullPath(logFileName_, true).c_str() : logFileName_.c_str());
+    // Without its file the log still reaches the console and its other listeners.
+    (void)logFile_.Open(files ? files->GetFullPath(logFileName_, true).c_str() : logFileName_.c_str());
 }
 
 int32_t GameClient::ApplyCommandLineOverrides(const std::vector<std::string>& arguments, bool& checkGpu) {

@@ -151,7 +151,7 @@ void ConfigStore::TakeDocument(ZynLib::CharXMLNode::Ptr root, const std::string&
             // unsigned is ever trusted.
             const std::string backup = fileName + "_invalid." + extension;
             ZynLib::FileIO* fileIO = ZynLib::FileIO::Get();
-            fileIO->RemoveFile(backup, true, 0);
+            (void)fileIO->RemoveFile(backup, true, 0);  // a failure shows in the rename below
             if (!fileIO->RenameFile(fileName + "." + extension, backup, true, 0))
                 Debug::Error("ConfigStore::Load(): Could not rename '%s.%s' to '%s'", fileName.c_str(),
                              extension.c_str(), backup.c_str());

@@ -27,5 +27,6 @@ ZynLib::FileInfo PersonalXMLFile::Find(std::string_view name, const char* owner)
 
 void PersonalXMLFile::RemoveStaleVariant(std::string_view name) {
     if (const ZynLib::FileIO* fileIO = ZynLib::FileIO::Get())
-        fileIO->RemoveFile(std::string(name) + "." + std::string(kCompressed), true, 0);
+        // A stale variant that stays is only shadowed by the file just written.
+        (void)fileIO->RemoveFile(std::string(name) + "." + std::string(kCompressed), true, 0);
 }

@@ -100,7 +100,7 @@ bool SavegameWriter::Write(const std::string& saveName, const SavegameInfo& info
         }
         // Without the worker pool the text is produced on this thread; both give the same file.
         if (settings.asyncWriting)
-            doc.StartAsyncWrite();
+            (void)doc.StartAsyncWrite();  // not started: this thread writes it
         ReachStep(Step::Opened);
         written = WriteSections(doc, info, sections, keys);
         // The end closes the file either way; an abandoned document is never put in place.

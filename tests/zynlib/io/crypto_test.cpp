@@ -277,11 +277,11 @@ TEST_F(CryptoTest, ManagerWithoutKeysFailsEachStepWithItsMessage) {
 TEST_F(CryptoTest, NextSigningOverwritesTheReturnedText) {
     auto manager = MakeSigner();
     ASSERT_TRUE(manager->SignDataChunkInit());
-    manager->SignDataChunkUpdate("one", 3);
+    ASSERT_TRUE(manager->SignDataChunkUpdate("one", 3));
     const char* first = manager->SignDataChunkFinish();
     const std::string firstText = first;
     ASSERT_TRUE(manager->SignDataChunkInit());
-    manager->SignDataChunkUpdate("two", 3);
+    ASSERT_TRUE(manager->SignDataChunkUpdate("two", 3));
     const char* second = manager->SignDataChunkFinish();
     EXPECT_EQ(first, second);
     EXPECT_NE(firstText, second);

@@ -364,7 +364,7 @@ TEST(FileLoader, ReleasedLoadsAreDroppedButReleasedSavesAreWritten) {
     save.Release();
     FileIO::RequestInfo other = Read("also-missing.txt");
     FileIO::LoadFile(wake, other);
-    FileIO::WaitForResult(wake);
+    (void)FileIO::WaitForResult(wake);  // only the wake-up matters, not the missing file's result
     EXPECT_EQ(ReadFile(tree.Personal() + "kept.txt"), "kept");
     EXPECT_FALSE(capture.Heard("never-read.txt"));
     EXPECT_TRUE(capture.Heard("also-missing.txt"));

@@ -263,7 +263,7 @@ TEST_F(SaveGameXMLTest, DocumentWhoseWriterFailedKeepsTheOldFile) {
         }
         XMLNode info(U::SaveXMLFormat::FormatFlags, Key("info"));
         info.AddChild(0);   // no name: the element cannot be written
-        doc.WriteTree(info);
+        (void)doc.WriteTree(info);  // queued when async: the end of the stream reports it
         EXPECT_FALSE(U::EndSaveGameStream(doc)) << async;
         std::ifstream in(personal_ + "save/kept.xml", std::ios::binary);
         std::stringstream text;

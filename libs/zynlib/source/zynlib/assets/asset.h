@@ -97,7 +97,7 @@ public:
     // owned by the manager and freed after the call. Runs under the slot's lock, on the
     // loading thread or on a caller that loads for itself. False: the asset is deleted
     // unloaded, and the next request tries again.
-    virtual bool Init(const void* data, uint64_t size, uint32_t slotFlags) = 0;
+    [[nodiscard]] virtual bool Init(const void* data, uint64_t size, uint32_t slotFlags) = 0;
     // Frees what Init built; the manager deletes the asset right after.
     virtual void Unload() = 0;
     // Whether the data made after Init (mesh sources: their meshes) is ready. Asked by the
@@ -113,7 +113,7 @@ public:
     // folder), reads it and waits. True when a file was found, whatever the read gave;
     // `data` then holds the bytes (null after a failed read) and the caller owns it
     // (SMem::Free). OnLoadCompleted hears the result first.
-    virtual bool LoadFile(const std::string& name, bool personal, void*& data, uint64_t& size);
+    [[nodiscard]] virtual bool LoadFile(const std::string& name, bool personal, void*& data, uint64_t& size);
     // Space-separated file extensions the lookup tries, in order ("wav xwma ogg").
     virtual const char* GetFileExtensions() const = 0;
     // The read's result code (a FileIO result), before Init. The base logs codes above 1.

@@ -255,7 +255,8 @@ Asset* AssetManager::GetAssetIntern(AssetID id, bool wait, uint32_t flags) {
         return slot->asset.load(std::memory_order_acquire);
     }
     if (!wait) {
-        QueueRequest(id, (flags & ~SyncRequest) | AsyncQueued);
+        // Not queued is logged by QueueRequest where it is a fault; the caller gets null either way.
+        (void)QueueRequest(id, (flags & ~SyncRequest) | AsyncQueued);
         return nullptr;
     }
     // The loading thread cannot wait for itself (an asset asking for another while it

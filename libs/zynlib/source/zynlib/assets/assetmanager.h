@@ -159,7 +159,7 @@ public:
     // Waits in 1 ms steps while the queue is full. False when not queued: an unknown id, a
     // SyncRequest while the loading thread does not run, anything after StopLoadThread,
     // or a full queue met by the loading thread itself, which cannot wait for itself.
-    bool QueueRequest(ZynLib::AssetID id, uint32_t flags);
+    [[nodiscard]] bool QueueRequest(ZynLib::AssetID id, uint32_t flags);
     // Handles one request on the calling thread, under the slot's lock: makes, reads and
     // builds the asset unless the slot holds one or its file was found missing recently.
     void ProcessRequest(const Request& request);

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "zynlib/core/assert.h"
 #include "zynlib/core/smem.h"
 
 // Ordered associative containers whose red-black tree nodes come from a pool owned by the
@@ -66,8 +67,10 @@ inline TreeLinks* TreeNext(TreeLinks* x) noexcept {
 
 // In-order predecessor; from the header (end) it is the largest element, which must exist.
 inline TreeLinks* TreePrev(TreeLinks* x) noexcept {
-    if (IsHeader(x))
+    if (IsHeader(x)) {
+        ZYN_ASSERT(x->left != nullptr, "PoolMap::operator--(): stepped back from the end of an empty tree");
         return TreeMaximum(x->left);
+    }
     if (x->left)
         return TreeMaximum(x->left);
     TreeLinks* p = x->parent;

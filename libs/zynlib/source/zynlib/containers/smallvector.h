@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "zynlib/core/assert.h"
 #include "zynlib/core/smem.h"
 
 namespace ZynLib {
@@ -50,11 +51,26 @@ public:
     iterator end() { return data() + count_; }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + count_; }
-    T& operator[](size_t index) { return data()[index]; }
-    const T& operator[](size_t index) const { return data()[index]; }
-    T& front() { return data()[0]; }
-    T& back() { return data()[count_ - 1]; }
-    const T& back() const { return data()[count_ - 1]; }
+    T& operator[](size_t index) {
+        ZYN_ASSERT(index < count_, "SmallVector::operator[](): index past the end");
+        return data()[index];
+    }
+    const T& operator[](size_t index) const {
+        ZYN_ASSERT(index < count_, "SmallVector::operator[](): index past the end");
+        return data()[index];
+    }
+    T& front() {
+        ZYN_ASSERT(count_ != 0, "SmallVector::front(): empty vector");
+        return data()[0];
+    }
+    T& back() {
+        ZYN_ASSERT(count_ != 0, "SmallVector::back(): empty vector");
+        return data()[count_ - 1];
+    }
+    const T& back() const {
+        ZYN_ASSERT(count_ != 0, "SmallVector::back(): empty vector");
+        return data()[count_ - 1];
+    }
 
     // Arguments may refer to an element of this vector: the new element is built before
     // the old ones move.
@@ -72,6 +88,7 @@ public:
     void push_back(T&& value) { emplace_back(std::move(value)); }
 
     void pop_back() {
+        ZYN_ASSERT(count_ != 0, "SmallVector::pop_back(): empty vector");
         --count_;
         std::destroy_at(data() + count_);
     }
@@ -87,6 +104,7 @@ public:
     // Inserts at `index` (at most size()), moving the later elements up one place.
     template <typename... Args>
     T& emplace(size_t index, Args&&... args) {
+        ZYN_ASSERT(index <= count_, "SmallVector::emplace(): index past the end");
         if (count_ == capacity_)
             return *EmplaceGrown(index, std::forward<Args>(args)...);
         T* items = data();
@@ -140,6 +158,7 @@ public:
     // the k elements of the gap already. The buffer is left empty and old heap storage is
     // freed (inline places never are). The count is the caller's to set.
     void Relocate(Buffer& buffer, size_t a, size_t k, size_t b) {
+        ZYN_ASSERT(a + k + b <= buffer.capacity, "SmallVector::Relocate(): buffer too small");
         T* old = data();
         for (size_t i = 0; i < a; ++i) {
             std::construct_at(buffer.storage + i, std::move(old[i]));

@@ -54,7 +54,7 @@ public:
     ~FileDebugListener() override;
     // Closes any open file, opens `path`, writes the start line and registers with the
     // logger. When the file cannot be opened it logs why and stays unregistered.
-    bool Open(const char* path);
+    [[nodiscard]] bool Open(const char* path);
     // Unregisters and closes the file when one is open.
     void Close();
     bool IsOpen() const { return file_ != nullptr; }

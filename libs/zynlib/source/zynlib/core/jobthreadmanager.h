@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "zynlib/core/assert.h"
 #include "zynlib/core/mutex.h"
 #include "zynlib/core/semaphore.h"
 #include "zynlib/core/thread.h"
@@ -124,10 +125,12 @@ private:
         bool Empty() const { return size_ == 0; }
         uint32_t Size() const { return size_; }
         void PushBack(uint32_t id) {
+            ZYN_ASSERT(size_ < MAXJOBS, "IdRing::PushBack(): a job id sits in two rings");
             ids_[(head_ + size_) & (MAXJOBS - 1)] = id;
             ++size_;
         }
         uint32_t PopFront() {
+            ZYN_ASSERT(size_ != 0, "IdRing::PopFront(): empty ring");
             const uint32_t id = ids_[head_];
             head_ = (head_ + 1) & (MAXJOBS - 1);
             --size_;

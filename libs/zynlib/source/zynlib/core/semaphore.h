@@ -23,12 +23,12 @@ public:
     // Blocks until a unit is available and takes it.
     void Wait();
     // True when a unit was taken before the deadline; 0 ms on an empty semaphore fails at once.
-    bool TimedWait(uint32_t milliseconds);
+    [[nodiscard]] bool TimedWait(uint32_t milliseconds);
     // Units available now (for diagnostics and tests; stale as soon as it returns).
     uint32_t GetCount() const { return count_.load(std::memory_order_relaxed); }
 
 private:
-    bool TryTake();
+    [[nodiscard]] bool TryTake();
 
     pthread_mutex_t Mutex;
     pthread_cond_t Cond;

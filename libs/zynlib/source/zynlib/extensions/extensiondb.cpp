@@ -492,9 +492,10 @@ void ExtensionDB::ScanFolders(uint32_t gameVersion) {
         // "subst_" catalogs replace base-game files under their own paths; "ext_" catalogs
         // add files below the extension's folder.
         catalogs->AddNewCatalogs(folder, record.personal, "subst_", "", false, extension, gameVersion);
-        catalogs->AddNewCatalog(folder + "subst_" + versionTag, record.personal, "", false, extension);
+        // The versioned catalogs are optional: most extensions ship none.
+        (void)catalogs->AddNewCatalog(folder + "subst_" + versionTag, record.personal, "", false, extension);
         catalogs->AddNewCatalogs(folder, record.personal, "ext_", folder, record.personal, extension, gameVersion);
-        catalogs->AddNewCatalog(folder + "ext_" + versionTag, record.personal, folder, record.personal, extension);
+        (void)catalogs->AddNewCatalog(folder + "ext_" + versionTag, record.personal, folder, record.personal, extension);
     }
 }
 

@@ -223,7 +223,7 @@ private:
 
     std::string GetText(uint32_t page, uint32_t id) const;
     // One pass over the records; true when it recorded an error (the caller starts again).
-    bool CheckDependencies(uint32_t gameVersion);
+    [[nodiscard]] bool CheckDependencies(uint32_t gameVersion);
     void ComputeLoadOrder();
     void ApplyUserSettings();
 

@@ -175,8 +175,9 @@ void CatalogList::AddNewCatalogs(std::string_view folder, bool inPersonalFolder,
         }
         // The disk lists in no useful order; a later version must override an earlier one.
         std::sort(diffs.begin(), diffs.end());
+        // A diff that cannot be added is logged by AddNewCatalog; the others still apply.
         for (const auto& [version, name] : diffs)
-            AddNewCatalog(folderPart + name, inPersonalFolder, entryPrefix, personalEntries, extensionIndex);
+            (void)AddNewCatalog(folderPart + name, inPersonalFolder, entryPrefix, personalEntries, extensionIndex);
     }
 }
 

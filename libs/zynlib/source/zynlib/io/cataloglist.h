@@ -59,7 +59,7 @@ public:
     // A base-game catalog (extensionIndex 0) without its "_sig" catalog is added with a
     // logged error; extensions' catalogs need none. The prefix goes in front of every entry
     // name as it is (apart from case and separators), so a folder prefix ends in a backslash.
-    bool AddNewCatalog(std::string_view base, bool inPersonalFolder, std::string_view prefix, bool personalEntries,
+    [[nodiscard]] bool AddNewCatalog(std::string_view base, bool inPersonalFolder, std::string_view prefix, bool personalEntries,
                        int32_t extensionIndex);
 
     // Adds folder\<namePrefix>01, 02, ... up to the first number that is missing. With

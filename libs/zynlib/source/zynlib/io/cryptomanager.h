@@ -41,7 +41,7 @@ public:
     const char* SetPublicKey(const char* pem, size_t length);
     // Replaces the private key with a PEM RSA key, encrypted ones opened with the pass
     // phrase (read through PemPassphraseCallback, never copied out). False when it does not decode.
-    bool SetPrivateKey(const char* pem, size_t length, CryptoString* passPhrase);
+    [[nodiscard]] bool SetPrivateKey(const char* pem, size_t length, CryptoString* passPhrase);
     // Takes ownership of the symmetric key of DecryptData (32 bytes of text).
     void SetPayloadKey(std::unique_ptr<CryptoString> key);
     const CryptoString* GetPayloadKey() const { return payloadKey_.get(); }
@@ -53,20 +53,20 @@ public:
 
     // Streamed signing: Init, any number of Updates, Finish. Failures are logged; a failed
     // Update drops the running digest.
-    bool SignDataChunkInit();
-    bool SignDataChunkUpdate(const void* data, size_t length);
+    [[nodiscard]] bool SignDataChunkInit();
+    [[nodiscard]] bool SignDataChunkUpdate(const void* data, size_t length);
     // The Base64 signature, valid until the next signing with this manager; null on failure.
     const char* SignDataChunkFinish();
 
     // True only when the raw signature matches the data. A mismatch is not logged.
-    bool VerifyData(const void* data, size_t length, const unsigned char* signature, size_t signatureLength) const;
+    [[nodiscard]] bool VerifyData(const void* data, size_t length, const unsigned char* signature, size_t signatureLength) const;
     // 1 when the Base64 signature matches, 0 otherwise. The text must have the Base64
     // length of the key's signature (1368 characters for the game's 8192-bit keys).
     int VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength) const;
     // Checks the last "<signature>...</signature>" element of a text against the rest of
     // the text: 1 matches, 0 does not (or bad length or encoding), -2 no data or no
     // complete element, -3 the element is empty.
-    int VerifySignatureElement(const char* text, size_t length) const;
+    [[nodiscard]] int VerifySignatureElement(const char* text, size_t length) const;
 
     // Base64 length of a signature made or checked with this manager's key.
     size_t SignatureTextLength() const;
@@ -85,7 +85,7 @@ private:
     void ReportNotReady(const char* operation) const;
     void DropSigningContext();
     // The signed bytes may come in pieces (a document around its signature element).
-    bool VerifyPieces(const std::string_view* pieces, size_t count, const unsigned char* signature,
+    [[nodiscard]] bool VerifyPieces(const std::string_view* pieces, size_t count, const unsigned char* signature,
                       size_t signatureLength) const;
     int VerifyBase64Pieces(const std::string_view* pieces, size_t count, const char* text, size_t textLength) const;
 

@@ -255,9 +255,10 @@ FileInfo::FileInfo(std::string_view fileName, bool isPersonal, bool rememberMiss
     : name(fileName), personal(isPersonal) {
     const FileIO* fileIO = FileIO::Get();
     const bool preferLoose = fileIO && fileIO->PrefersLooseFiles();
-    FileIO::ProbeFile(*this, name, personal, !preferLoose, rememberMissing);
+    // ProbeFile's answer is also in `found`, which the constructor reads.
+    (void)FileIO::ProbeFile(*this, name, personal, !preferLoose, rememberMissing);
     if (!found) {
-        FileIO::ProbeFile(*this, name, personal, preferLoose, rememberMissing);
+        (void)FileIO::ProbeFile(*this, name, personal, preferLoose, rememberMissing);
         if (!found)
             return;
     }

@@ -144,7 +144,7 @@ public:
     // Looks up one exact name in the catalogs or on disk and fills `info`. True when
     // anything of that name exists (also a directory); info.found tells whether it is a file.
     // A game file found missing with rememberMissing is not asked of the disk again.
-    static bool ProbeFile(FileInfo& info, std::string_view name, bool personal, bool inCatalogs, bool rememberMissing);
+    [[nodiscard]] static bool ProbeFile(FileInfo& info, std::string_view name, bool personal, bool inCatalogs, bool rememberMissing);
     // Tries the name with each allowed extension (space-separated, in order) and with the
     // language suffix "-l%03d" before the plain name, in the catalogs and on disk. Language 0
     // of a game file means the file layer's language. Never logs.
@@ -172,21 +172,21 @@ public:
     // When out is given, the data buffer is handed over to it once (see ResultData).
     static uint32_t PollResult(RequestPtr& handle, ResultData* out = nullptr);
     // As PollResult, but blocks until the request has completed.
-    static uint32_t WaitForResult(RequestPtr& handle, ResultData* out = nullptr);
+    [[nodiscard]] static uint32_t WaitForResult(RequestPtr& handle, ResultData* out = nullptr);
 
     // --- file operations (paths relative to the root that `personal` chooses) ---
 
     // Transient refusals (EPERM, EACCES, EBUSY) are retried every 50 ms within the budget.
-    bool RenameFile(std::string_view oldName, std::string_view newName, bool personal, uint32_t retryBudgetMs) const;
+    [[nodiscard]] bool RenameFile(std::string_view oldName, std::string_view newName, bool personal, uint32_t retryBudgetMs) const;
     // A missing file counts as removed.
-    bool RemoveFile(std::string_view name, bool personal, uint32_t retryBudgetMs) const;
+    [[nodiscard]] bool RemoveFile(std::string_view name, bool personal, uint32_t retryBudgetMs) const;
     // Creates the last level only (mode 0700); an existing directory is success.
-    bool MakeDir(std::string_view name, bool personal) const;
+    [[nodiscard]] bool MakeDir(std::string_view name, bool personal) const;
     // fopen with "ab", "a", "wb" or "w"; EACCES is retried within the budget. Null on failure.
     FILE* FOpenForWriting(std::string_view name, bool append, bool binary, bool personal, uint32_t retryBudgetMs) const;
     // Removes the directory, with its subdirectories and (with removeFiles) its files.
     // A missing directory is success.
-    bool RemoveDir(std::string_view name, bool personal, bool removeFiles, uint32_t retryBudgetMs) const;
+    [[nodiscard]] bool RemoveDir(std::string_view name, bool personal, bool removeFiles, uint32_t retryBudgetMs) const;
 
     ~FileIO();
 

@@ -97,7 +97,7 @@ struct Box {
     std::string ToString() const;
     // Reads the ToString form back (to its six decimals); the radius is recomputed rather
     // than trusted. A malformed text is logged and gives the zero box and false.
-    static bool FromString(std::string_view text, Box& result);
+    [[nodiscard]] static bool FromString(std::string_view text, Box& result);
 };
 
 }  // namespace Math

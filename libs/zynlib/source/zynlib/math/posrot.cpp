@@ -28,7 +28,8 @@ bool ReadPosRotText(DebugTextReader& reader, PosRot& result) {
         !reader.Vector(right) || !reader.Literal("))"))
         return false;
     // Through Set, so six-decimal axes come back as unit vectors and degenerate ones are caught.
-    result.Set(Matrix44::FromRows(right, up, forward, position));
+    // A failure is logged and leaves the identity.
+    (void)result.Set(Matrix44::FromRows(right, up, forward, position));
     return true;
 }
 
@@ -74,7 +75,7 @@ bool PosRot::Set(const Matrix44& matrix) {
 
 PosRot PosRot::FromMatrix(const Matrix44& matrix) {
     PosRot result;
-    result.Set(matrix);
+    (void)result.Set(matrix);  // a failure is logged, the result the identity
     return result;
 }
 

@@ -108,7 +108,7 @@ struct PosRot {
     // but shear stays (the axes are not made orthogonal). A row shorter than 1e-4, and a
     // matrix with a non-finite axis length or translation, cannot be decomposed: the
     // result is the identity with position 0, the matrix is logged, and false returned.
-    bool Set(const Matrix44& matrix);
+    [[nodiscard]] bool Set(const Matrix44& matrix);
     static PosRot FromMatrix(const Matrix44& matrix);
 
     // Rows right, up, forward and (position x, y, z, 1).
@@ -123,7 +123,7 @@ struct PosRot {
     // Reads the ToString form back, to the six decimals it keeps. The axes go through Set,
     // so they come back as unit vectors and a degenerate one gives Set's identity and
     // message. A malformed text is logged and gives the identity and false.
-    static bool FromString(std::string_view text, PosRot& result);
+    [[nodiscard]] static bool FromString(std::string_view text, PosRot& result);
 };
 
 // A circle around a position-rotation: in the plane of right and forward when horizontal,
@@ -140,7 +140,7 @@ struct Circle {
     std::string ToString() const;
     // Reads the ToString form back; a malformed text is logged and gives a zero-radius
     // vertical circle at the identity and false.
-    static bool FromString(std::string_view text, Circle& result);
+    [[nodiscard]] static bool FromString(std::string_view text, Circle& result);
 };
 
 struct Velocity {
@@ -150,7 +150,7 @@ struct Velocity {
     // "Linear(x y z) Angular(x y z)".
     std::string ToString() const;
     // Reads the ToString form back; a malformed text is logged and gives zero and false.
-    static bool FromString(std::string_view text, Velocity& result);
+    [[nodiscard]] static bool FromString(std::string_view text, Velocity& result);
 };
 
 // Reads the debug text forms back: literal pieces and "%f" numbers in order, nothing
@@ -159,11 +159,11 @@ class DebugTextReader {
 public:
     explicit DebugTextReader(std::string_view text) : text_(text) {}
 
-    bool Literal(std::string_view piece);
+    [[nodiscard]] bool Literal(std::string_view piece);
     // A number as "%f" writes it, "inf" and "nan" included.
-    bool Number(float& value);
+    [[nodiscard]] bool Number(float& value);
     // "%f %f %f" into x, y, z; w is left alone.
-    bool Vector(Vector3& value);
+    [[nodiscard]] bool Vector(Vector3& value);
     bool AtEnd() const { return text_.empty(); }
 
 private:

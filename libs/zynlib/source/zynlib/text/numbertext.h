@@ -85,7 +85,7 @@ public:
 
     // The next field as a view into the text; false when there is none. Without skipEmpty,
     // "a;;b;" gives "a", "", "b", "" and then false; with it "a", "b" and then false.
-    bool Next(std::string_view& token);
+    [[nodiscard]] bool Next(std::string_view& token);
 
     // Byte index where the next field starts (past the end once exhausted).
     size_t GetPosition() const { return position_; }

@@ -79,7 +79,7 @@ public:
     // With `sign`, the document must hold an empty "signature" element, which the XML
     // manager's signer fills. The file is written under a temporary name and renamed into
     // place, so a failed write leaves the old file as it was. True when every step succeeded.
-    static bool Save(const CharXMLNode& root, const char* fileName, bool personal, bool indent, bool sign);
+    [[nodiscard]] static bool Save(const CharXMLNode& root, const char* fileName, bool personal, bool indent, bool sign);
 
 private:
     CharXMLNode::Ptr root_;

@@ -39,10 +39,10 @@ inline constexpr SaveGameSection SaveGameSections[] = {
 // Opens `fileName` + ".xml.gz" (compressed) or ".xml" for writing as a signed saved game and
 // writes the start tag of the root "savegame". The sections follow with WriteTree, in the
 // order of SaveGameSections. False (logged) when the file cannot be opened or written.
-bool StartSaveGameStream(SaveXMLDoc& doc, const char* fileName, bool personal, bool compressed, bool indent);
+[[nodiscard]] bool StartSaveGameStream(SaveXMLDoc& doc, const char* fileName, bool personal, bool compressed, bool indent);
 // Writes the empty "signature" element that the signing output fills in and the root's end
 // tag, then finishes and closes the file. True only when every step, signing included,
 // succeeded; otherwise the file is not to be used.
-bool EndSaveGameStream(SaveXMLDoc& doc);
+[[nodiscard]] bool EndSaveGameStream(SaveXMLDoc& doc);
 
 }  // namespace U

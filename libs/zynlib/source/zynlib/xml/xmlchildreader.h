@@ -24,9 +24,9 @@ public:
     // after the root's end tag, once the rest of the file was read and found sound. False
     // when the document is broken (the error text then says so, in the words of a failed
     // Load), and from then on.
-    bool Next(XMLNode::Ptr& child);
+    [[nodiscard]] bool Next(XMLNode::Ptr& child);
     // Reads the children and text of the child that Next gave last. False as Next.
-    bool ReadContent(XMLNode& child);
+    [[nodiscard]] bool ReadContent(XMLNode& child);
     // Gives a child back; a reader that reads ahead reuses its nodes.
     void Release(XMLNode::Ptr child);
 

@@ -64,7 +64,7 @@ public:
               bool loaderMode = false, uint64_t maxSize = 0, bool markedExtensionsOnly = false, bool validate = false,
               bool preferGz = false, bool mergeFiles = false, bool readAhead = false, bool withVentureExtension = true);
     // Builds the tree from XML text in memory; false (with the error text) when it fails.
-    bool LoadFromMemory(const char* text, int32_t length);
+    [[nodiscard]] bool LoadFromMemory(const char* text, int32_t length);
 
     // Reads the content of `node`, made by the document's reader, into the node.
     void ReadTree(ZynLib::XMLNode& node);
@@ -74,7 +74,7 @@ public:
     // only. The root gets the schema attributes. With skipWhenEmpty, a node without
     // attributes, children and text is skipped (true, untouched). False when there is no
     // writer or writing failed; the node is then unchanged.
-    bool WriteTree(ZynLib::XMLNode& node, bool skipWhenEmpty = false);
+    [[nodiscard]] bool WriteTree(ZynLib::XMLNode& node, bool skipWhenEmpty = false);
 
     // Replaces the root by a new node of the format with the key id.
     ZynLib::XMLNode& InitRoot(int32_t keyId);
@@ -82,18 +82,18 @@ public:
     // content follows piece by piece with WriteTree, and WriteTree on the node itself writes
     // the end tag. The node's own attributes, text and children are not written. False
     // without a writer or when writing failed.
-    bool StartStreamed(ZynLib::XMLNode& node);
+    [[nodiscard]] bool StartStreamed(ZynLib::XMLNode& node);
     // Replaces the root by a new node with the key id and starts it streamed.
-    bool StartStreamedRoot(int32_t keyId) { return StartStreamed(InitRoot(keyId)); }
+    [[nodiscard]] bool StartStreamedRoot(int32_t keyId) { return StartStreamed(InitRoot(keyId)); }
 
     // Writes through `writer` (owned from now on) with the format's writer; comments are
     // written when the document keeps them. False when the XML declaration failed.
-    bool StartWriting(xmlTextWriterPtr writer, bool indent);
+    [[nodiscard]] bool StartWriting(xmlTextWriterPtr writer, bool indent);
     // Opens the masked file name for writing (compression and signing as the name says).
     // False (logged) when it cannot be opened.
-    bool StartWritingFile(const std::string& maskedName, bool indent);
+    [[nodiscard]] bool StartWritingFile(const std::string& maskedName, bool indent);
     // Lets a writer job do the writing from now on (when the job pool exists).
-    bool StartAsyncWrite();
+    [[nodiscard]] bool StartAsyncWrite();
     // Ends the document, closes the output and drops the writer. True when every write,
     // and the closing of the output, succeeded.
     bool FinishWriting();

@@ -109,7 +109,7 @@ public:
     // Checks the signature element of a file of the personal folder (".xml" or ".xml.gz",
     // the compressed one first when preferGz): 1 matches, 0 does not, -1 the file could not
     // be read, -2 no data or no complete element, -3 empty element, -4 no crypto manager.
-    int VerifyEmbeddedSignature(const char* fileName, bool preferGz);
+    [[nodiscard]] int VerifyEmbeddedSignature(const char* fileName, bool preferGz);
 
     // Builds a masked name: "personal:///" or "file:///", the escaped path ("\" turned into
     // "/" in the caller's string too), "?ext=" and the escaped list, then the options that
@@ -181,10 +181,10 @@ public:
     static void FreeDocument(xmlDoc* doc) { xmlFreeDoc(doc); }
 
     // Validation against the document's own DTD.
-    bool ValidateAgainstDTD(xmlDoc* doc);
+    [[nodiscard]] bool ValidateAgainstDTD(xmlDoc* doc);
     // Validation against an XSD schema: inline text when it begins with "<", else the name
     // of a game-folder ".xsd" file (without extension), parsed once and kept for the run.
-    bool ValidateAgainstSchema(xmlDoc* doc, const char* schema);
+    [[nodiscard]] bool ValidateAgainstSchema(xmlDoc* doc, const char* schema);
 
     // libxml2's input callbacks for masked names; public for the tests and the fuzzers.
     static int MatchCallback(const char* name);
@@ -212,8 +212,8 @@ private:
         xmlDocPtr doc = nullptr;         // the schema's document, kept as long as the schema
     };
 
-    bool ValidateLoaded(xmlDoc* doc, const std::string& path, bool personal, const char* schema, bool validate);
-    bool ValidateAgainstAutoDetectedSchema(xmlDoc* doc, const std::string& path);
+    [[nodiscard]] bool ValidateLoaded(xmlDoc* doc, const std::string& path, bool personal, const char* schema, bool validate);
+    [[nodiscard]] bool ValidateAgainstAutoDetectedSchema(xmlDoc* doc, const std::string& path);
 
     bool initialised_ = false;
     bool validationEnabled_ = false;
@@ -230,7 +230,7 @@ namespace ZynLib {
 // Passes written bytes to the file and, for signed output, to the signature; the bytes
 // from the "<signature/>" placeholder on are held back until close. False when a write
 // or the signature failed.
-bool XMLOutputWriteCallback(XMLManager::OutputContext* context, const char* bytes, size_t length);
+[[nodiscard]] bool XMLOutputWriteCallback(XMLManager::OutputContext* context, const char* bytes, size_t length);
 // Completes a signed output: the placeholder becomes "<signature>...</signature>" and the
 // held-back bytes are written. Failures mark the output failed.
 void XMLOutputCloseCallback(XMLManager::OutputContext* context);

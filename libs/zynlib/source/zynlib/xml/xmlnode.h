@@ -303,7 +303,7 @@ public:
     // reader; a read failure sets flag bit 7 on the node being filled.
     static void ReadTree(XMLNode& node, Document& doc) { doc.ReadTree(node); }
     // Writes `node` through the document's writer and empties it; see XMLDocCore::WriteTree.
-    static bool WriteTree(XMLNode& node, Document& doc, bool skipWhenEmpty = false) {
+    [[nodiscard]] static bool WriteTree(XMLNode& node, Document& doc, bool skipWhenEmpty = false) {
         return doc.WriteTree(node, skipWhenEmpty);
     }
     // Fills `node` and its subtree from a parsed libxml2 element (or comment) of the

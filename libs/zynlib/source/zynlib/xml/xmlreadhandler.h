@@ -71,7 +71,7 @@ public:
     // key id and attributes, or a kept comment (8). `reuse` is filled instead of a new node
     // when given (it keeps flag bits 0 and 1 only). Always true; `out` is null when the node
     // was discarded (read failure or another node type).
-    virtual bool CreateNode(NodePtr& out, NodePtr reuse, int nodeType, int depth);
+    [[nodiscard]] virtual bool CreateNode(NodePtr& out, NodePtr reuse, int nodeType, int depth);
     // Gives a node and its subtree back into this reader's pool (see XMLNode::Release), up
     // to the pool limit; the rest is destroyed.
     virtual void ReleaseNode(NodePtr node);
@@ -90,12 +90,12 @@ public:
     // element, comment or CDATA section ends a run, so an element keeps its last run. With
     // stopAfterText a piece of text ends the call (*text then holds the run so far). False on a parse error (libxml2 has logged it),
     // and from then on. While reading ahead it takes the node from the queue.
-    bool ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth, int* outDepth = nullptr,
+    [[nodiscard]] bool ReadNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth, int* outDepth = nullptr,
                   bool stopAfterText = false);
     // ReadNode for a handler that reads ahead: the same answers, taken from the queue.
     // Waits while the job is behind. A failed read-ahead stops the job and answers false
     // from then on. On a handler that does not read ahead it is ReadNode.
-    bool ReadQueuedNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth,
+    [[nodiscard]] bool ReadQueuedNode(NodePtr& out, NodePtr reuse, XMLText* text, int depth,
                         int* outDepth = nullptr, bool stopAfterText = false);
     // Reads the whole content of `node` (created by CreateNode) into its children and text,
     // through ReadQueuedNode when reading ahead. A read failure sets flag bit 7 on the node
@@ -105,7 +105,7 @@ public:
     // Skips what is left of the element of `node` (made by CreateNode, its content not read)
     // up to and including its end tag, building no nodes, so that the next read at its depth
     // gives its next sibling. False on a parse error, as ReadNode.
-    bool SkipElement(const XMLNode& node);
+    [[nodiscard]] bool SkipElement(const XMLNode& node);
 
     // From now on a job on the job pool reads ahead; nodes come from its queue. Does nothing
     // without a text reader or when already started; without a job pool the handler keeps
@@ -159,13 +159,13 @@ private:
 
     static void ReadAheadJob(void* data, void* scratch);
     void RunReadAhead();
-    bool Push(QueueEntry&& entry, NodePtr& spare);
+    [[nodiscard]] bool Push(QueueEntry&& entry, NodePtr& spare);
     QueueEntry* Front();
     void StopReadAhead();
     NodePtr TakePooledNode();
     // Adds the reader's current node to `run` when it is character data (text, blanks or an
     // entity reference, expanded); false for any other node, which the caller lets end the run.
-    bool ReadTextPiece(TextRun& run, int type, int depth);
+    [[nodiscard]] bool ReadTextPiece(TextRun& run, int type, int depth);
     static void CloseRun(TextRun& run);
     uint32_t LineOf(const xmlNode* node) const;
     int32_t LookupName(const xmlChar* name);

@@ -259,8 +259,10 @@ void XMLWriteHandlerBase::RunWriterJob() {
         }
         if (entry.finish)
             break;
-        if (!failed_)
-            Execute(entry);
+        // A command that fails without a writer error (a missing node) still leaves the
+        // document incomplete: the writer must report it as failed.
+        if (!failed_ && !Execute(entry))
+            failed_ = true;
         if (entry.node) {
             entry.node->Clear();
             MutexLock lock(mutex_);
@@ -303,7 +305,7 @@ bool XMLWriteHandlerBase::Finish() {
     }
     if (writer_) {
         if (!failed_)
-            Check(xmlTextWriterEndDocument(writer_));
+            (void)Check(xmlTextWriterEndDocument(writer_));  // a failure is recorded in failed_
         xmlFreeTextWriter(writer_);
         writer_ = nullptr;
     }

@@ -50,17 +50,17 @@ public:
     // Each answers false at the first failing libxml2 call; writing then stops for good.
     // The element with its schema attributes (when the location is not empty), attributes,
     // text and children. An id without a name cannot be written.
-    virtual bool WriteNode(const XMLNode& node, const std::string& schemaLocation);
+    [[nodiscard]] virtual bool WriteNode(const XMLNode& node, const std::string& schemaLocation);
     // The start tag. Before a "signature" element everything written so far is flushed to
     // the output, so that the signing output sees every byte before it on its own.
-    virtual bool StartElement(const char* name);
+    [[nodiscard]] virtual bool StartElement(const char* name);
     // The "xmlns:xsi" and "xsi:noNamespaceSchemaLocation" attributes; nothing for "".
-    virtual bool WriteSchemaAttributes(const std::string& location);
-    virtual bool WriteAttributes(const XMLNode& node);
+    [[nodiscard]] virtual bool WriteSchemaAttributes(const std::string& location);
+    [[nodiscard]] virtual bool WriteAttributes(const XMLNode& node);
     // True without writing when the node has no text.
-    virtual bool WriteText(const XMLNode& node);
-    virtual bool WriteChildren(const XMLNode& node);
-    virtual bool EndElement();
+    [[nodiscard]] virtual bool WriteText(const XMLNode& node);
+    [[nodiscard]] virtual bool WriteChildren(const XMLNode& node);
+    [[nodiscard]] virtual bool EndElement();
     // Releases the children first, then keeps the node (reset) in the pool while it holds
     // fewer than `limit` nodes, else destroys it. No pool destroys (see XMLNode::Release).
     virtual void ReleaseNode(NodePtr node, NodePool* pool, size_t limit);
@@ -77,19 +77,19 @@ public:
 
     // From now on a writer job does the writing and the calls below post commands to it.
     // False (nothing changes) without a text writer, without a job pool or when started.
-    bool StartAsyncWrite();
+    [[nodiscard]] bool StartAsyncWrite();
     bool IsAsync() const { return async_; }
     // Hands a command to the writer job, with the node (taken on success) and the text
     // (schema location or element name). False when the job cannot take it (not running,
     // or writing already failed); the node then stays with the caller.
-    bool Post(Command command, NodePtr& node, std::string text);
+    [[nodiscard]] bool Post(Command command, NodePtr& node, std::string text);
     // The spare node for a hand-over (reset), or a new one.
     NodePtr TakeSpareNode();
 
     // Waits for the writer job to finish its commands, ends the document (unless writing
     // failed) and frees the text writer, which closes the output. True when all writing
     // succeeded. Called once; later calls answer the same.
-    bool Finish();
+    [[nodiscard]] bool Finish();
     // The text writer is still open (Finish not called yet).
     bool IsOpen() const { return open_; }
     bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
@@ -106,7 +106,7 @@ protected:
     // The message of a format writer's destructor when Finish fails.
     static void ReportUnfinished();
     // Records a failed libxml2 call (negative result); true when the call succeeded.
-    bool Check(int result);
+    [[nodiscard]] bool Check(int result);
 
 private:
     struct CommandEntry {
@@ -118,7 +118,7 @@ private:
 
     static void WriterJob(void* data, void* scratch);
     void RunWriterJob();
-    bool Execute(CommandEntry& entry);
+    [[nodiscard]] bool Execute(CommandEntry& entry);
 
     xmlTextWriterPtr writer_;
     FormatFunction format_;
