@@ -71,7 +71,8 @@ void BM_SingleThreadFrame(benchmark::State& state) {
     for (auto _ : state) {
         ZynLib::GameClock::Instance().Advance(1.0 / 60.0);
         worker.RunFrame();
-        Vesk::GetFrameDoneSemaphore().TimedWait(0);
+        // The worker signals the frame done; take the signal so the next frame can post it.
+        (void)Vesk::GetFrameDoneSemaphore().TimedWait(0);
     }
 }
 BENCHMARK(BM_SingleThreadFrame)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,7 +147,8 @@ public:
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         FileIO::Create()->Init("Vorlund", "Vesk", false, nullptr, 0);
         CatalogList* list = CatalogList::Create();
-        list->AddNewCatalog("01", false, "", false, 1);
+        if (!list->AddNewCatalog("01", false, "", false, 1))
+            std::fprintf(stderr, "catalog_bench: the catalog \"01\" could not be added\n");
         list->ImportCatalogs();
     }
     ~ReadSetup() {

@@ -181,7 +181,7 @@ TEST_F(GameThread, AssetClockFollowsGameTimeCappedAndStandsStillWhilePaused) {
         {"paused: game time stands still", true, 0.5, 0.0},
     };
     worker.RunFrame();   // the worker's first frame takes the current game time
-    Vesk::GetFrameDoneSemaphore().TimedWait(0);
+    ASSERT_TRUE(Vesk::GetFrameDoneSemaphore().TimedWait(0));
     for (const Case& c : cases) {
         if (c.paused)
             TB_Pause();
