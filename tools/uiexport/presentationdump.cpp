@@ -37,7 +37,12 @@ public:
     }
 
 private:
-    std::string Ref(const SElement* e) const { return "@" + std::to_string(index_.at(e)); }
+    // Appended rather than "@" + text: g++ 12 warns falsely (-Wrestrict) on that prepend.
+    std::string Ref(const SElement* e) const {
+        std::string ref("@");
+        ref += std::to_string(index_.at(e));
+        return ref;
+    }
 
     std::string Value(uint32_t type, uint64_t raw) const {
         if (type == ATTRIBUTETYPE_STRING) {
