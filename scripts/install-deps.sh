@@ -15,6 +15,7 @@ PACKAGES=(
     # renderer (game/zyngfx): the Vulkan loader, Mesa's software device where no GPU is,
     # and the run-time shader compiler with its SPIR-V tools
     libvulkan-dev mesa-vulkan-drivers glslang-dev spirv-tools
+    libstb-dev  # PNG mouse cursors (game/input)
     libluajit-5.1-dev  # behaviour scripts of UI presentations (game/uiruntime)
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,6 +2,7 @@
 #include "input/cursorfile.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,12 +126,51 @@ SDL_Surface* ReadCursorImage(const uint8_t* data, size_t size, const char* name,
     return surface;
 }
 
+namespace {
+
+// A PNG cursor: the image as four 8-bit channels in memory order R, G, B, A, which SDL names
+// RGBA32 on every byte order (its packed "RGBA8888" would swap the channels on this one).
+// The hot spot stays as the caller set it.
+SDL_Surface* ReadPNGCursor(const std::string& path) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // Measured first, so a huge image is refused before anything is decoded.
+    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+        Debug::Error("LoadCursorFile(%s) no readable PNG image: %s", path.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0 || 4ull * uint64_t(width) * uint64_t(height) > kMaxImageSize) {
+        Debug::Error("LoadCursorFile(%s) file too large, unsupported", path.c_str());
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels) {
+        Debug::Error("LoadCursorFile(%s) no readable PNG image: %s", path.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+        const size_t rowBytes = size_t(width) * 4;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(row) * size_t(surface->pitch),
+                        pixels + size_t(row) * rowBytes, rowBytes);
+    }
+    stbi_image_free(pixels);
+    return surface;
+}
+
+}  // namespace
+
 SDL_Surface* LoadCursorFile(const char* fileName, int& hotX, int& hotY, bool personal) {
     const std::string name = fileName ? fileName : "";
-    if (!EndsWith(name, ".cur") && !EndsWith(name, ".ico"))
+    const bool png = EndsWith(name, ".png");
+    if (!png && !EndsWith(name, ".cur") && !EndsWith(name, ".ico"))
         return nullptr;
     const ZynLib::FileIO* files = ZynLib::FileIO::Get();
     const std::string path = files ? files->GetFullPath(name, personal) : name;
+    if (png)
+        return ReadPNGCursor(path);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         Debug::Error("LoadCursorFile() could not open: %s", path.c_str());

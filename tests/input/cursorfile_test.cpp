@@ -2,7 +2,9 @@
 // header, directory and size refused without reading past the file.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,3 +144,35 @@ TEST(CursorFile, TheBundledCursorsLoadAndOtherExtensionsAreNoCursors) {
 }
 
 }  // namespace
+
+TEST(CursorFile, PngCursorsKeepTheirChannelOrderAndTheCallersHotSpot) {
+    const std::string folder = testing::TempDir();
+    const std::string good = folder + "vesk_cursor_good.png";
+    // 2 x 1: a red pixel, then a half-transparent blue one.
+    const unsigned char pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
+    ASSERT_NE(stbi_write_png(good.c_str(), 2, 1, 4, pixels, 8), 0);
+    int hotX = 3, hotY = 4;
+    SDL_Surface* image = ZynIn::LoadCursorFile(good.c_str(), hotX, hotY, false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 2);
+    EXPECT_EQ(image->h, 1);
+    EXPECT_EQ(std::memcmp(image->pixels, pixels, sizeof(pixels)), 0);
+    EXPECT_EQ(hotX, 3);
+    EXPECT_EQ(hotY, 4);
+    SDL_FreeSurface(image);
+
+    // A cursor larger than any the game takes, and bytes that are no PNG, are refused.
+    const std::string huge = folder + "vesk_cursor_huge.png";
+    const std::vector<unsigned char> big(size_t(300) * 300 * 4, 7);
+    ASSERT_NE(stbi_write_png(huge.c_str(), 300, 300, 4, big.data(), 300 * 4), 0);
+    const std::string junk = folder + "vesk_cursor_junk.png";
+    std::FILE* file = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an image", file);
+    std::fclose(file);
+    TestLog::Capture log;
+    EXPECT_EQ(ZynIn::LoadCursorFile(huge.c_str(), hotX, hotY, false), nullptr);
+    EXPECT_TRUE(log.Heard("file too large, unsupported"));
+    EXPECT_EQ(ZynIn::LoadCursorFile(junk.c_str(), hotX, hotY, false), nullptr);
+    EXPECT_TRUE(log.Heard("no readable PNG image"));
+}
