@@ -9,8 +9,7 @@
 #include "fileiotree.h"
 #include "input/inputmapping.h"
 #include "logcapture.h"
-#include "zynlib/io/cryptosession.h"
-#include "zynlib/xml/xmlmanager.h"
+#include "xmlgamefolder.h"
 
 namespace {
 
@@ -20,32 +19,26 @@ namespace fs = std::filesystem;
 class InputMappingTest : public testing::Test {
 protected:
     void SetUp() override {
-        tree_ = std::make_unique<TestFiles::Tree>();
-        CryptoSession::Create();
-        tree_->Start();
-        XMLManager::Create();
+        files_ = std::make_unique<TestFiles::XMLGameFolder>();
     }
     void TearDown() override {
-        XMLManager::Destroy();
-        ZynLib::FileIO::Destroy();
-        CryptoSession::Destroy();
-        tree_.reset();
+        files_.reset();
     }
     void Library(const std::string& name, const std::string& body) {
-        TestFiles::WriteFile(tree_->game + "libraries/" + name + ".xml", body);
+        TestFiles::WriteFile(files_->tree.game + "libraries/" + name + ".xml", body);
     }
     void BundledContent() {
         for (const char* name : {"contexts", "inputmap"})
             fs::copy_file(std::string(VESK_CONTENT_DIR) + "/libraries/" + name + ".xml",
-                          tree_->game + "libraries/" + name + ".xml", fs::copy_options::overwrite_existing);
+                          files_->tree.game + "libraries/" + name + ".xml", fs::copy_options::overwrite_existing);
     }
-    std::string PersonalProfile() const { return tree_->Personal() + "inputmap.xml"; }
+    std::string PersonalProfile() const { return files_->tree.Personal() + "inputmap.xml"; }
 
-    std::unique_ptr<TestFiles::Tree> tree_;
+    std::unique_ptr<TestFiles::XMLGameFolder> files_;
 };
 
 TEST_F(InputMappingTest, BundledContentBuildsTheContextsAndWritesNothingOnAFirstStart) {
-    fs::create_directories(tree_->game + "libraries");
+    fs::create_directories(files_->tree.game + "libraries");
     BundledContent();
     InputMapping mapping;
     ASSERT_TRUE(mapping.LoadContextsAndProfile("inputmap"));
@@ -164,14 +157,14 @@ TEST_F(InputMappingTest, FailedMergeSaveStillBuildsTheMergedProfile) {
     </inputmap>)");
     // The player's profile under ".xml.gz", and a folder where the plain one would be written.
     fs::create_directories(PersonalProfile() + "/blocked");
-    TestFiles::WriteFile(tree_->Personal() + "inputmap.xml.gz", "<inputmap version=\"10\"/>");
+    TestFiles::WriteFile(files_->tree.Personal() + "inputmap.xml.gz", "<inputmap version=\"10\"/>");
     TestLog::Capture log;
     InputMapping mapping;
     ASSERT_TRUE(mapping.LoadContextsAndProfile("inputmap"));
     EXPECT_TRUE(log.Heard("InputProfile::SaveFile(): Failed to write the input profile"));
     EXPECT_EQ(mapping.GetTables().maps[15].actions.at({1, 25, 0}).action, 117u);
     // The old copy stays, since nothing replaced it.
-    EXPECT_TRUE(fs::exists(tree_->Personal() + "inputmap.xml.gz"));
+    EXPECT_TRUE(fs::exists(files_->tree.Personal() + "inputmap.xml.gz"));
 }
 
 TEST_F(InputMappingTest, MissingFilesFailAndKeepTheMappingInForce) {

@@ -11,8 +11,7 @@
 #include "fileiotree.h"
 #include "input/inputprofile.h"
 #include "logcapture.h"
-#include "zynlib/io/cryptosession.h"
-#include "zynlib/xml/xmlmanager.h"
+#include "xmlgamefolder.h"
 
 namespace {
 
@@ -22,22 +21,16 @@ namespace fs = std::filesystem;
 class InputProfileTest : public testing::Test {
 protected:
     void SetUp() override {
-        tree_ = std::make_unique<TestFiles::Tree>();
-        CryptoSession::Create();
-        tree_->Start();
-        XMLManager::Create();
+        files_ = std::make_unique<TestFiles::XMLGameFolder>();
     }
     void TearDown() override {
-        XMLManager::Destroy();
-        ZynLib::FileIO::Destroy();
-        CryptoSession::Destroy();
-        tree_.reset();
+        files_.reset();
     }
     void Library(const std::string& name, const std::string& body) {
-        TestFiles::WriteFile(tree_->game + "libraries/" + name + ".xml", body);
+        TestFiles::WriteFile(files_->tree.game + "libraries/" + name + ".xml", body);
     }
     void Personal(const std::string& file, const std::string& body) {
-        TestFiles::WriteFile(tree_->Personal() + file, body);
+        TestFiles::WriteFile(files_->tree.Personal() + file, body);
     }
     static std::vector<InputBinding> Bindings(const BindingMap& map, uint32_t id) {
         std::vector<InputBinding> found;
@@ -48,7 +41,7 @@ protected:
     }
     static InputBinding Key(uint32_t code, uint8_t toggle = 0) { return {1, code, 0, toggle}; }
 
-    std::unique_ptr<TestFiles::Tree> tree_;
+    std::unique_ptr<TestFiles::XMLGameFolder> files_;
 };
 
 constexpr uint32_t kStop = 123;          // INPUT_ACTION_STOP
@@ -179,14 +172,14 @@ TEST_F(InputProfileTest, BrokenPersonalProfileIsKeptAndTheLibraryOneRead) {
     EXPECT_TRUE(log.Heard("Input mapping profile has an incorrect XML root node name: config - Trying to use "
                           "default inputmap ..."));
     EXPECT_TRUE(log.Heard("was kept as \"inputmap_unreadable_"));
-    EXPECT_FALSE(fs::exists(tree_->Personal() + "inputmap.xml"));
+    EXPECT_FALSE(fs::exists(files_->tree.Personal() + "inputmap.xml"));
     bool kept = false;
-    for (const auto& entry : fs::directory_iterator(tree_->Personal()))
+    for (const auto& entry : fs::directory_iterator(files_->tree.Personal()))
         kept |= entry.path().filename().string().starts_with("inputmap_unreadable_");
     EXPECT_TRUE(kept);
 
     // No library file either: the load fails.
-    fs::remove(tree_->game + "libraries/inputmap.xml");
+    fs::remove(files_->tree.game + "libraries/inputmap.xml");
     EXPECT_FALSE(InputProfile().LoadFile("inputmap", true, false));
 }
 
@@ -201,10 +194,10 @@ TEST_F(InputProfileTest, SavedProfileReadsBackAndReplacesTheCompressedCopy) {
     profile.ranges.emplace(kYaw, InputBinding{2, 1, 0, 0});
     profile.states.emplace(kMatchSpeed, InputBinding{2, 2, -1, 0});
     profile.SetParam("invert_mouse_roll", "false");
-    TestFiles::WriteFile(tree_->Personal() + "inputmap.xml.gz", "old");
+    TestFiles::WriteFile(files_->tree.Personal() + "inputmap.xml.gz", "old");
     ASSERT_TRUE(profile.SaveFile("inputmap"));
-    EXPECT_FALSE(fs::exists(tree_->Personal() + "inputmap.xml.gz"));
-    const std::string text = TestFiles::ReadFile(tree_->Personal() + "inputmap.xml");
+    EXPECT_FALSE(fs::exists(files_->tree.Personal() + "inputmap.xml.gz"));
+    const std::string text = TestFiles::ReadFile(files_->tree.Personal() + "inputmap.xml");
     EXPECT_NE(text.find("<!-- input actions -->"), std::string::npos);
     EXPECT_NE(text.find("code=\"INPUT_KEYCODE_A_SHIFT\""), std::string::npos);
     EXPECT_NE(text.find("code=\"INPUT_XBUTTON_Y_MOD1\""), std::string::npos);
@@ -222,12 +215,12 @@ TEST_F(InputProfileTest, SavedProfileReadsBackAndReplacesTheCompressedCopy) {
 
 TEST_F(InputProfileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     // A folder where the file should go: the finished temporary file cannot replace it.
-    fs::create_directories(tree_->Personal() + "inputmap.xml/inner");
+    fs::create_directories(files_->tree.Personal() + "inputmap.xml/inner");
     TestLog::Capture log;
     InputProfile profile;
     EXPECT_FALSE(profile.SaveFile("inputmap"));
     EXPECT_TRUE(log.Heard("InputProfile::SaveFile(): Failed to write the input profile \"inputmap.xml\""));
-    EXPECT_TRUE(fs::is_directory(tree_->Personal() + "inputmap.xml/inner"));
+    EXPECT_TRUE(fs::is_directory(files_->tree.Personal() + "inputmap.xml/inner"));
 }
 
 TEST_F(InputProfileTest, CustomModifiersRoundTripAndDefaultsLeaveNoParam) {

@@ -13,8 +13,7 @@
 #include "fileiotree.h"
 #include "input/inputbase.h"
 #include "logcapture.h"
-#include "zynlib/io/cryptosession.h"
-#include "zynlib/xml/xmlmanager.h"
+#include "xmlgamefolder.h"
 
 namespace {
 
@@ -54,12 +53,9 @@ constexpr const char* kProfile = R"(<inputmap version="1">
 class InputSystem : public testing::Test {
 protected:
     void SetUp() override {
-        tree_ = std::make_unique<TestFiles::Tree>();
-        CryptoSession::Create();
-        tree_->Start();
-        XMLManager::Create();
-        TestFiles::WriteFile(tree_->game + "libraries/contexts.xml", kContexts);
-        TestFiles::WriteFile(tree_->game + "libraries/inputmap.xml", kProfile);
+        files_ = std::make_unique<TestFiles::XMLGameFolder>();
+        TestFiles::WriteFile(files_->tree.game + "libraries/contexts.xml", kContexts);
+        TestFiles::WriteFile(files_->tree.game + "libraries/inputmap.xml", kProfile);
         input_ = std::make_unique<ZynIn::Base>();
         ASSERT_TRUE(input_->StartMapping("inputmap"));
         InputMapping& mapping = input_->GetMapping();
@@ -78,10 +74,7 @@ protected:
     }
     void TearDown() override {
         input_.reset();
-        XMLManager::Destroy();
-        ZynLib::FileIO::Destroy();
-        CryptoSession::Destroy();
-        tree_.reset();
+        files_.reset();
     }
     std::vector<std::string> Frame(double step = 0.016) {
         now_ += step;
@@ -91,7 +84,7 @@ protected:
     }
     void Key(uint32_t code, bool down) { input_->SetKeyState(code, down); }
 
-    std::unique_ptr<TestFiles::Tree> tree_;
+    std::unique_ptr<TestFiles::XMLGameFolder> files_;
     std::unique_ptr<ZynIn::Base> input_;
     std::vector<std::string> log_;
     double now_ = 100.0;
@@ -241,10 +234,7 @@ TEST_F(InputSystem, KeyPressesWhileTheProfileReloadsNeverCrash) {
 }
 
 TEST(InputSystemStart, NoReadableProfileOrContextsFailsTheStart) {
-    TestFiles::Tree tree;
-    CryptoSession::Create();
-    tree.Start();
-    XMLManager::Create();
+    TestFiles::XMLGameFolder files;
     {
         ZynIn::Base input;
         TestLog::Capture log;
@@ -252,9 +242,6 @@ TEST(InputSystemStart, NoReadableProfileOrContextsFailsTheStart) {
         EXPECT_TRUE(log.Heard("InputMapping::LoadContextsAndProfile(): Error loading the file \"inputmap\"."));
         EXPECT_FALSE(input.GetMapping().IsContextRequested(2));
     }
-    XMLManager::Destroy();
-    ZynLib::FileIO::Destroy();
-    CryptoSession::Destroy();
 }
 
 }  // namespace

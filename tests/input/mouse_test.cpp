@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "fileiotree.h"
+#include "xmlgamefolder.h"
 #include "input/inputbase.h"
-#include "zynlib/io/cryptosession.h"
-#include "zynlib/xml/xmlmanager.h"
 
 namespace {
 
@@ -30,12 +29,9 @@ constexpr uint32_t kMute = 219;
 class MouseDevices : public testing::Test {
 protected:
     void SetUp() override {
-        tree_ = std::make_unique<TestFiles::Tree>();
-        CryptoSession::Create();
-        tree_->Start();
-        XMLManager::Create();
-        TestFiles::WriteFile(tree_->game + "libraries/contexts.xml", kContexts);
-        TestFiles::WriteFile(tree_->game + "libraries/inputmap.xml", kProfile);
+        files_ = std::make_unique<TestFiles::XMLGameFolder>();
+        TestFiles::WriteFile(files_->tree.game + "libraries/contexts.xml", kContexts);
+        TestFiles::WriteFile(files_->tree.game + "libraries/inputmap.xml", kProfile);
         input_ = ZynIn::Base::Create();
         ASSERT_TRUE(input_->StartMapping("inputmap"));
         InputMapping& mapping = input_->GetMapping();
@@ -48,10 +44,7 @@ protected:
     }
     void TearDown() override {
         ZynIn::Base::Destroy();
-        XMLManager::Destroy();
-        ZynLib::FileIO::Destroy();
-        CryptoSession::Destroy();
-        tree_.reset();
+        files_.reset();
     }
     // One pass over the queued button events and one update of the mapping.
     std::vector<std::string> Pass(MouseButtons& device) {
@@ -61,7 +54,7 @@ protected:
         return clicks_;
     }
 
-    std::unique_ptr<TestFiles::Tree> tree_;
+    std::unique_ptr<TestFiles::XMLGameFolder> files_;
     ZynIn::Base* input_ = nullptr;
     std::vector<std::string> clicks_;
     double now_ = 10.0;

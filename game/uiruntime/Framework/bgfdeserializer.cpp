@@ -108,22 +108,10 @@ bool CBGFDeserializer::ImportBytes(const uint8_t* data, uint64_t size, CPresenta
 }
 
 bool CBGFDeserializer::ReadHeader(CByteReader& file, CPresentation& presentation) {
-    uint8_t order = 0, ignored8 = 0;
+    uint8_t ignored8 = 0;
     uint32_t headerSize = 0;
-    if (!file.U8(order)) {
-        Log(LOGLEVEL_ERROR, "BGFDeserializer: Header section size mismatch");
+    if (!file.ReadByteOrder(m_TargetEndian, m_StrictEndian, "BGFDeserializer: Header section size mismatch"))
         return false;
-    }
-    if (uint8_t(order != 0) != m_TargetEndian) {
-        if (m_StrictEndian) {
-            Log(LOGLEVEL_ERROR,
-                "Wrong endian specified for this target platform!\n Please export your presentation at the correct "
-                "endianness to obtain optimum performance.");
-            return false;
-        }
-        Log(LOGLEVEL_WARNING, "Warning! Different endian used between file and system! Loading will be slower!\n");
-        file.SetSwap(order != 0);
-    }
     file.U8(ignored8);
     file.U32(headerSize);
     CByteReader header = file.Section(headerSize);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "uiruntime/Framework/filestream.h"
+#include "uiruntime/Kernel/akassert.h"
 #include "uiruntime/Kernel/memorymanager.h"
 
 namespace Praxa {
@@ -69,6 +70,25 @@ bool CFileBytes::Load(const char* path) {
         m_Size += read;
         if (read < kChunk) return true;
     }
+}
+
+bool CByteReader::ReadByteOrder(uint8_t targetEndian, bool strict, const char* missingMessage) {
+    uint8_t order = 0;
+    if (!U8(order)) {
+        Log(LOGLEVEL_ERROR, "%s", missingMessage);
+        return false;
+    }
+    if (uint8_t(order != 0) == targetEndian)
+        return true;
+    if (strict) {
+        Log(LOGLEVEL_ERROR,
+            "Wrong endian specified for this target platform!\n Please export your presentation at the correct "
+            "endianness to obtain optimum performance.");
+        return false;
+    }
+    Log(LOGLEVEL_WARNING, "Warning! Different endian used between file and system! Loading will be slower!\n");
+    SetSwap(order != 0);
+    return true;
 }
 
 }  // namespace Praxa

@@ -35,6 +35,10 @@ public:
     // True when every byte was read and nothing failed.
     bool Done() const { return !m_Failed && m_Offset == m_Size; }
     void SetSwap(bool swap) { m_Swap = swap; }
+    // Reads the byte-order mark that opens a presentation or scene-graph file and swaps for
+    // a file of the other order, with a warning; a strict reader refuses such a file. False
+    // (logged, `missingMessage` when the mark is cut off) when the file cannot be read.
+    bool ReadByteOrder(uint8_t targetEndian, bool strict, const char* missingMessage);
 
 private:
     // Inline with a fixed size: the readers call this for every field of a file.
