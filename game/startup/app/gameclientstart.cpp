@@ -13,6 +13,7 @@
 #include "startup/app/gameclient.h"
 #include "startup/app/gameclientstartup.h"
 #include "startup/app/moveworker.h"
+#include "startup/app/textlanguagefile.h"
 #include "startup/session/startmenu.h"
 #include "data/gamedatabases.h"
 #include "data/gamestartdb.h"
@@ -267,8 +268,10 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         textLanguage_ = textLanguageCopy_ = DefaultLanguage;
         defaultLanguage_ = 0;
     }
-    // The text database takes the language here once it exists.
     ZynLib::FileIO::Get()->SetLanguageId(uint32_t(textLanguage_));
+
+    // Text database in the language, with the base game's "t/0002".
+    CreateTextDatabase(textLanguage_);
 
     // Game data version.
     if (const int32_t code = GameClientStartup::CheckGameDataVersion(GameClientStartup::ReadGameFile("version", "dat")))
@@ -320,6 +323,10 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         return code;
     // The store's "logfile", for a command line that named none.
     OpenLogFile();
+
+    // The language's texts, with the extensions' and the fallback options now known; before
+    // any game library, since libraries resolve their texts as they load.
+    LoadLanguageTexts(options_);
 
     // The client's own per-frame handlers.
     registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameClient, this);

@@ -2,6 +2,7 @@
 // The client's shutdown: threads first, then databases, then the singletons of the start
 // in a fixed order. Each part is looked up through its global and skipped when absent, so
 // that a shutdown after a failed start frees exactly what the start got to create.
+#include "gamelib/textdb.h"
 #include "input/inputbase.h"
 #include "physics/physicsmanager.h"
 #include "startup/app/gameclient.h"
@@ -36,6 +37,7 @@ void GameClient::Stop() {
     game_.Reset(true);
     U::DestroyGameDatabases();
     U::GameStartDB::Destroy();
+    TextDB::Destroy();
 
     // Physics after the game thread, which steps the worlds, has ended.
     if (ZynPhys::PhysicsManager::GetInstance())

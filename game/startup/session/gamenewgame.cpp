@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/gamelibraries.h"
+#include "gamelib/textdb.h"
 #include "data/gamestart.h"
 #include "data/parameterlist.h"
 #include "startup/config/commandline.h"
@@ -54,8 +55,10 @@ U::UniverseSettings SettingsOf(const U::GameStart* gameStart) {
 }  // namespace
 
 void GameClass::ChooseSeedAndGender(const U::GameStart* gameStart) {
-    // The text database's player variant follows the game start's gender once texts exist.
+    // The text database's player variant follows the game start's gender.
     playerGender_ = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
+    if (TextDB* texts = TextDB::GetInstance())
+        texts->SetVariantBits(uint32_t(playerGender_));
     if (client_.seed != 0) {
         seed_ = client_.seed;
         seedText_ = client_.seedText;
