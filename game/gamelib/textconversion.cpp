@@ -24,6 +24,25 @@ struct ConversionReport {
     bool newlineReported = false;
 };
 
+// The bytes a scan stops at; every other byte is copied as it is, in runs, since most
+// texts hold little markup.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet MakeByteSet(std::string_view bytes) {
+    ByteSet set{};
+    for (const char c : bytes)
+        set[uint8_t(c)] = true;
+    return set;
+}
+constexpr ByteSet kMarkupBytes = MakeByteSet(std::string_view("\\\n(){\0", 6));   // escapes and comments
+constexpr ByteSet kSectionBytes = MakeByteSet("\\[|]");                            // variant sections
+
+size_t PlainRunLength(std::string_view raw, size_t at, const ByteSet& stops) {
+    size_t end = at;
+    while (end < raw.size() && !stops[uint8_t(raw[end])])
+        ++end;
+    return end - at;
+}
+
 // Drops the bytes that start no well-formed UTF-8 character. Octal escapes can produce any
 // byte, and the renderer and the UI expect valid text.
 void DropInvalidUTF8(std::string& text, uint32_t pageId, uint32_t textId, ConversionReport& report) {
@@ -62,6 +81,13 @@ std::string ConvertText(std::string_view raw, uint32_t pageId, uint32_t textId, 
     bool nulDropped = false;
     const size_t n = raw.size();
     for (size_t i = 0; i < n;) {
+        const size_t run = PlainRunLength(raw, i, kMarkupBytes);
+        if (run > 0) {
+            if (depth == 0)
+                out.append(raw.substr(i, run));
+            i += run;
+            continue;
+        }
         const char c = raw[i];
         if (c == '\\') {
             if (i + 1 >= n)
@@ -183,6 +209,13 @@ public:
         const size_t n = raw_.size();
         size_t pos = 0;
         while (pos < n) {
+            const size_t run = PlainRunLength(raw_, pos, kSectionBytes);
+            if (run > 0) {
+                if (!inSection || covers)
+                    out.append(raw_.substr(pos, run));
+                pos += run;
+                continue;
+            }
             const char c = raw_[pos];
             if (c == '\\') {
                 // An escape travels as one unit, so an escaped "[", "|" or "]" is never markup.
@@ -287,8 +320,8 @@ private:
 
 // "[" followed by two lower-case letters and ":" anywhere; escapes are not looked at here.
 bool HasVariantSections(std::string_view raw) {
-    for (size_t p = 0; p + 3 < raw.size(); ++p)
-        if (raw[p] == '[' && IsLower(raw[p + 1]) && IsLower(raw[p + 2]) && raw[p + 3] == ':')
+    for (size_t p = raw.find('['); p != std::string_view::npos && p + 3 < raw.size(); p = raw.find('[', p + 1))
+        if (IsLower(raw[p + 1]) && IsLower(raw[p + 2]) && raw[p + 3] == ':')
             return true;
     return false;
 }
