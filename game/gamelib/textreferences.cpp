@@ -16,7 +16,8 @@
 namespace {
 
 // The calling thread's generator for random text choices, so readers on several threads
-// never share a state. Two threads started in the same tick still differ by their identity.
+// never share a state. Not the game's own generator: showing a text must not move the
+// sequence a seeded game reproduces. Threads started in the same tick differ by identity.
 ZynLib::Random& ThreadRandom() {
     thread_local ZynLib::Random state(
         uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ULL ^
