@@ -118,6 +118,7 @@ std::string ConvertText(std::string_view raw, uint32_t pageId, uint32_t textId, 
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'b': out += '\b'; break;
+            case '\0': nulDropped = true; break;
             default: out += escaped; break;
             }
             continue;

@@ -126,6 +126,10 @@ TEST_F(TextConversion, OctalEscapesGiveOnlyWholeUTF8TextsWithoutNul) {
         else
             EXPECT_EQ(Logged(), before) << c.raw;
     }
+    // A NUL byte itself, escaped or not, as a literal text of a library may hold one.
+    const size_t nulBefore = Logged();
+    EXPECT_EQ(ConvertTextDBString(std::string_view("a\\\0b\0c", 6), 7, 3, false, false), "abc");
+    EXPECT_EQ(Count("Dropped a NUL byte in text: 7-3", nulBefore), 1u);
     // Sixteen variants with the same bad byte: still one line for the text.
     const size_t before = Logged();
     const std::vector<std::string> variants = Variants("[mp:\\377a|fp:\\0b]");
