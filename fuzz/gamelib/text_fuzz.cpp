@@ -1,15 +1,18 @@
-// Fuzzes the conversion of raw texts (variant sections, escapes, comments) and the reading
-// of references. The first byte splits the input: a text stored as page 1 text 1, and a
-// text resolved against it; texts come from mod files, so neither may crash, grow without
-// bound, or leave a NUL or a byte that is no UTF-8 in a stored text.
+// Fuzzes the conversion of raw texts (variant sections, escapes, comments), the reading of
+// references and the expansion of spoken lines. The first byte splits the input: a text
+// stored as page 1 text 1, and a text resolved against it. Texts come from mod files, so
+// nothing may crash, grow without bound or loop, and no stored text may hold a NUL or a
+// byte that is no UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gamelib/textconversion.h"
 #include "gamelib/textdb.h"
+#include "gamelib/textvoice.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/text/textencoding.h"
 
@@ -63,5 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string stored = db->ReadResolvedText(1, 1, nullptr, 0, true, variant);
         Check(stored.size() <= TextDB::kMaxResolvedBytes);
     }
+    // Spoken lines built from the stored text: the expansion must settle or stop.
+    std::vector<VoiceItem> items{{1, 1, {}, 0}, {1, 1, {}, 0}, {VoiceItem::kPausePage, 500, {}, 0}};
+    ConvertFormatVoiceVector(*db, items, data[0] & 15);
     return 0;
 }

@@ -120,6 +120,10 @@ public:
     bool ReadResolvedTextInto(std::string& out, uint32_t pageId, uint32_t textId, uint32_t variantIndex = 0,
                               size_t fallbackLength = 0, const char* fallbackText = nullptr) const;
 
+    // The voice expansion's one-shot messages: true for the first caller of the run only.
+    bool ClaimVoiceMissingEntryMessage() const { return voiceMissingEntryOnce_.exchange(false); }
+    bool ClaimVoiceInvalidReferenceMessage() const { return voiceInvalidReferenceOnce_.exchange(false); }
+
 private:
     struct Resolution;
     void ResolveInto(Resolution& resolution, std::string_view text, const char* sourceName, uint64_t sourceValue,
@@ -135,6 +139,8 @@ private:
     // any thread race for the first report, and exchange lets exactly one of them log it.
     mutable std::atomic<bool> recursionOnce_{true};
     mutable std::atomic<bool> cutOnce_{true};
+    mutable std::atomic<bool> voiceMissingEntryOnce_{true};
+    mutable std::atomic<bool> voiceInvalidReferenceOnce_{true};
 };
 
 // Reads a text id that may be a "|"-separated choice (one id picked at random with the

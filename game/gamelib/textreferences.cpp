@@ -1,14 +1,16 @@
 // gamelib/textreferences.cpp
-// Reading texts with their {page,id} references resolved, and the small readers of
-// reference syntax that scripts and the UI share.
+// Reading texts with their {page,id} references resolved, the small readers of reference
+// syntax that scripts and the UI share, and the expansion of spoken lines by references.
 #include <chrono>
 #include <functional>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "gamelib/textdb.h"
+#include "gamelib/textvoice.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/math/random.h"
 #include "zynlib/text/numbertext.h"
@@ -288,4 +290,142 @@ std::string ReadHashField(std::string_view text, size_t end, size_t& position) {
         ++position;
     }
     return field;
+}
+
+namespace {
+
+constexpr uint32_t kMaxVoiceRounds = 16;
+
+bool HasReferencePair(std::string_view text) {
+    const size_t open = text.find('{');
+    return open != std::string_view::npos && text.find('}', open + 1) != std::string_view::npos;
+}
+
+bool IsBlankOrNothing(std::string_view text) {
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n')
+            return false;
+    return true;
+}
+
+// The references of one voice line's text, in order, and what else expansion needs to know.
+struct VoiceReferences {
+    struct Target {
+        uint32_t pageId, textId;
+    };
+    std::vector<Target> targets;
+    size_t arguments = 0;          // the largest n of the {n} references used
+    size_t afterLastPair = 0;      // where the text goes on after the last "}"
+};
+
+VoiceReferences ReadVoiceReferences(const TextDB& db, const std::vector<VoiceItem>& items, size_t at,
+                                    std::string_view text) {
+    const VoiceItem& item = items[at];
+    VoiceReferences found;
+    for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view inner = text.substr(open + 1, close - open - 1);
+        found.afterLastPair = close + 1;
+        const size_t comma = inner.find(',');
+        bool valid = false;
+        VoiceReferences::Target target{};
+        if (comma != std::string_view::npos) {
+            uint32_t pageId = item.pageId;
+            const bool ownPage = comma == 0;
+            if (ownPage || (IsDigit(inner[0]) && ReadId(inner.substr(0, comma), pageId) && pageId > 0)) {
+                const int32_t textId = ParseTextIDChoice(inner.substr(comma + 1), '}');
+                valid = textId >= 0;
+                target = {pageId, uint32_t(textId)};
+            }
+        } else {
+            int32_t n = 0;
+            if (ReadId(inner, n) && n > 0 && at + size_t(n) < items.size()) {
+                valid = true;
+                target = {items[at + n].pageId, items[at + n].textId};
+                found.arguments = std::max(found.arguments, size_t(n));
+            }
+        }
+        if (valid) {
+            found.targets.push_back(target);
+        } else if (db.ClaimVoiceInvalidReferenceMessage()) {
+            Debug::Error("ConvertFormatVoiceVector() Invalid reference in TextDB text %d-%d: '%.*s'", int32_t(item.pageId),
+                         int32_t(item.textId), QuotedLength(text), text.data());
+        }
+        open = close;
+    }
+    return found;
+}
+
+}  // namespace
+
+void ConvertFormatVoiceVector(const TextDB& db, std::vector<VoiceItem>& items, uint32_t variantIndex,
+                              const VoiceTimingDistribution& distribute) {
+    // The range of lines that the latest expansion produced, and the data moved off the line
+    // that started it; the data goes to the range once its last line has settled.
+    size_t rangeStart = 0, rangeEnd = 0;
+    VoiceAttachedData aside;
+    uint32_t rounds = 0;
+    for (size_t j = 0; j < items.size();) {
+        VoiceItem& item = items[j];
+        const TextVariant* text = nullptr;
+        if (item.textOffset == 0) {
+            text = db.GetText(item.pageId, item.textId, nullptr, 0, true, variantIndex);
+            if (!text && item.pageId != VoiceItem::kPausePage && db.ClaimVoiceMissingEntryMessage())
+                Debug::Error("ConvertFormatVoiceVector() Referenced TextDB entry %d-%d does not exist!",
+                             int32_t(item.pageId), int32_t(item.textId));
+        }
+        VoiceReferences references;
+        if (text && HasReferencePair(text->text))
+            references = ReadVoiceReferences(db, items, j, text->text);
+        if (references.targets.empty()) {
+            // A settled line; the last one of the range receives the range's data.
+            if (rangeEnd > rangeStart && j + 1 == rangeEnd) {
+                if (distribute)
+                    distribute(items, rangeStart, rangeEnd - rangeStart, aside, variantIndex);
+                else
+                    items[rangeStart].data = std::move(aside);
+                aside = {};
+                rangeStart = rangeEnd = 0;
+                rounds = 0;
+            }
+            ++j;
+            continue;
+        }
+
+        const std::string_view rest = std::string_view(text->text).substr(references.afterLastPair);
+        const bool restIsSpoken = !IsBlankOrNothing(rest);
+        const VoiceItem own{item.pageId, item.textId, {}, uint64_t(references.afterLastPair)};
+        const bool inRange = rangeEnd > rangeStart && j >= rangeStart && j < rangeEnd;
+        if (!inRange) {
+            aside = std::move(item.data);
+            item.data = {};
+            rangeStart = j;
+            rangeEnd = j + 1;
+        }
+        item.pageId = references.targets[0].pageId;
+        item.textId = references.targets[0].textId;
+        item.textOffset = 0;
+        std::vector<VoiceItem> produced;
+        for (size_t r = 1; r < references.targets.size(); ++r)
+            produced.push_back({references.targets[r].pageId, references.targets[r].textId, {}, 0});
+        if (restIsSpoken)
+            produced.push_back(own);
+        items.insert(items.begin() + std::ptrdiff_t(j + 1), produced.begin(), produced.end());
+        rangeEnd += produced.size();
+        // The positional arguments were used up by the references to them.
+        const size_t firstArgument = j + 1 + produced.size();
+        const size_t lastArgument = std::min(items.size(), firstArgument + references.arguments);
+        if (lastArgument > firstArgument) {
+            const size_t insideRange = rangeEnd > firstArgument ? std::min(rangeEnd, lastArgument) - firstArgument : 0;
+            items.erase(items.begin() + std::ptrdiff_t(firstArgument), items.begin() + std::ptrdiff_t(lastArgument));
+            rangeEnd -= insideRange;
+        }
+        if (++rounds > kMaxVoiceRounds) {
+            Debug::Error("ConvertFormatVoiceVector() Aborting to prevent infinite loop. Current entry: %d-%d '%.*s'",
+                         int32_t(own.pageId), int32_t(own.textId), QuotedLength(text->text), text->text.data());
+            return;
+        }
+    }
 }
