@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the test programs that exercise threads (engine base: locks, job pool, loader,
-# assets; the application's start-up lock step) with ThreadSanitizer into build/tsan and
+# assets; texts read on many threads; the application's start-up lock step) with ThreadSanitizer into build/tsan and
 # runs them. TSan cannot share a build with AddressSanitizer, hence a folder of its own.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 BUILD="$ROOT/build/tsan"
-TARGETS=(zynlib_tests app_tests)
+TARGETS=(zynlib_tests gamelib_tests app_tests)
 start=$(date +%s)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TSAN=ON \
     -DVESK_BUILD_TESTS=ON >/dev/null

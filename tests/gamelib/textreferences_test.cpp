@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "textfixture.h"
 
@@ -154,6 +157,35 @@ TEST_F(TextReferences, FanOutIsCutAtTheOutputAndSubstitutionBounds) {
     const std::string resolved = db->ResolveText("x{42,1}", nullptr);
     EXPECT_EQ(resolved.size(), TextDB::kMaxResolvedBytes - 1);   // "x" and whole two-byte characters
     EXPECT_EQ(resolved.substr(resolved.size() - 2), "\xC3\xA9");
+}
+
+// Texts are read on every thread while the game thread sets the player's variant: each
+// reader sees one variant or the other, and the one-shot message is logged exactly once.
+TEST_F(TextReferences, ReadersOnManyThreadsShareTheVariantBitsAndTheOneShotMessage) {
+    Add(30, 1, "a{30,1}");
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 6; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string welcome = db->ReadResolvedText(20, 1);
+                if (welcome != "Welcome, sir." && welcome != "Welcome, madam.")
+                    ++wrong;
+                if (db->ResolveText("{30,1}", nullptr).size() != 16 + 6)
+                    ++wrong;
+            }
+        });
+    std::thread writer([&] {
+        for (uint32_t bits = 0; !stop.load(); bits ^= TextVariantBit::Player)
+            db->SetVariantBits(bits);
+    });
+    for (std::thread& reader : readers)
+        reader.join();
+    stop = true;
+    writer.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(Count("Aborting recursive text lookup"), 1u);
 }
 
 TEST(TextReferenceParsing, ChoicesAreUniformAndMalformedIdsAreRefused) {
