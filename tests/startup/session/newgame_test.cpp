@@ -11,6 +11,7 @@
 #include "data/gamestart.h"
 #include "data/gamestartdb.h"
 #include "data/parameterlist.h"
+#include "gamelib/textdb.h"
 #include "logcapture.h"
 #include "settingsfixture.h"
 #include "startup/config/configstore.h"
@@ -135,7 +136,13 @@ TEST_F(NewGameTest, SameGameStartGivesTheSameStartWithANewIdentity) {
 
 TEST_F(NewGameTest, NewGameIsSavedAndLoadedBack) {
     InstallKeys();
+    struct Texts {
+        TextDB* db = TextDB::Create();
+        ~Texts() { TextDB::Destroy(); }
+    } texts;
     ASSERT_TRUE(StartBundled("vesk_seeded"));
+    EXPECT_EQ(texts.db->GetVariantBits(), TextVariantBit::Player);   // this start's player is female
+    texts.db->SetVariantBits(0);
     const std::vector<std::string> galaxy = GalaxyTree();
     const std::string guid = game_->GetGuid();
     game_->RecordSaveRequest("quicksave", "Quick save", false);
@@ -147,6 +154,7 @@ TEST_F(NewGameTest, NewGameIsSavedAndLoadedBack) {
     EXPECT_EQ(loaded.GetInfo().seed, 20261217u);
     EXPECT_EQ(loaded.GetSeed(), 20261217u);
     EXPECT_EQ(loaded.GetInfo().gameStartId, "vesk_seeded");
+    EXPECT_EQ(texts.db->GetVariantBits(), TextVariantBit::Player);
     ASSERT_NE(loaded.GetUniverse(), nullptr);
     ASSERT_NE(loaded.GetUniverse()->GetGalaxy(), nullptr);
     std::vector<std::string> names;
