@@ -13,21 +13,18 @@
 #include "data/gamelibraries.h"
 #include "data/gamestart.h"
 #include "data/keyedlibraries.h"
+#include "bundledcontent.h"
 #include "logcapture.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
 #include "xmlgamefolder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 class GameLibrariesTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"libraries", "index", "assets"})
-            fs::copy(fs::path(VESK_CONTENT_DIR) / folder, fs::path(folder_.tree.game) / folder,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TestFiles::CopyBundledLibraries(VESK_CONTENT_DIR, folder_.tree.game);
         U::CreateGameDatabases();
     }
     void TearDown() override { U::DestroyGameDatabases(); }

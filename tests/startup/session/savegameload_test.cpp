@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bundledcontent.h"
 #include "logcapture.h"
 #include "scopedjobpool.h"
 #include "savegametable.h"
@@ -60,6 +61,7 @@ protected:
     void SetUp() override {
         SaveTable();
         Fixture::SetUp();
+        TestFiles::CopyBundledLibraries(VESK_CONTENT_DIR, tree_.game);
         ASSERT_TRUE(GetSaveKeys().complete);
         InstallKeys();
         // Each reader notes the section and pass it was given.
