@@ -12,7 +12,7 @@ LibraryEntryData::LibraryEntryData(const ZynLib::XMLNode& element, ZynLib::DBDat
 
 bool ImportKeyedEntries(XMLDocCore& doc, const char* path, bool personal, const KeyedLibraryInfo& info,
                         const char* importer, const KeyedLibraryKeys& keys,
-                        const std::function<bool(const ZynLib::XMLNode&, std::string)>& add) {
+                        const std::function<bool(const ZynLib::XMLNode&, const std::string&)>& add) {
     const char* origin = importer ? importer : info.importer;
     doc.Load(path, personal);
     if (!doc.GetErrorText().empty()) {
@@ -28,10 +28,9 @@ bool ImportKeyedEntries(XMLDocCore& doc, const char* path, bool personal, const 
     if (!keys.entry)
         return true;
     for (const ZynLib::XMLNode& element : root->FindChildren(keys.entry)) {
-        std::string id = keys.item.id ? element.FindAttributeValue(keys.item.id) : "";
-        const std::string shown = id;
-        if (!add(element, std::move(id)))
-            Debug::Error("%s: Duplicate definition of '%s' in file '%s'", duplicateOrigin, shown.c_str(), path);
+        const std::string id = keys.item.id ? element.FindAttributeValue(keys.item.id) : "";
+        if (!add(element, id))
+            Debug::Error("%s: Duplicate definition of '%s' in file '%s'", duplicateOrigin, id.c_str(), path);
     }
     return true;
 }

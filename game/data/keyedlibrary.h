@@ -43,7 +43,7 @@ struct KeyedLibraryKeys {
 // `importer` replaces the library's own origin (null: the library's).
 [[nodiscard]] bool ImportKeyedEntries(XMLDocCore& doc, const char* path, bool personal, const KeyedLibraryInfo& info,
                                       const char* importer, const KeyedLibraryKeys& keys,
-                                      const std::function<bool(const ZynLib::XMLNode&, std::string)>& add);
+                                      const std::function<bool(const ZynLib::XMLNode&, const std::string&)>& add);
 
 // The record of a library that keeps no more than the item base reads.
 class LibraryEntryData : public DBItem {
@@ -120,12 +120,12 @@ protected:
 private:
     static constexpr uint32_t kLoaded = 1;
 
-    std::function<bool(const ZynLib::XMLNode&, std::string)> Adder() {
-        return [this](const ZynLib::XMLNode& element, std::string id) {
+    std::function<bool(const ZynLib::XMLNode&, const std::string&)> Adder() {
+        return [this](const ZynLib::XMLNode& element, const std::string& id) {
             const ZynLib::SimpleHashString key{std::string_view(id)};
             if (this->items_.contains(key))
                 return false;
-            this->items_.try_emplace(key, element, ReadDBItemFields(element, std::move(id), keys_.item));
+            this->items_.try_emplace(key, element, ReadDBItemFields(element, id, keys_.item));
             return true;
         };
     }
