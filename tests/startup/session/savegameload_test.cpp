@@ -171,6 +171,17 @@ TEST_F(SavegameLoadTest, UnloadableSavesAreRefusedAndTheGameStaysAsItWas) {
     }
 }
 
+TEST_F(SavegameLoadTest, ABrokenCountedLibraryRefusesTheLoadBeforeTheUniverseIsRead) {
+    Save("slot", Info("slot"));
+    TestFiles::WriteFile(tree_.game + "libraries/roles.xml", "<role id=\"lonely\"/>");
+    TestLog::Capture capture;
+    EXPECT_FALSE(game_.Load("slot"));
+    EXPECT_TRUE(capture.Heard("RoleDBClass::Import(): File 'libraries\\roles' is an invalid role XML file"));
+    EXPECT_FALSE(capture.Heard("ShipDB::Import()")) << "the other libraries load quietly";
+    EXPECT_TRUE(calls_.empty()) << "no section is read";
+    EXPECT_FALSE(game_.HasUniverse());
+}
+
 // Every road of the reader gives the sections the same: read directly, with a job parsing
 // ahead, and read whole (validation on).
 TEST_F(SavegameLoadTest, SectionsArriveTheSameOnEveryReadingRoad) {
