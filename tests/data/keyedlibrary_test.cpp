@@ -101,6 +101,25 @@ TEST_F(KeyedLibraryTest, RolesReportDuplicatesUnderTheirOwnOrigin) {
     EXPECT_TRUE(capture.Heard("RoleDB::Import(): Duplicate definition of 'marine' in file 'libraries/roles'"));
 }
 
+// One extension, number 2, installed in the personal folder, patching every library.
+void OneExtension(XMLManager::PatchList& patches, const char* name, const char*, bool, bool) {
+    patches.push_back({std::string("extensions\\ext_a\\") + name, true, 2});
+}
+
+TEST_F(KeyedLibraryTest, EntriesAddedByAnExtensionAnswerItsNumber) {
+    Write("wares", R"(<wares><ware id="ore"/></wares>)");
+    TestFiles::WriteFile(folder_.tree.Personal() + "extensions/ext_a/libraries/wares.xml",
+                         R"(<diff><add sel="/wares"><ware id="crystal" name="Crystal"/></add></diff>)");
+    XMLManager::Get()->SetFileVariantFinder(OneExtension);
+    const bool imported = Library("wares").Import("libraries/wares");
+    XMLManager::Get()->SetFileVariantFinder(nullptr);
+    ASSERT_TRUE(imported);
+    ASSERT_NE(Library("wares").FindEntry("crystal"), nullptr);
+    EXPECT_EQ(Library("wares").FindEntry("crystal")->GetSourceExtension(), 2u);
+    EXPECT_EQ(Library("wares").FindEntry("crystal")->GetName(), "Crystal");
+    EXPECT_EQ(Library("wares").FindEntry("ore")->GetSourceExtension(), 0u);
+}
+
 TEST_F(KeyedLibraryTest, ItemFieldsComeFromTheElementAndItsExtension) {
     U::InitLibraryXMLFormats();
     const auto key = [](const char* name) { return U::LibraryDBXMLLookup::FindName(name); };
