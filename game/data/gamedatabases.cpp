@@ -1,6 +1,9 @@
 // data/gamedatabases.cpp
 #include "data/gamedatabases.h"
 
+#include "data/basketdb.h"
+#include "data/componentgroupdbs.h"
+#include "data/keyedlibraries.h"
 #include "data/parameterlist.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
@@ -35,10 +38,27 @@ void CreateGameDatabases() {
     // The other databases join here in their fixed order as they are built; the parameter
     // list is the twelfth of them.
     ParameterList::Create();
+    KeyedLibraries::Create();
+    BasketDB::Create();
+    CharacterGroupDB::Create();
+    ShipGroupDB::Create();
+    RoomGroupDB::Create();
+    PropGroupDB::Create();
+    ModuleGroupDB::Create();
+    StationGroupDB::Create();
 }
 
 void DestroyGameDatabases() {
-    // Reverse order of creation. Macros before templates: a macro points to its template.
+    // Reverse order of creation. Baskets point to wares of the keyed libraries; macros
+    // point to their templates.
+    StationGroupDB::Destroy();
+    ModuleGroupDB::Destroy();
+    PropGroupDB::Destroy();
+    RoomGroupDB::Destroy();
+    ShipGroupDB::Destroy();
+    CharacterGroupDB::Destroy();
+    BasketDB::Destroy();
+    KeyedLibraries::Destroy();
     ParameterList::Destroy();
     MacroDB::Destroy();
     TemplateDB::Destroy();

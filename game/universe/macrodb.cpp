@@ -13,7 +13,9 @@ void MacroDB::Clear() {
     index_ = Index();
 }
 
-bool MacroDB::ImportIndex(const char* fileName) { return index_.Import(fileName); }
+bool MacroDB::ImportIndex(const char* fileName, Index::OnFailure onFailure) {
+    return index_.Import(fileName, {}, onFailure);
+}
 
 Macro* MacroDB::FindRegistered(uint64_t nameHash) const {
     const auto found = macros_.find(nameHash);

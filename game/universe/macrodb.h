@@ -28,9 +28,9 @@ public:
     // Destroys every macro and forgets the index. No component may outlive this: components
     // point to their macros.
     void Clear();
-    // Reads the index in place of the current one; false (logged) when it cannot be read,
-    // and the old index stays.
-    bool ImportIndex(const char* fileName = kIndexFile);
+    // Reads the index in place of the current one; when it cannot be read: the end of the
+    // program under OnFailure::Exit, else false (logged) and the old index stays.
+    bool ImportIndex(const char* fileName = kIndexFile, Index::OnFailure onFailure = Index::OnFailure::Log);
 
     Index& GetIndex() { return index_; }
     Macro* FindRegistered(uint64_t nameHash) const;

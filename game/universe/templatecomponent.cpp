@@ -40,7 +40,9 @@ void TemplateDB::Clear() {
     index_ = Index();
 }
 
-bool TemplateDB::ImportIndex(const char* fileName) { return index_.Import(fileName); }
+bool TemplateDB::ImportIndex(const char* fileName, Index::OnFailure onFailure) {
+    return index_.Import(fileName, {}, onFailure);
+}
 
 TemplateComponent* TemplateDB::FindRegistered(uint64_t nameHash) const {
     const auto found = templates_.find(nameHash);

@@ -80,8 +80,9 @@ public:
 
     // Destroys every template. No component may outlive this: components point to theirs.
     void Clear();
-    // Reads the index in place of the current one; false (logged) when it cannot be read.
-    bool ImportIndex(const char* fileName = kIndexFile);
+    // Reads the index in place of the current one; when it cannot be read: the end of the
+    // program under OnFailure::Exit, else false (logged) and the old index stays.
+    bool ImportIndex(const char* fileName = kIndexFile, Index::OnFailure onFailure = Index::OnFailure::Log);
 
     Index& GetIndex() { return index_; }
     TemplateComponent* FindRegistered(uint64_t nameHash) const;

@@ -131,7 +131,10 @@ void GameClass::CreateUniverse(const U::GameStart* gameStart) {
     hasUniverse_ = true;
 }
 
-bool GameClass::ImportLibraries(const U::GameStart* gameStart) { return GameLibraries::Import(gameStart, seed_); }
+bool GameClass::ImportLibraries(const U::GameStart* gameStart) {
+    const U::UModule* module = client_.currentModule ? client_.currentModule() : nullptr;
+    return GameLibraries::Import(gameStart, seed_, module && module->IsStartMenu());
+}
 
 bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameStart* gameStart) {
     Reset(false, false);
@@ -177,9 +180,13 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
                          unsigned(kOriginalVersion % 100), unsigned(kOriginalBuild));
     }
 
-    CreateUniverse(gameStart);
-    if (!CreateGalaxy(map))
-        result = false;
+    // A universe made from half-loaded libraries would be torn down again at once; the
+    // failure is reported below without it.
+    if (result) {
+        CreateUniverse(gameStart);
+        if (!CreateGalaxy(map))
+            result = false;
+    }
 
     if (client_.progress)
         client_.progress->StartStep("cutscenes");

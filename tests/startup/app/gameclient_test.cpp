@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "bundledcontent.h"
 #include "logcapture.h"
 #include "settingsfixture.h"
 #include "input/inputbase.h"
@@ -339,6 +340,7 @@ protected:
 };
 
 TEST_F(ClientLifecycle, StartsRunsFramesAndStopsOnQuit) {
+    TestFiles::CopyBundledLibraries(VESK_CONTENT_DIR, tree_.game);
     TestFiles::WriteFile(tree_.game + "version.dat", "900\n");
     TestFiles::WriteFile(tree_.game + "lang.dat", "7\n");
     for (const char* name : {"contexts.xml", "inputmap.xml"})

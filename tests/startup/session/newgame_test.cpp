@@ -134,6 +134,19 @@ TEST_F(NewGameTest, SameGameStartGivesTheSameStartWithANewIdentity) {
     EXPECT_NE(game_->GetGuid(), guid) << "two games never share an identifier";
 }
 
+TEST_F(NewGameTest, ANewGameWhoseLibrariesFailedBuildsNoUniverse) {
+    // A copy of the libraries in place of the shared ones, with one counted library broken.
+    const std::filesystem::path libraries = std::filesystem::path(tree_.game) / "libraries";
+    std::filesystem::remove(libraries);
+    std::filesystem::copy(std::filesystem::path(VESK_CONTENT_DIR) / "libraries", libraries);
+    TestFiles::WriteFile((libraries / "wares.xml").string(), "<ware/>");
+    TestLog::Capture capture;
+    EXPECT_FALSE(StartBundled("vesk_default"));
+    EXPECT_TRUE(capture.Heard("WareDB::Import(): File 'libraries\\wares' is an invalid ware XML file"));
+    EXPECT_FALSE(capture.Heard("Could not create galaxy"));
+    EXPECT_FALSE(game_->HasUniverse());
+}
+
 TEST_F(NewGameTest, NewGameIsSavedAndLoadedBack) {
     InstallKeys();
     struct Texts {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bundledcontent.h"
 #include "logcapture.h"
 #include "scopedjobpool.h"
 #include "savegametable.h"
@@ -60,6 +61,7 @@ protected:
     void SetUp() override {
         SaveTable();
         Fixture::SetUp();
+        TestFiles::CopyBundledLibraries(VESK_CONTENT_DIR, tree_.game);
         ASSERT_TRUE(GetSaveKeys().complete);
         InstallKeys();
         // Each reader notes the section and pass it was given.
@@ -167,6 +169,17 @@ TEST_F(SavegameLoadTest, UnloadableSavesAreRefusedAndTheGameStaysAsItWas) {
         EXPECT_TRUE(game_.HasUniverse()) << c.what;
         EXPECT_EQ(game_.GetStateFlags(), 0u) << c.what;
     }
+}
+
+TEST_F(SavegameLoadTest, ABrokenCountedLibraryRefusesTheLoadBeforeTheUniverseIsRead) {
+    Save("slot", Info("slot"));
+    TestFiles::WriteFile(tree_.game + "libraries/roles.xml", "<role id=\"lonely\"/>");
+    TestLog::Capture capture;
+    EXPECT_FALSE(game_.Load("slot"));
+    EXPECT_TRUE(capture.Heard("RoleDBClass::Import(): File 'libraries\\roles' is an invalid role XML file"));
+    EXPECT_FALSE(capture.Heard("ShipDB::Import()")) << "the other libraries load quietly";
+    EXPECT_TRUE(calls_.empty()) << "no section is read";
+    EXPECT_FALSE(game_.HasUniverse());
 }
 
 // Every road of the reader gives the sections the same: read directly, with a job parsing

@@ -51,7 +51,7 @@ TEST(DB, ItemsAreKeyedByTheirHashedIdAndNeverMove) {
     EXPECT_EQ(first->GetKey(), ZynLib::SimpleHashString("volume_first"));
     EXPECT_EQ(first->GetID(), "volume_first");
     EXPECT_EQ(first->GetName(), "name of the volume volume_first");
-    EXPECT_EQ(first->GetNumber(), 7u);
+    EXPECT_EQ(first->GetSourceExtension(), 7u);
     EXPECT_EQ(g_liveItems, 41);
 }
 

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +64,13 @@ protected:
     fs::path root_;
     int files_ = 0;
 };
+
+size_t CountHeard(TestLog::Capture& capture, const std::string& needle) {
+    size_t count = 0;
+    for (const TestLog::Message& m : capture.Messages())
+        count += m.text.find(needle) != std::string::npos;
+    return count;
+}
 
 std::string Dump(const Index& index) {
     std::string out;
@@ -148,10 +158,9 @@ TEST_F(IndexTest, ExactEntriesWinOverTheLongestWildcard) {
         {"station_1", "anything"},
         {"", ""},
     };
-    const size_t before = index.GetEntries().size();
     for (const Case& c : cases)
         EXPECT_EQ(index.Lookup(c.name).value, c.value) << c.name;
-    EXPECT_EQ(index.GetEntries().size(), before) << "values without '*' cache nothing";
+    EXPECT_EQ(index.GetResolvedCount(), 0u) << "values without '*' cache nothing";
     EXPECT_EQ(&index.Lookup(""), &Index::GetEmptyEntry());
 }
 
@@ -168,26 +177,23 @@ TEST_F(IndexTest, WildcardPathsAreResolvedOnceAndCachedAsExactEntries) {
         <entry name="abc*" value="assets\abc\*"/>
         <entry name="odd*" value="assets\*\odd"/>
     </index>)");
-    const size_t before = index.GetEntries().size();
     const Index::Entry& resolved = index.Lookup("abcdef");
     EXPECT_EQ(resolved.value, "assets\\abc\\def");
     EXPECT_EQ(resolved.name, "abcdef");
     EXPECT_EQ(resolved.hash, ZynLib::SimpleHashString("abcdef").GetHash());
     EXPECT_EQ(resolved.extension, 0);
-    EXPECT_EQ(index.GetEntries().size(), before + 1);
-    for (size_t i = 1; i < index.GetEntries().size(); ++i)
-        EXPECT_LT(index.GetEntries()[i - 1].hash, index.GetEntries()[i].hash);
+    EXPECT_EQ(index.GetResolvedCount(), 1u);
 
-    // The second lookup is an exact match on the cached entry and adds nothing.
-    const Index::Entry* cached = &index.Lookup("abcdef");
-    EXPECT_EQ(cached->value, "assets\\abc\\def");
+    // The second lookup finds the kept entry, at the same address, and adds nothing.
+    EXPECT_EQ(&index.Lookup("abcdef"), &resolved);
     EXPECT_EQ(index.Lookup("abc").value, "");  // "ab*" and "a*" are not there
     EXPECT_EQ(index.Lookup("abcx").value, "assets\\abc\\x");
-    EXPECT_EQ(index.GetEntries().size(), before + 2);
+    EXPECT_EQ(index.GetResolvedCount(), 2u);
+    EXPECT_EQ(resolved.value, "assets\\abc\\def") << "later resolutions leave earlier answers alone";
 
     // A "*" inside the path is no template: the wildcard entry answers itself.
     EXPECT_EQ(index.Lookup("oddity").value, "assets\\*\\odd");
-    EXPECT_EQ(index.GetEntries().size(), before + 2);
+    EXPECT_EQ(index.GetResolvedCount(), 2u);
 }
 
 TEST_F(IndexTest, ReimportStartsFromTheFileAgain) {
@@ -196,9 +202,129 @@ TEST_F(IndexTest, ReimportStartsFromTheFileAgain) {
     ASSERT_TRUE(index.Import("index/macros"));
     index.Lookup("m_one");
     index.Lookup("m_two");
-    EXPECT_EQ(index.GetEntries().size(), 3u);
+    EXPECT_EQ(index.GetResolvedCount(), 2u);
     ASSERT_TRUE(index.Import("index/macros"));
     EXPECT_EQ(Dump(index), "m_*=macros\\*;");
+    EXPECT_EQ(index.GetResolvedCount(), 0u);
+}
+
+TEST_F(IndexTest, PathsOutsideTheGameFolderAreRefusedOnImport) {
+    TestLog::Capture capture;
+    const Index index = LoadIndexFromText(R"(<index>
+        <entry name="up" value="..\..\etc\passwd"/>
+        <entry name="inner" value="assets\ships\..\..\..\x"/>
+        <entry name="slash" value="/etc/shadow"/>
+        <entry name="drive" value="c:\ships\x"/>
+        <entry name="kept" value="assets\ships\s1"/>
+    </index>)");
+    EXPECT_EQ(Dump(index), "kept=assets\\ships\\s1;");
+    for (const char* name : {"'up'", "'inner'", "'slash'", "'drive'"})
+        EXPECT_TRUE(capture.Heard(std::string("Index::Import(): Entry ") + name)) << name;
+}
+
+TEST_F(IndexTest, DuplicateNamesMergeAsOneByOneInsertionWould) {
+    // 200 names, each written three times in shuffled order: the first keeps its place and
+    // name, the last its path, whatever the hashes.
+    std::string text = "<index>";
+    std::vector<int> order;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 200; ++i)
+            order.push_back(i * 3 + round);
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<int> lastRound(200, -1);
+    for (int code : order) {
+        const int i = code / 3;
+        text += "<entry name=\"N" + std::to_string(i) + "\" value=\"p" + std::to_string(code % 3) + "\"/>";
+        lastRound[size_t(i)] = code % 3;
+    }
+    text += "</index>";
+    const Index index = LoadIndexFromText(text);
+    ASSERT_EQ(index.GetEntries().size(), 200u);
+    for (size_t i = 1; i < index.GetEntries().size(); ++i)
+        EXPECT_LT(index.GetEntries()[i - 1].hash, index.GetEntries()[i].hash);
+    for (const Index::Entry& e : index.GetEntries()) {
+        const int i = std::stoi(e.name.substr(1));
+        EXPECT_EQ(e.value, "p" + std::to_string(lastRound[size_t(i)])) << e.name;
+    }
+}
+
+TEST_F(IndexTest, PatternLookupsRefuseNamesThatLeaveTheFolder) {
+    Index index = LoadIndexFromText(R"(<index><entry name="ship_*" value="assets\ships\*"/></index>)");
+    struct Case {
+        std::string name;
+        const char* value;
+    } cases[] = {
+        {"ship_s_1", "assets\\ships\\s_1"},
+        {"ship_../../x", ""},
+        {"ship_..", ""},
+        {"ship_a/b", ""},
+        {"ship_a\\b", ""},
+        {std::string("ship_a\0b", 8), ""},
+    };
+    TestLog::Capture capture;
+    for (const Case& c : cases)
+        EXPECT_EQ(index.Lookup(c.name).value, c.value) << c.name;
+    EXPECT_EQ(index.GetResolvedCount(), 1u) << "refused names are not kept";
+    EXPECT_EQ(CountHeard(capture, "Index::Lookup(): Refusing"), 5u);
+}
+
+TEST_F(IndexTest, ResolvedNamesAreBoundedAndAnsweredWhenTheCacheIsFull) {
+    Index index = LoadIndexFromText(R"(<index><entry name="m_*" value="macros\*"/></index>)");
+    TestLog::Capture capture;
+    for (size_t i = 0; i < Index::kMaxResolved + 50; ++i) {
+        const std::string name = "m_" + std::to_string(i);
+        ASSERT_EQ(index.Lookup(name).value, "macros\\" + std::to_string(i)) << name;
+    }
+    EXPECT_EQ(index.GetResolvedCount(), Index::kMaxResolved);
+    EXPECT_EQ(CountHeard(capture, "later ones are not kept"), 1u);
+}
+
+TEST_F(IndexTest, ConcurrentPatternLookupsAgreeAndKeepEachNameOnce) {
+    Index index = LoadIndexFromText(R"(<index>
+        <entry name="m_*" value="macros\*"/>
+        <entry name="exact" value="x"/>
+    </index>)");
+    constexpr int kThreads = 6;
+    constexpr int kNames = 400;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&index, &wrong, t] {
+            for (int i = 0; i < kNames; ++i) {
+                const int n = (i * 7 + t * 13) % kNames;
+                const Index::Entry& e = index.Lookup("m_" + std::to_string(n));
+                if (e.value != "macros\\" + std::to_string(n) || index.Lookup("exact").value != "x")
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(index.GetResolvedCount(), size_t(kNames));
+}
+
+TEST_F(IndexTest, BadIndexFilesEndTheProgramWhenTheyMustExist) {
+    WriteGame("index/notanindex", R"(<entries/>)");
+    WriteGame("index/broken", R"(<index><entry name="x">)");
+    struct Case {
+        const char* file;
+        uint32_t code;
+        const char* message;
+    } cases[] = {
+        {"index/notanindex", Index::kExitNotAnIndex, "FATAL ERROR .*Index::Import\\(\\): Invalid index: file 'index/notanindex' is not an index"},
+        {"index/broken", Index::kExitLoadFailed, "Index::Import\\(\\): Error loading from XML file 'index/broken'"},
+        {"index/missing", Index::kExitLoadFailed, "Index::Import\\(\\): Error loading from XML file 'index/missing'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                TestLog::EchoLogToStderr();
+                Index index;
+                index.Import(c.file, {}, Index::OnFailure::Exit);
+            },
+            testing::ExitedWithCode(int(c.code & 0xFF)), c.message)
+            << c.file;
 }
 
 TEST_F(IndexTest, TheBundledCursorIndexImportsWhole) {
@@ -294,17 +420,16 @@ TEST_F(IndexTest, MouseCursorEntriesOutsideTheirFolderAreRefused) {
         <entry name="deep" value="cursors\..\..\secret"/>
         <entry name="root" value="/etc/shadow"/>
         <entry name="drive" value="c:\cursors\x"/>
-        <entry name="inside" value="cursors\old\..\hand"/>
+        <entry name="inside" value="cursors\hand"/>
     </index>)");
     FakeCursors::paths.clear();
     TestLog::Capture capture;
     MouseCursors cursors(&FakeCursors::Read, &FakeCursors::Make, &FakeCursors::Free);
     EXPECT_TRUE(cursors.Load("libraries/mousecursors"));
-    EXPECT_EQ(FakeCursors::paths, std::vector<std::string>{"cursors\\old\\..\\hand.cur"});
+    EXPECT_EQ(FakeCursors::paths, std::vector<std::string>{"cursors\\hand.cur"});
     EXPECT_NE(cursors.Find("inside"), nullptr);
-    for (const char* line : {"'up' from file ..\\..\\etc\\passwd.cur", "'deep' from file cursors\\..\\..\\secret.cur",
-                             "'root' from file /etc/shadow.cur", "'drive' from file c:\\cursors\\x.cur"})
-        EXPECT_TRUE(capture.Heard(std::string("Failed to load mouse cursor ") + line)) << line;
+    for (const char* name : {"'up'", "'deep'", "'root'", "'drive'"})
+        EXPECT_TRUE(capture.Heard(std::string("Index::Import(): Entry ") + name)) << name;
 }
 
 }  // namespace

@@ -7,30 +7,6 @@
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/xml/index.h"
 
-namespace {
-
-// A path that stays below the folder it is read from: not absolute, no drive, and no ".."
-// that climbs above its start.
-bool StaysInsideFolder(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
-        return false;
-    int depth = 0;
-    while (!path.empty()) {
-        const size_t end = path.find_first_of("/\\");
-        const std::string_view part = path.substr(0, end);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
-    }
-    return true;
-}
-
-}  // namespace
-
 MouseCursors::MouseCursors(CursorFileReader reader, CursorMaker maker, CursorFreer freer)
     : reader_(reader), maker_(maker ? maker : &SDL_CreateColorCursor), freer_(freer ? freer : &SDL_FreeCursor) {}
 
@@ -52,7 +28,7 @@ bool MouseCursors::Load(const char* indexFileName) {
         int hotX = 0;
         int hotY = 0;
         SDL_Surface* image =
-            reader_ && StaysInsideFolder(entry.value) ? reader_(path.c_str(), hotX, hotY, personal) : nullptr;
+            reader_ ? reader_(path.c_str(), hotX, hotY, personal) : nullptr;
         SDL_Cursor* cursor = image ? maker_(image, hotX, hotY) : nullptr;
         if (image)
             SDL_FreeSurface(image);

@@ -3,16 +3,43 @@
 
 namespace ZynLib {
 
+const std::string& InfoLibraryEntry::EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
 template <MemType Category>
 DBDataItem<Category>::DBDataItem(std::string_view id, std::string_view rawName, std::string_view name,
-                                 std::string_view rawDescription, std::string_view description, uint32_t number)
+                                 std::string_view rawDescription, std::string_view description,
+                                 uint32_t sourceExtension)
     : key_(id),
       id_(id),
       rawName_(rawName),
       name_(name),
       rawDescription_(rawDescription),
       description_(description),
-      number_(number) {}
+      sourceExtension_(sourceExtension) {}
+
+template <MemType Category>
+DBDataItem<Category>::DBDataItem(DBDataItemFields fields)
+    : key_(std::string_view(fields.id)),
+      id_(std::move(fields.id)),
+      rawName_(std::move(fields.rawName)),
+      name_(std::move(fields.name)),
+      rawDescription_(std::move(fields.rawDescription)),
+      description_(std::move(fields.description)),
+      sourceExtension_(fields.sourceExtension) {}
+
+template <MemType Category>
+void DBDataItem<Category>::SetID(std::string_view id) {
+    key_ = SimpleHashString(id);
+    id_ = id;
+}
+
+template <MemType Category>
+uint32_t DBDataItem<Category>::GetSourceExtension() const {
+    return sourceExtension_;
+}
 
 template <MemType Category>
 DBDataItem<Category>::~DBDataItem() = default;

@@ -12,23 +12,72 @@
 
 namespace ZynLib {
 
+// What every library record answers, whatever its database: the interface lists and
+// describes entries of any library through it.
+class InfoLibraryEntry {
+public:
+    virtual ~InfoLibraryEntry() = default;
+
+    virtual const std::string& GetID() const = 0;
+    // The texts shown; a class may answer another entry's texts here.
+    virtual const std::string& GetName() const = 0;
+    virtual const std::string& GetRawName() const = 0;
+    virtual const std::string& GetDescription() const = 0;
+    virtual const std::string& GetRawDescription() const = 0;
+    // Media of the entry; the empty text where a library has none.
+    virtual const std::string& GetIcon() const { return EmptyText(); }
+    virtual const std::string& GetImage() const { return EmptyText(); }
+    virtual const std::string& GetBanner() const { return EmptyText(); }
+    virtual const std::string& GetVideo() const { return EmptyText(); }
+    // The entry this one belongs to (a ware production's ware, a licence's faction), or null.
+    virtual const InfoLibraryEntry* GetOwnerEntry() const { return nullptr; }
+    // The extension whose patch added or last replaced the entry's element; 0 for base content.
+    virtual uint32_t GetSourceExtension() const = 0;
+
+protected:
+    static const std::string& EmptyText();
+};
+
+// The fields an item is built from; the game side reads them from the entry's element.
+struct DBDataItemFields {
+    std::string id;
+    std::string rawName;
+    std::string name;             // rawName with its text references expanded
+    std::string rawDescription;
+    std::string description;      // rawDescription expanded
+    uint32_t sourceExtension = 0;
+};
+
 // Base of database items: the id of a library entry with its key, its name and description
-// as written and as shown, and one number (the extension that supplied the entry).
+// as written and as shown, and the extension that supplied the entry. Complete when built:
+// only a derived class that re-keys itself changes the key afterwards.
 template <MemType Category>
-class DBDataItem {
+class DBDataItem : public InfoLibraryEntry {
 public:
     DBDataItem(std::string_view id, std::string_view rawName, std::string_view name, std::string_view rawDescription,
-               std::string_view description, uint32_t number);
-    virtual ~DBDataItem();
+               std::string_view description, uint32_t sourceExtension);
+    explicit DBDataItem(DBDataItemFields fields);
+    ~DBDataItem() override;
 
-    virtual const std::string& GetID() const;
-    virtual const std::string& GetRawName() const;
-    virtual const std::string& GetName() const;
-    virtual const std::string& GetRawDescription() const;
-    virtual const std::string& GetDescription() const;
+    const std::string& GetID() const override;
+    const std::string& GetRawName() const override;
+    const std::string& GetName() const override;
+    const std::string& GetRawDescription() const override;
+    const std::string& GetDescription() const override;
+    uint32_t GetSourceExtension() const override;
+
+    // The item's own texts, whatever a derived class answers above.
+    const std::string& GetOwnName() const { return name_; }
+    const std::string& GetOwnRawName() const { return rawName_; }
+    const std::string& GetOwnDescription() const { return description_; }
+    const std::string& GetOwnRawDescription() const { return rawDescription_; }
 
     SimpleHashString GetKey() const { return key_; }
-    uint32_t GetNumber() const { return number_; }
+
+protected:
+    // A derived class that files itself under another id (a library loadout joins its
+    // macro and id) re-keys here; its database must not hold it yet.
+    void SetID(std::string_view id);
 
 private:
     SimpleHashString key_;
@@ -37,7 +86,7 @@ private:
     std::string name_;
     std::string rawDescription_;
     std::string description_;
-    uint32_t number_;
+    uint32_t sourceExtension_;
 };
 
 // The categories the game's libraries use are built once in db.cpp.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,8 @@ using IndexXMLDoc = XMLDocBase<IndexXMLFormat>;
 // Maps the short names of an index file (components, macros, mouse cursors) to file paths.
 // Names ending in "*" stand for every name with that prefix (Lookup).
 //
-// Not thread-safe: Lookup may add entries, so lookups on one index must not overlap with
-// each other or with an import, and an answered entry stays valid only until the next
-// import or the next entry a lookup adds.
+// The entries of the file are fixed between imports; lookups may run on any thread at
+// once. An import must not overlap with lookups on the same index.
 class Index {
 public:
     struct Entry {
@@ -45,33 +45,64 @@ public:
         int32_t extension = 0;                    // 1-based extension the value points into, 0 for the base game
     };
 
+    // What a file that cannot be read or is no index does: the component and macro indexes
+    // cannot do without theirs and end the program (exit code 1065 for a file that does not
+    // load, 1066 for another root); other users log it and go on.
+    enum class OnFailure { Log, Exit };
+    static constexpr uint32_t kExitLoadFailed = 1065;
+    static constexpr uint32_t kExitNotAnIndex = 1066;
+
+    // Pattern resolutions kept for later lookups; names come from saves and scripts, so
+    // the cache is bounded and a full one resolves without keeping.
+    static constexpr size_t kMaxResolved = 8192;
+
+    Index();
+    ~Index();
+    Index(Index&&) noexcept;
+    Index& operator=(Index&&) noexcept;
+
     // Reads the index file (a data-file name as for any XML document) in place of the
     // current entries. Names and values are lower-cased; `pathPrefix` goes in front of every
-    // non-empty value. An entry without a name is dropped; of entries with the same name
-    // hash the later one's value wins. A file that fails to load or has no "index" root is
-    // logged and the index keeps its entries (false).
-    bool Import(const char* fileName, std::string_view pathPrefix = {});
+    // non-empty value. An entry without a name is dropped, and so is one whose path is
+    // absolute or steps up with ".." (logged: index files come from extensions too). Of
+    // entries with the same name hash the first keeps its place and name, the later one's
+    // value wins. A file that fails to load or has no "index" root is fatal under
+    // OnFailure::Exit; else it is logged and the index keeps its entries (false).
+    bool Import(const char* fileName, std::string_view pathPrefix = {}, OnFailure onFailure = OnFailure::Log);
+
+    // Takes `entries` in file order as the whole content: sorted by hash, entries of one
+    // hash merged as Import merges them. Forgets every resolved pattern.
+    void Assign(std::vector<Entry> entries, std::string fileName);
+    // No entries, no file name.
+    void Clear();
 
     // The entry of a name, given in the lower case the index stores: the exact entry, else
     // the entry of the longest matching wildcard name ("abc*", ..., "*"). A wildcard entry
     // whose value ends in "*" is resolved for the name (the "*" replaced by the rest of the
-    // name) and the result kept as an exact entry for the next lookup. A miss answers the
-    // empty entry (empty value), never a null.
+    // name) and the result kept for the next lookup. A rest that could leave the pattern's
+    // folder ("/", "\", "..", a zero byte) is refused with a log line. A miss answers the
+    // empty entry (empty value), never a null. Answers stay valid until the next import.
     const Entry& Lookup(const char* name, size_t length);
     const Entry& Lookup(std::string_view name) { return Lookup(name.data(), name.size()); }
 
     // The one program-wide empty entry that misses answer.
     static const Entry& GetEmptyEntry();
 
-    // Sorted by ascending hash.
+    // The entries of the file, sorted by ascending hash; resolved patterns are not among them.
     const std::vector<Entry>& GetEntries() const { return entries_; }
+    // How many pattern resolutions are kept.
+    size_t GetResolvedCount() const;
     // The file name of the last successful import.
     const std::string& GetFileName() const { return fileName_; }
 
 private:
+    struct Resolved;
+
     // The first entry whose hash is not below `hash`.
-    std::vector<Entry>::iterator LowerBound(uint64_t hash);
+    std::vector<Entry>::const_iterator LowerBound(uint64_t hash) const;
+    const Entry* FindExact(uint64_t hash) const;
 
     std::vector<Entry> entries_;   // sorted by hash, so lookups are binary searches
     std::string fileName_;
+    std::unique_ptr<Resolved> resolved_;   // behind its own lock: lookups on any thread add to it
 };

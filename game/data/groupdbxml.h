@@ -1,0 +1,84 @@
+// data/groupdbxml.h
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "tables/nametable.h"
+#include "zynlib/xml/lookupkeyname.h"
+#include "zynlib/xml/xmldocbase.h"
+#include "zynlib/xml/xmlnode.h"
+
+// The names of the component group format (character, ship, room, prop, module and
+// station groups) and of the basket format, one list each: ROW(key constant, name), a
+// name's id being its position counted from 1 (0 is the empty, unknown name).
+#define VESK_COMPONENTGROUP_XML(ROW) \
+    ROW(Character, "character") \
+    ROW(Characters, "characters") \
+    ROW(Constructionplan, "constructionplan") \
+    ROW(Description, "description") \
+    ROW(Dummy, "dummy") \
+    ROW(Group, "group") \
+    ROW(Groups, "groups") \
+    ROW(Macro, "macro") \
+    ROW(Name, "name") \
+    ROW(Select, "select") \
+    ROW(Selection, "selection") \
+    ROW(Weight, "weight")
+
+#define VESK_BASKET_XML(ROW) \
+    ROW(Basket, "basket") \
+    ROW(Baskets, "baskets") \
+    ROW(Comment, "comment") \
+    ROW(Description, "description") \
+    ROW(Id, "id") \
+    ROW(Index, "index") \
+    ROW(Name, "name") \
+    ROW(Selection, "selection") \
+    ROW(Ware, "ware") \
+    ROW(Wares, "wares") \
+    ROW(Weight, "weight")
+
+// How one entry of a group is chosen.
+#define VESK_SELTYPE(ROW) \
+    ROW(First, "") \
+    ROW(Choose, "choose") \
+    ROW(One, "one") \
+    ROW(Random, "random") \
+    ROW(RandomExcept, "random_except")
+
+namespace ZynLib {
+
+enum class SelType : int32_t { VESK_SELTYPE(VESK_TABLE_ENUMERATOR) };
+inline constexpr size_t SelTypeCount = 0 VESK_SELTYPE(VESK_TABLE_COUNT);
+using SelTypeNameTable = Tables::NameTable<SelType, SelTypeCount>;
+// The table, built on first use; a name it does not hold reads as SelType::First.
+const SelTypeNameTable& GetSelTypeTable();
+
+}  // namespace ZynLib
+
+namespace U {
+
+enum ComponentGroupDBXML : int32_t {};
+namespace ComponentGroupKey {
+VESK_TABLE_KEYS(VESK_COMPONENTGROUP_XML)
+}  // namespace ComponentGroupKey
+inline constexpr size_t ComponentGroupDBXMLCount = ComponentGroupKey::order::kEndOfList;
+using ComponentGroupDBXMLTable = ZynLib::LookupKeyName<ComponentGroupDBXML, ComponentGroupDBXMLCount>;
+using ComponentGroupDBXMLNode = ZynLib::XMLNode;
+using ComponentGroupDBXMLFormat = ZynLib::XMLNodeBase<ComponentGroupDBXMLNode, ComponentGroupDBXMLTable, false, false>;
+using ComponentGroupDBXMLDoc = XMLDocBase<ComponentGroupDBXMLFormat>;
+
+enum BasketDBXML : int32_t {};
+namespace BasketKey {
+VESK_TABLE_KEYS(VESK_BASKET_XML)
+}  // namespace BasketKey
+inline constexpr size_t BasketDBXMLCount = BasketKey::order::kEndOfList;
+using BasketDBXMLTable = ZynLib::LookupKeyName<BasketDBXML, BasketDBXMLCount>;
+using BasketDBXMLNode = ZynLib::XMLNode;
+using BasketDBXMLFormat = ZynLib::XMLNodeBase<BasketDBXMLNode, BasketDBXMLTable, false, false>;
+using BasketDBXMLDoc = XMLDocBase<BasketDBXMLFormat>;
+
+// Builds the group and basket format tables and the selection table (once).
+void InitGroupDBXMLFormats();
+
+}  // namespace U
