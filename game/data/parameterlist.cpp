@@ -73,7 +73,7 @@ namespace {
 
 constexpr uint32_t kMaxSkillLevel = 5;
 constexpr uint32_t kMaxSkillValue = 15;   // NPC skills run from 0 to 15
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kRadiansPerDegree = U::kParameterRadiansPerDegree;
 
 Math::Vector3 ReadVector(const Node& node, int32_t x, int32_t y, int32_t z) {
     return {Read::Float(node, x, 0.0f), Read::Float(node, y, 0.0f), Read::Float(node, z, 0.0f)};
@@ -103,61 +103,6 @@ void ReadPlayerHelmet(PlayerHelmetParameters& block, const Node& section) {
         block.firstPerson.Read(*firstPerson);
 }
 
-void ReadPlayerFlight(PlayerFlightParameters& block, const Node& section) {
-    // The curves go with any "playerflight" element; a file without them wants none.
-    block.controllerCurve.Clear();
-    block.mouseCurve.Clear();
-    if (const Node* input = Read::Child(&section, Key::Input)) {
-        if (const Node* controller = Read::Child(input, Key::Controller)) {
-            if (const Node* curve = Read::Child(controller, Key::Curve))
-                Read::Curve(*curve, block.controllerCurve);
-            block.controllerExponent = Read::Unsigned(*controller, Key::Exponent, 0);
-        }
-        if (const Node* curve = Read::Child(Read::Child(input, Key::Mouse), Key::Curve))
-            Read::Curve(*curve, block.mouseCurve);
-        if (const Node* throttle = Read::Child(input, Key::Throttle)) {
-            block.throttleButtonStep = Read::Float(*throttle, Key::Button, 0.0f);
-            block.throttleMouseWheelStep = Read::Float(*throttle, Key::Mousewheel, 0.0f);
-            block.throttleJoystickMouseFactor = Read::Float(*throttle, Key::Jpmfactor, 0.0f);
-            if (const Node* sticky = Read::Child(throttle, Key::Sticky)) {
-                block.stickyThrottleTime = Read::Double(*sticky, Key::Time, 0.0);
-                block.stickyThrottleThreshold = Read::Float(*sticky, Key::Threshold, 0.0f);
-            }
-            if (const Node* scale = Read::Child(throttle, Key::Scale)) {
-                block.throttleScaleMin = Read::Float(*scale, Key::Min, 0.0f);
-                block.throttleScaleMax = Read::Float(*scale, Key::Max, 0.0f);
-            }
-        }
-        if (const Node* yawIntoRoll = Read::Child(input, Key::Yawintoroll)) {
-            if (const Node* initial = Read::Child(yawIntoRoll, Key::Initial)) {
-                block.yawIntoRollInitialStart = Read::Double(*initial, Key::Start, 0.0);
-                block.yawIntoRollInitialEnd = Read::Double(*initial, Key::End, 0.0);
-            }
-            if (const Node* low = Read::Child(yawIntoRoll, Key::Low)) {
-                block.yawIntoRollLowStart = Read::Float(*low, Key::Start, 0.0f);
-                block.yawIntoRollLowEnd = Read::Float(*low, Key::End, 0.0f);
-            }
-        }
-    }
-    if (const Node* sound = Read::Child(&section, Key::Sound)) {
-        block.fullForwardSound = Read::Key(*sound, Key::Fullforward);
-        block.fullStopSound = Read::Key(*sound, Key::Fullstop);
-        block.fullReverseSound = Read::Key(*sound, Key::Fullreverse);
-        block.cannotBoostSound = Read::Key(*sound, Key::Cannotboost);
-        block.flightAssistDisabledSound = Read::Key(*sound, Key::Flightassistdisabled);
-        block.flightAssistEnabledSound = Read::Key(*sound, Key::Flightassistenabled);
-        if (const Node* wall = Read::Child(sound, Key::Wall)) {
-            block.wallSoundFadeIn = Read::Float(*wall, Key::Fadein, block.wallSoundFadeIn);
-            block.wallSoundFadeOut = Read::Float(*wall, Key::Fadeout, block.wallSoundFadeOut);
-        }
-    }
-    if (const Node* aimAssist = Read::Child(&section, Key::Aimassist))
-        block.aimAssistCone = std::cos(Read::Float(*aimAssist, Key::Angle, 15.0f) * kRadiansPerDegree);
-    if (const Node* reference = Read::Child(&section, Key::Refobject))
-        block.referenceObjectMinSize = Read::Float(*reference, Key::Minsize, block.referenceObjectMinSize);
-}
-
-constexpr float kDegreesPerRadian = 57.295776f;
 constexpr size_t kAIFlightSkillLevels = 6;
 
 void ReadFactorRange(const Node* node, FactorRange& range) {
@@ -176,12 +121,9 @@ U::FormationShape ReadFormationShape(const Node& formation) {
     return name.empty() ? U::FormationShape::None : U::GetFormationShapeTable().FindValue(name);
 }
 
-void ReadAngle(const Node& node, int32_t key, AngleCosine& angle) {
-    angle.radians = Read::Float(node, key, angle.radians * kDegreesPerRadian) * kRadiansPerDegree;
-    angle.cosine = std::cos(angle.radians);
-}
-
-void ReadAIFlight(AIFlightParameters& block, const Node& section) {
+// The skill table of the ai flight section, and the check of the mass traffic return time
+// after its field.
+void ReadAIFlightLists(AIFlightParameters& block, const Node& section) {
     // Never carries entries over from an earlier load.
     block.skills.assign(kAIFlightSkillLevels, AIFlightSkillEntry{});
     if (const Node* skills = Read::Child(&section, Key::Skills)) {
@@ -208,67 +150,15 @@ void ReadAIFlight(AIFlightParameters& block, const Node& section) {
             }
         }
     }
-    if (const Node* steering = Read::Child(&section, Key::Steering)) {
-        if (const Node* linear = Read::Child(steering, Key::Linear)) {
-            block.steeringLinearStart = Read::Float(*linear, Key::Start, block.steeringLinearStart);
-            block.steeringLinearEnd = Read::Float(*linear, Key::End, block.steeringLinearEnd);
-        }
-        if (const Node* angular = Read::Child(steering, Key::Angular)) {
-            block.steeringAngularStartCosine = std::cos(Read::Float(*angular, Key::Start, 0.0f) * kRadiansPerDegree);
-            block.steeringAngularEndCosine = std::cos(Read::Float(*angular, Key::End, 0.0f) * kRadiansPerDegree);
-        }
-    }
-    if (const Node* spline = Read::Child(&section, Key::Spline)) {
-        if (const Node* lookahead = Read::Child(spline, Key::Lookahead)) {
-            block.splineLookaheadFactor = Read::Float(*lookahead, Key::Factor, block.splineLookaheadFactor);
-            block.splineLookaheadMin = Read::Float(*lookahead, Key::Min, block.splineLookaheadMin);
-            block.splineLookaheadMax = Read::Float(*lookahead, Key::Max, block.splineLookaheadMax);
-        }
-        block.splineTurnRadius = Read::Float(*spline, Key::Turnradius, block.splineTurnRadius);
-        block.splineMaxTurnRadius = Read::Float(*spline, Key::Maxturnradius, block.splineMaxTurnRadius);
-        block.splineRotationAccelerationFactor =
-            Read::Float(*spline, Key::Rotaccfactor, block.splineRotationAccelerationFactor);
-        if (const Node* collision = Read::Child(spline, Key::Collision))
-            block.splineCollisionTumble = Read::Double(*collision, Key::Tumble, block.splineCollisionTumble);
-    }
-    if (const Node* avoidance = Read::Child(&section, Key::Collisionavoidance)) {
-        if (const Node* separation = Read::Child(avoidance, Key::Separation)) {
-            block.separationMaxDistanceFactor =
-                Read::Float(*separation, Key::Maxdistancefactor, block.separationMaxDistanceFactor);
-            block.separationDecayFactor = Read::Float(*separation, Key::Decayfactor, block.separationDecayFactor);
-        }
-        if (const Node* objects = Read::Child(avoidance, Key::Objectavoidance)) {
-            block.objectAvoidanceRadiusFactor =
-                Read::Float(*objects, Key::Radiusfactor, block.objectAvoidanceRadiusFactor);
-            block.objectAvoidanceDistanceFactor =
-                Read::Float(*objects, Key::Distancefactor, block.objectAvoidanceDistanceFactor);
-            block.objectAvoidanceThrustFactor =
-                Read::Float(*objects, Key::Thrustfactor, block.objectAvoidanceThrustFactor);
-        }
-    }
-    if (const Node* mobile = Read::Child(Read::Child(&section, Key::Linear), Key::Mobiletarget)) {
-        block.mobileTargetInterval = Read::Float(*mobile, Key::Interval, block.mobileTargetInterval);
-        block.mobileTargetTurnRadius = Read::Float(*mobile, Key::Turnradius, block.mobileTargetTurnRadius);
-    }
-    if (const Node* highway = Read::Child(&section, Key::Highway))
-        block.highwayExitTime = Read::Float(*highway, Key::Exittime, block.highwayExitTime);
-    if (const Node* traffic = Read::Child(&section, Key::Masstraffic)) {
-        block.massTrafficReturnTime = Read::Float(*traffic, Key::Returntime, block.massTrafficReturnTime);
-        if (std::fabs(block.massTrafficReturnTime) < 0.0001f) {
-            Debug::Error("Mass traffic return time defined in ai flight parameters must never be 0! Setting to a "
-                         "nonzero fallback value");
-            block.massTrafficReturnTime = 1.0f;
-        }
-    }
-    if (const Node* angles = Read::Child(&section, Key::Angles)) {
-        ReadAngle(*angles, Key::Startboost, block.startBoost);
-        ReadAngle(*angles, Key::Stopboost, block.stopBoost);
-        ReadAngle(*angles, Key::Starttravel, block.startTravel);
-        ReadAngle(*angles, Key::Stoptravel, block.stopTravel);
+    if (Read::Child(&section, Key::Masstraffic) && std::fabs(block.massTrafficReturnTime) < 0.0001f) {
+        Debug::Error("Mass traffic return time defined in ai flight parameters must never be 0! Setting to a "
+                     "nonzero fallback value");
+        block.massTrafficReturnTime = 1.0f;
     }
 }
 
-void ReadAICombat(AICombatParameters& block, const Node& section) {
+// The skill lists of the ai combat section; its single values are in kAICombatFields.
+void ReadAICombatSkills(AICombatParameters& block, const Node& section) {
     if (const Node* skills = Read::Child(&section, Key::Skills)) {
         for (const Node& skill : skills->FindChildren(Key::Skill)) {
             uint32_t level = 0;
@@ -294,24 +184,6 @@ void ReadAICombat(AICombatParameters& block, const Node& section) {
             block.reactionTimes[level] = Read::Float(skill, Key::Reactiontime, 0.0f);
         }
     }
-    if (const Node* run = Read::Child(&section, Key::Attackrun)) {
-        block.attackRunDistance = Read::Float(*run, Key::Distance, block.attackRunDistance);
-        block.attackRunMaxSpeed = Read::Float(*run, Key::Maxspeed, block.attackRunMaxSpeed);
-        block.attackRunSpeedFactor = Read::Float(*run, Key::Speedfactor, block.attackRunSpeedFactor);
-    }
-    if (const Node* weapon = Read::Child(&section, Key::Weapon)) {
-        block.maxAimRangeFactor = Read::Float(*weapon, Key::Maxaimrangefactor, block.maxAimRangeFactor);
-        block.fastCharge = Read::Double(*weapon, Key::Fastcharge, block.fastCharge);
-        block.maxShotRangeFactor = Read::Float(*weapon, Key::Maxshotrangefactor, block.maxShotRangeFactor);
-        block.maxExtraShotRange = Read::Float(*weapon, Key::Maxextrashotrange, block.maxExtraShotRange);
-    }
-    if (const Node* mad = Read::Child(&section, Key::Madscore)) {
-        block.madScoreDecayRate = std::max(0.0f, Read::Float(*mad, Key::Decayrate, block.madScoreDecayRate));
-        block.madScoreDecayDelay = std::max(0.0, Read::Double(*mad, Key::Decaydelay, block.madScoreDecayDelay));
-    }
-    if (const Node* missile = Read::Child(&section, Key::Missile))
-        block.missileOverkillHitFactor =
-            std::max(0.01f, Read::Float(*missile, Key::Overkillhitfactor, block.missileOverkillHitFactor));
 }
 
 // The lists of the combat section; its single values are in kCombatFields.
@@ -335,44 +207,24 @@ void ReadCombatLists(CombatParameters& block, const Node& section) {
     }
 }
 
-void ReadSpaceFlight(SpaceFlightParameters& block, const Node& section) {
-    if (const Node* local = Read::Child(&section, Key::Localhighway)) {
-        // Defaults to the maximum speed as it stands before this file's value is read.
-        block.localHighwayMinSpeed = Read::Float(*local, Key::Minspeed, block.maxSpeed);
-        block.localHighwayMaxSpeed = Read::Float(*local, Key::Maxspeed, block.localHighwayMaxSpeed);
-        block.localHighwayHoverDistance = Read::Float(*local, Key::Hoverdistance, block.localHighwayHoverDistance);
-        block.localHighwayDecelerationScale =
-            Read::Float(*local, Key::Decelerationscale, block.localHighwayDecelerationScale);
-        block.localHighwayMaxDecelerationDuration =
-            Read::Double(*local, Key::Maxdecelduration, block.localHighwayMaxDecelerationDuration);
-    }
-    if (const Node* super = Read::Child(&section, Key::Superhighway))
-        block.superHighwayExitSpeed = Read::Float(*super, Key::Exitspeed, block.superHighwayExitSpeed);
-    if (const Node* unpowered = Read::Child(&section, Key::Unpowered)) {
-        block.unpoweredAcceleration = Read::Float(*unpowered, Key::Acceleration, block.unpoweredAcceleration);
-        block.unpoweredMaxSpeedFactor = Read::Float(*unpowered, Key::Maxspeedfactor, block.unpoweredMaxSpeedFactor);
-        block.unpoweredDecelerationScale =
-            Read::Float(*unpowered, Key::Decelerationscale, block.unpoweredDecelerationScale);
-    }
-    if (const Node* mod = Read::Child(&section, Key::Equipmentmod))
-        block.equipmentModFactor = Read::Float(*mod, Key::Factor, block.equipmentModFactor);
-    if (const Node* steering = Read::Child(&section, Key::Steeringcurve))
-        block.steeringFlightAssistDisabled = std::clamp(
-            Read::Float(*steering, Key::Flightassistdisabled, block.steeringFlightAssistDisabled), 0.0f, 1.0f);
-    block.maxSpeed = Read::Float(section, Key::Maxspeed, block.maxSpeed);
-    block.strafeSpeedLimit = Read::Float(section, Key::Strafespeedlimit, block.strafeSpeedLimit);
-    block.strafeAccelerationLimit = Read::Float(section, Key::Strafeacclimit, block.strafeAccelerationLimit);
-}
+// A setting of the loot magnet: absent attributes give the built-in setting, never an
+// earlier value.
+const LootMagnetSetting kBuiltInLootMagnet;
+const ParameterField<LootMagnetSetting> kLootMagnetSettingFields[] = {
+    ParameterField<LootMagnetSetting>{{}, Key::Range, &LootMagnetSetting::rangeSquared, kBuiltInLootMagnet.rangeSquared}
+        .Converted(U::Squared),
+    {{}, Key::Force, &LootMagnetSetting::force, kBuiltInLootMagnet.force},
+    {{}, Key::Maxspeed, &LootMagnetSetting::maxSpeed, kBuiltInLootMagnet.maxSpeed},
+};
 
-// Absent attributes give the built-in setting, never an earlier value.
 LootMagnetSetting ReadLootMagnetSetting(const Node& node) {
-    const LootMagnetSetting defaults;
-    const float range = Read::Float(node, Key::Range, 100.0f);
-    return {range * range, Read::Float(node, Key::Force, defaults.force),
-            Read::Float(node, Key::Maxspeed, defaults.maxSpeed)};
+    LootMagnetSetting setting;
+    ParameterFields::Read(setting, node, std::span<const ParameterField<LootMagnetSetting>>(kLootMagnetSettingFields));
+    return setting;
 }
 
-void ReadLootMagnet(LootMagnetParameters& block, const Node& section) {
+// The section's own setting and those of the size classes; a later size wins whole.
+void ReadLootMagnetSettings(LootMagnetParameters& block, const Node& section) {
     block.defaultSetting = ReadLootMagnetSetting(section);
     const U::ComponentClassTable& classTable = U::GetComponentClassTable();
     for (const Node& size : section.FindChildren(Key::Size)) {
@@ -388,7 +240,6 @@ void ReadLootMagnet(LootMagnetParameters& block, const Node& section) {
         for (const U::ComponentClassID id : classes)
             block.byClass[id] = setting;
     }
-    block.sound = Read::Key(section, Key::Sound);
 }
 
 constexpr bool IsUnset(float value) { return value > -1.0001f && value < -0.9999f; }
@@ -404,135 +255,33 @@ void FinishLoadout(LoadoutParameters& block, const Node&) {
             *variation = block.variation;
 }
 
-void ReadWorkforce(WorkforceParameters& block, const Node& section) {
-    if (const Node* sustain = Read::Child(&section, Key::Sustain)) {
-        block.sustainMin = Read::Unsigned(*sustain, Key::Min, block.sustainMin);
-        block.sustainRange = Read::Unsigned(*sustain, Key::Range, block.sustainRange);
-    }
-    if (const Node* update = Read::Child(&section, Key::Update)) {
-        block.updateInterval = Read::Double(*update, Key::Interval, block.updateInterval);
-        block.updateVariation = Read::Double(*update, Key::Variation, block.updateVariation);
-    }
-    if (const Node* bonus = Read::Child(&section, Key::Bonus))
-        block.bonusDuration = Read::Double(*bonus, Key::Duration, block.bonusDuration);
-    const Node* growth = Read::Child(&section, Key::Growth);
-    if (!growth)
+// After the fields: the population limit is kept in steps, so it follows the step the
+// fields have read.
+void ReadWorkforceLimit(WorkforceParameters& block, const Node& section) {
+    const Node* population = Read::Child(Read::Child(&section, Key::Growth), Key::Population);
+    if (!population)
         return;
-    block.growthInterval = Read::Double(*growth, Key::Interval, block.growthInterval);
-    block.growthRate = Read::Float(*growth, Key::Rate, block.growthRate);
-    // Each check runs on the value after reading, so an element without the attribute checks
-    // the value it keeps.
-    if (const Node* population = Read::Child(growth, Key::Population)) {
-        block.populationMax = Read::Float(*population, Key::Max, block.populationMax);
-        if (block.populationMax < 0.0f) {
-            Debug::Error("Workforce parameter population > max must not be a negative value, defaulting to 0%%");
-            block.populationMax = 0.0f;
-        }
-        block.populationStep = Read::LargeUnsigned(*population, Key::Step, block.populationStep);
-        if (block.populationStep == 0) {
-            Debug::Error("Workforce parameter population > step must be a positive value, defaulting to 1");
-            block.populationStep = 1;
-        }
-        const uint64_t limit = Read::LargeUnsigned(*population, Key::Limit, 10000000000ull);
-        if (limit == 0) {
-            Debug::Error("Workforce parameter population > limit must be a positive value, defaulting to population "
-                         "> step = %lld",
-                         static_cast<long long>(block.populationStep));
-            block.populationLimitSteps = 1;
-        } else {
-            block.populationLimitSteps = limit / block.populationStep;
-        }
-    }
-    if (const Node* capacity = Read::Child(growth, Key::Capacity)) {
-        block.capacityMax = Read::Float(*capacity, Key::Max, block.capacityMax);
-        if (block.capacityMax < 0.0f) {
-            Debug::Error("Workforce parameter capacity > max must not be a negative value, defaulting to 0%%");
-            block.capacityMax = 0.0f;
-        }
-        block.capacityMin = Read::Int(*capacity, Key::Min, block.capacityMin);
-        if (block.capacityMin < 0) {
-            Debug::Error("Workforce parameter capacity > min must not be a negative value, defaulting to 0");
-            block.capacityMin = 0;
-        }
-        block.capacityLimit = Read::Int(*capacity, Key::Limit, block.capacityLimit);
-        if (block.capacityLimit < 1) {
-            Debug::Error("Workforce parameter capacity > limit must be a positive value, defaulting to 1");
-            block.capacityLimit = 1;
-        }
+    const uint64_t limit = Read::LargeUnsigned(*population, Key::Limit, 10000000000ull);
+    if (limit == 0) {
+        Debug::Error("Workforce parameter population > limit must be a positive value, defaulting to population "
+                     "> step = %lld",
+                     static_cast<long long>(block.populationStep));
+        block.populationLimitSteps = 1;
+    } else {
+        block.populationLimitSteps = limit / block.populationStep;
     }
 }
 
-void ReadTug(TugParameters& block, const Node& section) {
-    block.speedScale = Read::Float(section, Key::Speedscale, block.speedScale);
-    block.highwaySpeedScale = Read::Float(section, Key::Highwayspeedscale, block.highwaySpeedScale);
-    block.accelerationScale = Read::Float(section, Key::Accelerationscale, block.accelerationScale);
-    block.decelerationScale = Read::Float(section, Key::Decelerationscale, block.decelerationScale);
-    block.distance = Read::Float(section, Key::Distance, block.distance);
+// The greatest width counts for both cross axes.
+void ReadTugSize(TugParameters& block, const Node& section) {
     const float width = Read::Float(section, Key::Maxwidth, block.maxSize[0]);
     block.maxSize[0] = width;
     block.maxSize[1] = width;
     block.maxSize[2] = Read::Float(section, Key::Maxlength, block.maxSize[2]);
 }
 
-// Credits in the file, hundredths in the game: an absent attribute keeps the current
-// amount cut to whole credits.
-int64_t ReadCredits(const Node& node, int32_t key, int64_t current) {
-    // Saturated: an amount beyond what hundredths can hold must not wrap into a negative price.
-    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 100;
-    return std::clamp(Read::LargeInt(node, key, current / 100), -kLimit, kLimit) * 100;
-}
-
-void ReadEconomy(EconomyParameters& block, const Node& section) {
-    if (const Node* prices = Read::Child(&section, Key::Prices)) {
-        if (const Node* rounding = Read::Child(prices, Key::Rounding))
-            block.roundPricesUp = Read::Bool(*rounding, Key::Up, false);
-        if (const Node* build = Read::Child(prices, Key::Build)) {
-            block.buildPriceMin = Read::Double(*build, Key::Min, block.buildPriceMin);
-            block.shipSaleFactor = Read::Float(*build, Key::Shipsalefactor, block.shipSaleFactor);
-        }
-        if (const Node* resource = Read::Child(prices, Key::Resource)) {
-            block.resourcePriceMin = Read::Double(*resource, Key::Min, block.resourcePriceMin);
-            block.resourcePriceMax = Read::Double(*resource, Key::Max, block.resourcePriceMax);
-            block.resourcePriceInsufficient =
-                Read::Double(*resource, Key::Insufficient, block.resourcePriceInsufficient);
-        }
-        if (const Node* product = Read::Child(prices, Key::Product))
-            block.productPriceFactor = ReadCredits(*product, Key::Factor, block.productPriceFactor);
-        if (const Node* builder = Read::Child(prices, Key::Builder))
-            block.builderFee = ReadCredits(*builder, Key::Fee, block.builderFee);
-    }
-    // The ware entries of "storage", "illegalwares" and "scrap" need the ware library and
-    // are read once it exists.
-    if (const Node* storage = Read::Child(&section, Key::Storage)) {
-        block.storageMax = Read::Double(*storage, Key::Max, block.storageMax);
-        block.storageWorkforce = Read::Double(*storage, Key::Workforce, block.storageWorkforce);
-        block.storageNormalize = Read::Double(*storage, Key::Normalize, block.storageNormalize);
-        block.storageFactor = Read::Float(*storage, Key::Factor, block.storageFactor);
-    }
-    if (const Node* build = Read::Child(&section, Key::Buildstorage)) {
-        block.buildStorageInterval = Read::Double(*build, Key::Interval, block.buildStorageInterval);
-        block.buildStorageMinVolume = Read::Int(*build, Key::Minvolume, block.buildStorageMinVolume);
-        block.buildStorageStart = Read::Int(*build, Key::Start, block.buildStorageStart);
-        block.buildStoragePercentage = Read::Int(*build, Key::Percentage, block.buildStoragePercentage);
-    }
-    if (const Node* reservation = Read::Child(&section, Key::Reservation)) {
-        block.reservationPlayer = Read::Double(*reservation, Key::Player, block.reservationPlayer);
-        block.reservationTrade = Read::Double(*reservation, Key::Trade, block.reservationTrade);
-    }
-    if (const Node* subscriptions = Read::Child(&section, Key::Subscriptiondurations)) {
-        block.subscriptionBaseDuration = Read::Double(*subscriptions, Key::Base, block.subscriptionBaseDuration);
-        block.subscriptionTradeCompletedDuration =
-            Read::Double(*subscriptions, Key::Tradecompleted, block.subscriptionTradeCompletedDuration);
-    }
-    if (const Node* illegal = Read::Child(&section, Key::Illegalwares)) {
-        block.illegalWarePriceModifier = Read::Float(*illegal, Key::Pricemodifier, block.illegalWarePriceModifier);
-        block.illegalWareWorkforceInfluence =
-            Read::Float(*illegal, Key::Workforceinfluence, block.illegalWareWorkforceInfluence);
-    }
-    if (const Node* critical = Read::Child(&section, Key::Criticalwarelog))
-        block.criticalWareLogAbortedBuildDrain =
-            std::max(0.0, Read::Double(*critical, Key::Abortedbuilddrain, block.criticalWareLogAbortedBuildDrain));
-
+// The lists of the economy section; its single values are in kEconomyFields.
+void ReadEconomyLists(EconomyParameters& block, const Node& section) {
     // Every load of the section starts the logs from their defaults, "logging" or not.
     U::EconomyLogSettings& logs = block.logSettings;
     logs.entries.assign(U::LogTypeTable::Count, U::EconomyLogSetting{});
@@ -564,8 +313,6 @@ void ReadEconomy(EconomyParameters& block, const Node& section) {
         for (size_t i = 0; i < std::size(kModuleKinds); ++i)
             block.moduleLimits[i] = Read::Int(*limits, kModuleKinds[i], block.moduleLimits[i]);
     }
-    if (const Node* scrap = Read::Child(&section, Key::Scrap))
-        block.scrapBuffer = Read::Int(*scrap, Key::Buffer, block.scrapBuffer);
 }
 
 // The sections described as field tables: one line per value gives its place in the
@@ -575,6 +322,178 @@ template <typename Block>
 using Fields = ParameterField<Block>;
 constexpr double Keep = kParameterKeep;
 constexpr double Open = kParameterNoLimit;
+
+using PF = PlayerFlightParameters;
+const Fields<PlayerFlightParameters> kPlayerFlightFields[] = {
+    {{Key::Input, Key::Controller, Key::Curve}, 0, &PF::controllerCurve, 0},
+    {{Key::Input, Key::Controller}, Key::Exponent, &PF::controllerExponent, 1, 0},
+    {{Key::Input, Key::Mouse, Key::Curve}, 0, &PF::mouseCurve, 0},
+    {{Key::Input, Key::Throttle}, Key::Button, &PF::throttleButtonStep, 1, 0},
+    {{Key::Input, Key::Throttle}, Key::Mousewheel, &PF::throttleMouseWheelStep, 1, 0},
+    {{Key::Input, Key::Throttle}, Key::Jpmfactor, &PF::throttleJoystickMouseFactor, 2, 0},
+    {{Key::Input, Key::Throttle, Key::Sticky}, Key::Time, &PF::stickyThrottleTime, 0.5, 0},
+    {{Key::Input, Key::Throttle, Key::Sticky}, Key::Threshold, &PF::stickyThrottleThreshold, 0.5f, 0},
+    {{Key::Input, Key::Throttle, Key::Scale}, Key::Min, &PF::throttleScaleMin, 0.1f, 0},
+    {{Key::Input, Key::Throttle, Key::Scale}, Key::Max, &PF::throttleScaleMax, 1, 0},
+    {{Key::Input, Key::Yawintoroll, Key::Initial}, Key::Start, &PF::yawIntoRollInitialStart, 0, 0},
+    {{Key::Input, Key::Yawintoroll, Key::Initial}, Key::End, &PF::yawIntoRollInitialEnd, 0, 0},
+    {{Key::Input, Key::Yawintoroll, Key::Low}, Key::Start, &PF::yawIntoRollLowStart, 0, 0},
+    {{Key::Input, Key::Yawintoroll, Key::Low}, Key::End, &PF::yawIntoRollLowEnd, 0, 0},
+    {{Key::Sound}, Key::Fullforward, &PF::fullForwardSound, 0},
+    {{Key::Sound}, Key::Fullstop, &PF::fullStopSound, 0},
+    {{Key::Sound}, Key::Fullreverse, &PF::fullReverseSound, 0},
+    {{Key::Sound}, Key::Cannotboost, &PF::cannotBoostSound, 0},
+    {{Key::Sound}, Key::Flightassistdisabled, &PF::flightAssistDisabledSound, 0},
+    {{Key::Sound}, Key::Flightassistenabled, &PF::flightAssistEnabledSound, 0},
+    {{Key::Sound, Key::Wall}, Key::Fadein, &PF::wallSoundFadeIn, 0.1f},
+    {{Key::Sound, Key::Wall}, Key::Fadeout, &PF::wallSoundFadeOut, 0.1f},
+    Fields<PF>{{Key::Aimassist}, Key::Angle, &PF::aimAssistCone, U::CosineOfDegrees(15), U::CosineOfDegrees(15)}
+        .Converted(U::CosineOfDegrees),
+    {{Key::Refobject}, Key::Minsize, &PF::referenceObjectMinSize, 10},
+};
+
+using AF = AIFlightParameters;
+const Fields<AIFlightParameters> kAIFlightFields[] = {
+    {{Key::Steering, Key::Linear}, Key::Start, &AF::steeringLinearStart, 0},
+    {{Key::Steering, Key::Linear}, Key::End, &AF::steeringLinearEnd, 0},
+    // Cosines here, degrees in the file; an element without the angle gives 0 degrees.
+    Fields<AF>{{Key::Steering, Key::Angular}, Key::Start, &AF::steeringAngularStartCosine, 1, 1}
+        .Converted(U::CosineOfDegrees),
+    Fields<AF>{{Key::Steering, Key::Angular}, Key::End, &AF::steeringAngularEndCosine, 1, 1}
+        .Converted(U::CosineOfDegrees),
+    {{Key::Spline, Key::Lookahead}, Key::Factor, &AF::splineLookaheadFactor, 1},
+    {{Key::Spline, Key::Lookahead}, Key::Min, &AF::splineLookaheadMin, 1},
+    {{Key::Spline, Key::Lookahead}, Key::Max, &AF::splineLookaheadMax, 1},
+    {{Key::Spline}, Key::Turnradius, &AF::splineTurnRadius, 1},
+    {{Key::Spline}, Key::Maxturnradius, &AF::splineMaxTurnRadius, 15000},
+    {{Key::Spline}, Key::Rotaccfactor, &AF::splineRotationAccelerationFactor, 1},
+    {{Key::Spline, Key::Collision}, Key::Tumble, &AF::splineCollisionTumble, 2},
+    {{Key::Collisionavoidance, Key::Separation}, Key::Maxdistancefactor, &AF::separationMaxDistanceFactor, 3.5f},
+    {{Key::Collisionavoidance, Key::Separation}, Key::Decayfactor, &AF::separationDecayFactor, 1.875f},
+    {{Key::Collisionavoidance, Key::Objectavoidance}, Key::Radiusfactor, &AF::objectAvoidanceRadiusFactor, 1},
+    {{Key::Collisionavoidance, Key::Objectavoidance}, Key::Distancefactor, &AF::objectAvoidanceDistanceFactor, 1.5f},
+    {{Key::Collisionavoidance, Key::Objectavoidance}, Key::Thrustfactor, &AF::objectAvoidanceThrustFactor, 0.85f},
+    {{Key::Linear, Key::Mobiletarget}, Key::Interval, &AF::mobileTargetInterval, 100},
+    {{Key::Linear, Key::Mobiletarget}, Key::Turnradius, &AF::mobileTargetTurnRadius, 200},
+    {{Key::Highway}, Key::Exittime, &AF::highwayExitTime, 1},
+    {{Key::Masstraffic}, Key::Returntime, &AF::massTrafficReturnTime, 1},
+    // Radians here, degrees in the file: 15 and 30 degrees.
+    {{Key::Angles}, Key::Startboost, &AF::startBoost, 0.2617994f},
+    {{Key::Angles}, Key::Stopboost, &AF::stopBoost, 0.5235988f},
+    {{Key::Angles}, Key::Starttravel, &AF::startTravel, 0.2617994f},
+    {{Key::Angles}, Key::Stoptravel, &AF::stopTravel, 0.5235988f},
+};
+
+using AC = AICombatParameters;
+const Fields<AICombatParameters> kAICombatFields[] = {
+    {{Key::Attackrun}, Key::Distance, &AC::attackRunDistance, 2000},
+    {{Key::Attackrun}, Key::Maxspeed, &AC::attackRunMaxSpeed, 200},
+    {{Key::Attackrun}, Key::Speedfactor, &AC::attackRunSpeedFactor, 0.7f},
+    {{Key::Weapon}, Key::Maxaimrangefactor, &AC::maxAimRangeFactor, 2},
+    {{Key::Weapon}, Key::Fastcharge, &AC::fastCharge, 1},
+    {{Key::Weapon}, Key::Maxshotrangefactor, &AC::maxShotRangeFactor, 1.1f},
+    {{Key::Weapon}, Key::Maxextrashotrange, &AC::maxExtraShotRange, 500},
+    {{Key::Madscore}, Key::Decayrate, &AC::madScoreDecayRate, 0.033f, Keep, 0},
+    {{Key::Madscore}, Key::Decaydelay, &AC::madScoreDecayDelay, 30, Keep, 0},
+    {{Key::Missile}, Key::Overkillhitfactor, &AC::missileOverkillHitFactor, 0.8f, Keep, 0.01f},
+};
+
+using SF = SpaceFlightParameters;
+// A local highway without its minimum speed takes the maximum speed as it stands before
+// this file's value is read, so the maximum comes later in the table.
+const Fields<SpaceFlightParameters> kSpaceFlightFields[] = {
+    Fields<SF>{{Key::Localhighway}, Key::Minspeed, &SF::localHighwayMinSpeed, 10000}.AbsentFrom(&SF::maxSpeed),
+    {{Key::Localhighway}, Key::Maxspeed, &SF::localHighwayMaxSpeed, 11000},
+    {{Key::Localhighway}, Key::Hoverdistance, &SF::localHighwayHoverDistance, 0},
+    {{Key::Localhighway}, Key::Decelerationscale, &SF::localHighwayDecelerationScale, 5},
+    {{Key::Localhighway}, Key::Maxdecelduration, &SF::localHighwayMaxDecelerationDuration, 8},
+    {{Key::Superhighway}, Key::Exitspeed, &SF::superHighwayExitSpeed, 5000},
+    {{Key::Unpowered}, Key::Acceleration, &SF::unpoweredAcceleration, 10},
+    {{Key::Unpowered}, Key::Maxspeedfactor, &SF::unpoweredMaxSpeedFactor, 0.5f},
+    {{Key::Unpowered}, Key::Decelerationscale, &SF::unpoweredDecelerationScale, 0.2f},
+    {{Key::Equipmentmod}, Key::Factor, &SF::equipmentModFactor, 1},
+    {{Key::Steeringcurve}, Key::Flightassistdisabled, &SF::steeringFlightAssistDisabled, 1, Keep, 0, 1},
+    {{}, Key::Maxspeed, &SF::maxSpeed, 12000},
+    {{}, Key::Strafespeedlimit, &SF::strafeSpeedLimit, 0.95f},
+    {{}, Key::Strafeacclimit, &SF::strafeAccelerationLimit, 1.5f},
+};
+
+const Fields<LootMagnetParameters> kLootMagnetFields[] = {
+    {{}, Key::Sound, &LootMagnetParameters::sound, 0},
+};
+
+// Each limit is checked on the value after reading, so an element without the attribute
+// checks the value it keeps.
+using WF = WorkforceParameters;
+const Fields<WorkforceParameters> kWorkforceFields[] = {
+    {{Key::Sustain}, Key::Min, &WF::sustainMin, 10},
+    {{Key::Sustain}, Key::Range, &WF::sustainRange, 20},
+    {{Key::Update}, Key::Interval, &WF::updateInterval, 600},
+    {{Key::Update}, Key::Variation, &WF::updateVariation, 60},
+    {{Key::Bonus}, Key::Duration, &WF::bonusDuration, 3600},
+    {{Key::Growth}, Key::Interval, &WF::growthInterval, 600},
+    {{Key::Growth}, Key::Rate, &WF::growthRate, 20},
+    Fields<WF>{{Key::Growth, Key::Population}, Key::Max, &WF::populationMax, 1000, Keep, 0}.Logged(
+        "Workforce parameter population > max must not be a negative value, defaulting to 0%"),
+    Fields<WF>{{Key::Growth, Key::Population}, Key::Step, &WF::populationStep, 1000000, Keep, 1}.Logged(
+        "Workforce parameter population > step must be a positive value, defaulting to 1"),
+    Fields<WF>{{Key::Growth, Key::Capacity}, Key::Max, &WF::capacityMax, 1000, Keep, 0}.Logged(
+        "Workforce parameter capacity > max must not be a negative value, defaulting to 0%"),
+    Fields<WF>{{Key::Growth, Key::Capacity}, Key::Min, &WF::capacityMin, 1000, Keep, 0}.Logged(
+        "Workforce parameter capacity > min must not be a negative value, defaulting to 0"),
+    Fields<WF>{{Key::Growth, Key::Capacity}, Key::Limit, &WF::capacityLimit, 30000, Keep, 1}.Logged(
+        "Workforce parameter capacity > limit must be a positive value, defaulting to 1"),
+};
+
+// Width and length go to an array, in ReadTugSize.
+const Fields<TugParameters> kTugFields[] = {
+    {{}, Key::Speedscale, &TugParameters::speedScale, 1},
+    {{}, Key::Highwayspeedscale, &TugParameters::highwaySpeedScale, 1},
+    {{}, Key::Accelerationscale, &TugParameters::accelerationScale, 1},
+    {{}, Key::Decelerationscale, &TugParameters::decelerationScale, 1},
+    {{}, Key::Distance, &TugParameters::distance, 1000},
+};
+
+// Prices are in hundredths of a credit, whole credits in the file. The ware entries of
+// "storage", "illegalwares" and "scrap" need the ware library and are read once it exists.
+using EF = EconomyParameters;
+const Fields<EconomyParameters> kEconomyFields[] = {
+    {{Key::Prices, Key::Rounding}, Key::Up, &EF::roundPricesUp, 0, 0},
+    {{Key::Prices, Key::Build}, Key::Min, &EF::buildPriceMin, 0.25},
+    {{Key::Prices, Key::Build}, Key::Shipsalefactor, &EF::shipSaleFactor, 0.3f},
+    {{Key::Prices, Key::Resource}, Key::Min, &EF::resourcePriceMin, 10800},
+    {{Key::Prices, Key::Resource}, Key::Max, &EF::resourcePriceMax, 144000},
+    {{Key::Prices, Key::Resource}, Key::Insufficient, &EF::resourcePriceInsufficient, 1800},
+    {{Key::Prices, Key::Product}, Key::Factor, &EF::productPriceFactor, 500000000, Keep, -Open, Open, 100},
+    {{Key::Prices, Key::Builder}, Key::Fee, &EF::builderFee, 0, Keep, -Open, Open, 100},
+    {{Key::Storage}, Key::Max, &EF::storageMax, 7200},
+    {{Key::Storage}, Key::Workforce, &EF::storageWorkforce, 14400},
+    {{Key::Storage}, Key::Normalize, &EF::storageNormalize, 43200},
+    {{Key::Storage}, Key::Factor, &EF::storageFactor, 0.1f},
+    {{Key::Buildstorage}, Key::Interval, &EF::buildStorageInterval, 300},
+    {{Key::Buildstorage}, Key::Minvolume, &EF::buildStorageMinVolume, 10000},
+    {{Key::Buildstorage}, Key::Start, &EF::buildStorageStart, 60},
+    {{Key::Buildstorage}, Key::Percentage, &EF::buildStoragePercentage, 20},
+    {{Key::Reservation}, Key::Player, &EF::reservationPlayer, 7200},
+    {{Key::Reservation}, Key::Trade, &EF::reservationTrade, 3600},
+    {{Key::Subscriptiondurations}, Key::Base, &EF::subscriptionBaseDuration, 7200},
+    {{Key::Subscriptiondurations}, Key::Tradecompleted, &EF::subscriptionTradeCompletedDuration, 18000},
+    {{Key::Illegalwares}, Key::Pricemodifier, &EF::illegalWarePriceModifier, 1},
+    {{Key::Illegalwares}, Key::Workforceinfluence, &EF::illegalWareWorkforceInfluence, 1},
+    {{Key::Criticalwarelog}, Key::Abortedbuilddrain, &EF::criticalWareLogAbortedBuildDrain, 1, Keep, 0},
+    {{Key::Scrap}, Key::Buffer, &EF::scrapBuffer, 2000},
+};
+
+// A present element replaces its vector whole: absent axes give 0.
+using HM = HelmetMotionParameters;
+const Fields<HelmetMotionParameters> kHelmetMotionFields[] = {
+    {{Key::Input, Key::Linear}, 0, &HM::linearGain, 0, 0},
+    {{Key::Input, Key::Linear, Key::Roll}, 0, &HM::linearRollGain, 0, 0},
+    {{Key::Input, Key::Angular}, 0, &HM::angularGain, 0, 0},
+    {{Key::Input, Key::Angular, Key::Roll}, 0, &HM::angularRollGain, 0, 0},
+    {{Key::Maxpos}, 0, &HM::maxOffset, 0, 0},
+    {{Key::Maxangles}, 0, &HM::maxAngles, 0, 0},
+};
 
 const Fields<ScanLevelParameters> kScanLevelFields[] = {
     {{Key::Legal}, Key::Max, &ScanLevelParameters::legalMax, 2, 0},
@@ -886,11 +805,11 @@ void ResetFieldsOf(ParameterList& list) {
 
 // In the order the phases apply them.
 const SectionRow kSections[] = {
-    VESK_SECTION_READ(0, Playerflight, playerFlight, ReadPlayerFlight),
-    VESK_SECTION_READ(0, Aiflight, aiFlight, ReadAIFlight),
-    VESK_SECTION_READ(0, Aicombat, aiCombat, ReadAICombat),
+    VESK_SECTION_FIELDS(0, Playerflight, playerFlight, kPlayerFlightFields),
+    VESK_SECTION_FIELDS_THEN(0, Aiflight, aiFlight, kAIFlightFields, ReadAIFlightLists),
+    VESK_SECTION_FIELDS_THEN(0, Aicombat, aiCombat, kAICombatFields, ReadAICombatSkills),
     VESK_SECTION_FIELDS_THEN(0, Combat, combat, kCombatFields, ReadCombatLists),
-    VESK_SECTION_READ(0, Spaceflight, spaceFlight, ReadSpaceFlight),
+    VESK_SECTION_FIELDS(0, Spaceflight, spaceFlight, kSpaceFlightFields),
     VESK_SECTION(0, Playerfirstpersonguidance, playerFirstPersonGuidance),
     VESK_SECTION_READ(0, Playerhelmet, playerHelmet, ReadPlayerHelmet),
     VESK_SECTION(0, Environmentobject, environmentObject),
@@ -907,7 +826,7 @@ const SectionRow kSections[] = {
     VESK_SECTION_FIELDS(0, Hazardwarning, hazardWarning, kHazardWarningFields),
     VESK_SECTION(0, Masstraffic, massTraffic),
     VESK_SECTION_FIELDS(0, Lowattentioncombat, lowAttentionCombat, kLowAttentionCombatFields),
-    VESK_SECTION_READ(0, Lootmagnet, lootMagnet, ReadLootMagnet),
+    VESK_SECTION_FIELDS_THEN(0, Lootmagnet, lootMagnet, kLootMagnetFields, ReadLootMagnetSettings),
     VESK_SECTION(0, Building, building),
     VESK_SECTION(0, Platformnavigation, platformNavigation),
     VESK_SECTION_FIELDS(0, Navigation, navigation, kNavigationFields),
@@ -915,7 +834,7 @@ const SectionRow kSections[] = {
     VESK_SECTION_FIELDS(0, Render, render, kRenderFields),
     VESK_SECTION(0, Sound, sound),
     VESK_SECTION_FIELDS(0, Jobs, jobs, kJobsFields),
-    VESK_SECTION_READ(0, Workforce, workforce, ReadWorkforce),
+    VESK_SECTION_FIELDS_THEN(0, Workforce, workforce, kWorkforceFields, ReadWorkforceLimit),
     VESK_SECTION(0, Upgraderesources, upgradeResources),
     VESK_SECTION(0, Shipyardupgraderesources, shipyardUpgradeResources),
     VESK_SECTION(0, Wharfupgraderesources, wharfUpgradeResources),
@@ -939,7 +858,7 @@ const SectionRow kSections[] = {
     VESK_SECTION_FIELDS(0, Missions, missions, kMissionsFields),
     VESK_SECTION_FIELDS(0, Orders, orders, kOrdersFields),
     VESK_SECTION(0, Furnace, furnace),
-    VESK_SECTION_READ(0, Tug, tug, ReadTug),
+    VESK_SECTION_FIELDS_THEN(0, Tug, tug, kTugFields, ReadTugSize),
     VESK_SECTION_FIELDS(0, Presentation, presentation, kPresentationFields),
     VESK_SECTION_FIELDS(0, Cutscenes, cutsceneScenes, kCutsceneSceneFields),
     VESK_SECTION(0, Cutscenes, cutscenes),
@@ -948,7 +867,7 @@ const SectionRow kSections[] = {
     // Sections that refer to the game libraries.
     VESK_SECTION(1, Scriptparams, scriptParams),
     VESK_SECTION(1, Docking, docking),
-    VESK_SECTION_READ(1, Economy, economy, ReadEconomy),
+    VESK_SECTION_FIELDS_THEN(1, Economy, economy, kEconomyFields, ReadEconomyLists),
     VESK_SECTION(1, Mining, mining),
     VESK_SECTION(1, Stationicon, stationIcon),
     VESK_SECTION(1, Playerfirstperson, playerFirstPerson),
@@ -967,22 +886,7 @@ const SectionRow kSections[] = {
 }  // namespace
 
 void HelmetMotionParameters::Read(const ZynLib::XMLNode& element) {
-    if (const Node* input = Read::Child(&element, Key::Input)) {
-        if (const Node* linear = Read::Child(input, Key::Linear)) {
-            linearGain = ReadVector(*linear, Key::AxisX, Key::AxisY, Key::AxisZ);
-            if (const Node* roll = Read::Child(linear, Key::Roll))
-                linearRollGain = ReadVector(*roll, Key::AxisX, Key::AxisY, Key::AxisZ);
-        }
-        if (const Node* angular = Read::Child(input, Key::Angular)) {
-            angularGain = ReadVector(*angular, Key::AxisX, Key::AxisY, Key::AxisZ);
-            if (const Node* roll = Read::Child(angular, Key::Roll))
-                angularRollGain = ReadVector(*roll, Key::AxisX, Key::AxisY, Key::AxisZ);
-        }
-    }
-    if (const Node* maxPos = Read::Child(&element, Key::Maxpos))
-        maxOffset = ReadVector(*maxPos, Key::AxisX, Key::AxisY, Key::AxisZ);
-    if (const Node* angles = Read::Child(&element, Key::Maxangles))
-        maxAngles = ReadVector(*angles, Key::AxisX, Key::AxisY, Key::AxisZ);
+    ParameterFields::Read(*this, element, Span(kHelmetMotionFields));
     ReadVelocities(Read::Child(&element, Key::Minvel), minLinearSpeed, minAngularSpeed);
     ReadVelocities(Read::Child(&element, Key::Maxvel), linearResponse, angularResponse);
 }
@@ -1004,10 +908,6 @@ int32_t ParameterList::GetFormationSkillLevel(int32_t shape) const {
 void ParameterList::ResetBlocks(bool all) {
     const ZynLib::ColorMappingTable* colorMap = GetColorMap();
 
-    playerFlight = {};
-    aiFlight = {};
-    aiCombat = {};
-    spaceFlight = {};
     // The guidance block keeps what the last load gave it across game resets.
     if (all) {
         playerFirstPersonGuidance = {};
@@ -1034,12 +934,10 @@ void ParameterList::ResetBlocks(bool all) {
     massTraffic = {};
     massTraffic.highwayTrailSafe = GlowColor("trail_highway_safe", colorMap);
     massTraffic.highwayTrailDanger = GlowColor("trail_highway_danger", colorMap);
-    lootMagnet = {};
     building = {};
     platformNavigation = {};
     waypoint = {};
     sound = {};
-    workforce = {};
     upgradeResources = {};
     shipyardUpgradeResources = {};
     wharfUpgradeResources = {};
@@ -1054,7 +952,6 @@ void ParameterList::ResetBlocks(bool all) {
     fightMusic = {};
     playerAlert = {};
     furnace = {};
-    tug = {};
     cutscenes = {};
     NotificationColors& notifications = cutscenes.notifications;
     notifications.defaultText = GlowColor("text_notification_text", colorMap);
@@ -1067,7 +964,6 @@ void ParameterList::ResetBlocks(bool all) {
     scriptParams = {};
     docking = {};
     docking.shipColor = GlowColor("dockguidance_shiphologram", colorMap);
-    economy = {};
     mining = {};
     // Like the guidance block, the station icons survive game resets.
     if (all)

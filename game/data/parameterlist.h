@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/parameterfields.h"
 #include "tables/componenttables.h"
 #include "tables/logtables.h"
 #include "tables/nametable.h"
@@ -38,31 +39,31 @@ struct SectionBlock {
     bool processed = false;
 };
 
-struct PlayerFlightParameters : SectionBlock {
-    uint32_t controllerExponent = 1;
-    ZynLib::LinearCurve controllerCurve = ZynLib::LinearCurve(0.0f);
-    ZynLib::LinearCurve mouseCurve = ZynLib::LinearCurve(0.0f);
-    float throttleButtonStep = 1.0f;
-    float throttleMouseWheelStep = 1.0f;
-    float throttleJoystickMouseFactor = 2.0f;
-    float throttleScaleMin = 0.1f;
-    float throttleScaleMax = 1.0f;
-    double yawIntoRollInitialStart = 0.0;
-    double yawIntoRollInitialEnd = 0.0;
-    float yawIntoRollLowStart = 0.0f;
-    float yawIntoRollLowEnd = 0.0f;
+struct PlayerFlightParameters : SectionBlock {   // values and defaults: its field table
+    uint32_t controllerExponent{};
+    ZynLib::LinearCurve controllerCurve;
+    ZynLib::LinearCurve mouseCurve;
+    float throttleButtonStep{};
+    float throttleMouseWheelStep{};
+    float throttleJoystickMouseFactor{};
+    float throttleScaleMin{};
+    float throttleScaleMax{};
+    double yawIntoRollInitialStart{};
+    double yawIntoRollInitialEnd{};
+    float yawIntoRollLowStart{};
+    float yawIntoRollLowEnd{};
     ZynLib::SimpleHashString fullForwardSound;
     ZynLib::SimpleHashString fullStopSound;
     ZynLib::SimpleHashString fullReverseSound;
     ZynLib::SimpleHashString cannotBoostSound;
     ZynLib::SimpleHashString flightAssistDisabledSound;
     ZynLib::SimpleHashString flightAssistEnabledSound;
-    float aimAssistCone = 0.9659258f;   // cosine of the half angle; degrees in the file
-    double stickyThrottleTime = 0.5;    // seconds
-    float stickyThrottleThreshold = 0.5f;
-    float wallSoundFadeIn = 0.1f;       // seconds
-    float wallSoundFadeOut = 0.1f;      // seconds
-    float referenceObjectMinSize = 10.0f;
+    float aimAssistCone{};   // cosine of the half angle; degrees in the file
+    double stickyThrottleTime{};   // seconds
+    float stickyThrottleThreshold{};
+    float wallSoundFadeIn{};   // seconds
+    float wallSoundFadeOut{};   // seconds
+    float referenceObjectMinSize{};
 };
 
 namespace U {
@@ -97,38 +98,31 @@ struct AIFlightSkillEntry {
     std::vector<U::FormationShape> formationShapes;
 };
 
-// An angle kept together with its cosine, so that readers compare either without
-// recomputing.
-struct AngleCosine {
-    float radians = 0.0f;
-    float cosine = 1.0f;
-};
-
-struct AIFlightParameters : SectionBlock {
-    float steeringLinearStart = 0.0f;
-    float steeringLinearEnd = 0.0f;
-    float steeringAngularStartCosine = 1.0f;
-    float steeringAngularEndCosine = 1.0f;
-    float splineLookaheadFactor = 1.0f;
-    float splineLookaheadMin = 1.0f;
-    float splineLookaheadMax = 1.0f;
-    float splineTurnRadius = 1.0f;
-    float splineMaxTurnRadius = 15000.0f;
-    float splineRotationAccelerationFactor = 1.0f;
-    double splineCollisionTumble = 2.0;
-    float separationMaxDistanceFactor = 3.5f;
-    float separationDecayFactor = 1.875f;
-    float objectAvoidanceRadiusFactor = 1.0f;
-    float objectAvoidanceDistanceFactor = 1.5f;
-    float objectAvoidanceThrustFactor = 0.85f;
-    float mobileTargetInterval = 100.0f;
-    float mobileTargetTurnRadius = 200.0f;
-    float highwayExitTime = 1.0f;         // seconds
-    float massTrafficReturnTime = 1.0f;   // seconds; never 0, it divides
-    AngleCosine startBoost{0.2617994f, 0.9659258f};
-    AngleCosine stopBoost{0.5235988f, 0.8660254f};
-    AngleCosine startTravel{0.2617994f, 0.9659258f};
-    AngleCosine stopTravel{0.5235988f, 0.8660254f};
+struct AIFlightParameters : SectionBlock {   // single values and their defaults: its field table
+    float steeringLinearStart{};
+    float steeringLinearEnd{};
+    float steeringAngularStartCosine{};
+    float steeringAngularEndCosine{};
+    float splineLookaheadFactor{};
+    float splineLookaheadMin{};
+    float splineLookaheadMax{};
+    float splineTurnRadius{};
+    float splineMaxTurnRadius{};
+    float splineRotationAccelerationFactor{};
+    double splineCollisionTumble{};
+    float separationMaxDistanceFactor{};
+    float separationDecayFactor{};
+    float objectAvoidanceRadiusFactor{};
+    float objectAvoidanceDistanceFactor{};
+    float objectAvoidanceThrustFactor{};
+    float mobileTargetInterval{};
+    float mobileTargetTurnRadius{};
+    float highwayExitTime{};   // seconds
+    float massTrafficReturnTime{};   // seconds; never 0, it divides
+    AngleCosine startBoost;
+    AngleCosine stopBoost;
+    AngleCosine startTravel;
+    AngleCosine stopTravel;
     // Index: skill level 0-5. Empty until the section is read, then exactly six entries.
     std::vector<AIFlightSkillEntry> skills;
 };
@@ -136,7 +130,7 @@ struct AIFlightParameters : SectionBlock {
 // How the player's helmet view sways with the motion of the ship or the body: gains from
 // the motion into a target offset and target angles, their limits, and how fast the view
 // follows and returns to rest. Angles in radians.
-struct HelmetMotionParameters {
+struct HelmetMotionParameters {   // vectors: its field table
     // Reads the block's element ("flight" or "firstperson" of "playerhelmet"). An absent
     // element keeps its vectors; a present one replaces them whole, absent axes giving 0.
     void Read(const ZynLib::XMLNode& element);
@@ -159,19 +153,19 @@ struct PlayerHelmetParameters : SectionBlock {
     HelmetMotionParameters firstPerson;
 };
 
-struct AICombatParameters : SectionBlock {
+struct AICombatParameters : SectionBlock {   // values the file sets and their defaults: its field table
     std::vector<float> reactionTimes;                                   // index: skill level 0-5
     std::vector<float> skillFactors{1.0f, 1.0f, 1.0f, 1.0f, 1.1f, 1.15f};   // grows with reactionTimes
-    float attackRunDistance = 2000.0f;
-    float attackRunMaxSpeed = 200.0f;
-    float attackRunSpeedFactor = 0.7f;
-    float maxAimRangeFactor = 2.0f;
-    double fastCharge = 1.0;
-    float maxShotRangeFactor = 1.1f;
-    float maxExtraShotRange = 500.0f;
-    float madScoreDecayRate = 0.033f;     // at least 0
-    double madScoreDecayDelay = 30.0;     // seconds, at least 0
-    float missileOverkillHitFactor = 0.8f;   // at least 0.01
+    float attackRunDistance{};
+    float attackRunMaxSpeed{};
+    float attackRunSpeedFactor{};
+    float maxAimRangeFactor{};
+    double fastCharge{};
+    float maxShotRangeFactor{};
+    float maxExtraShotRange{};
+    float madScoreDecayRate{};   // at least 0
+    double madScoreDecayDelay{};   // seconds, at least 0
+    float missileOverkillHitFactor{};   // at least 0.01
     // Built-in values the file cannot set.
     float smallShipLimit = 7.0f;             // cap of a small ship's per-pilot value
     float smallShipLimitAlternate = 8.0f;    // the same cap in the ship's other state
@@ -197,28 +191,28 @@ struct CombatParameters : SectionBlock {   // single values and their defaults: 
     float proximityTriggerMaxDistance{};
     float proximityTriggerRadiusFactor{};
     float proximityTriggerSizeFactor{};
-    double attackerRelevanceDuration{};       // seconds
-    double travelDriveStabilityResetTime{};  // seconds
+    double attackerRelevanceDuration{};   // seconds
+    double travelDriveStabilityResetTime{};   // seconds
     double travelDriveStabilityInterruptTime{};
     // (pitch, yaw) amplitudes, each times the beam's period.
     std::vector<std::array<float, 2>> beamOscillations;
 };
 
-struct SpaceFlightParameters : SectionBlock {
-    float localHighwayMinSpeed = 10000.0f;
-    float localHighwayMaxSpeed = 11000.0f;
-    float localHighwayHoverDistance = 0.0f;
-    float localHighwayDecelerationScale = 5.0f;
-    double localHighwayMaxDecelerationDuration = 8.0;   // seconds
-    float superHighwayExitSpeed = 5000.0f;
-    float maxSpeed = 12000.0f;
-    float unpoweredAcceleration = 10.0f;
-    float unpoweredMaxSpeedFactor = 0.5f;
-    float unpoweredDecelerationScale = 0.2f;
-    float equipmentModFactor = 1.0f;
-    float steeringFlightAssistDisabled = 1.0f;   // 0 to 1
-    float strafeSpeedLimit = 0.95f;
-    float strafeAccelerationLimit = 1.5f;
+struct SpaceFlightParameters : SectionBlock {   // values and defaults: its field table
+    float localHighwayMinSpeed{};
+    float localHighwayMaxSpeed{};
+    float localHighwayHoverDistance{};
+    float localHighwayDecelerationScale{};
+    double localHighwayMaxDecelerationDuration{};   // seconds
+    float superHighwayExitSpeed{};
+    float maxSpeed{};
+    float unpoweredAcceleration{};
+    float unpoweredMaxSpeedFactor{};
+    float unpoweredDecelerationScale{};
+    float equipmentModFactor{};
+    float steeringFlightAssistDisabled{};   // 0 to 1
+    float strafeSpeedLimit{};
+    float strafeAccelerationLimit{};
 };
 
 struct PhysicsParameters : SectionBlock {   // values and defaults: its field table
@@ -355,20 +349,20 @@ struct ProductionCheckParameters : SectionBlock {   // values and defaults: its 
     bool reportIntermediates{};
 };
 
-struct WorkforceParameters : SectionBlock {
-    double growthInterval = 600.0;   // seconds
-    float growthRate = 20.0f;
-    float populationMax = 1000.0f;          // percent, not negative
-    uint64_t populationStep = 1000000;      // at least 1
+struct WorkforceParameters : SectionBlock {   // values the file sets and their defaults: its field table
+    double growthInterval{};   // seconds
+    float growthRate{};
+    float populationMax{};   // percent, not negative
+    uint64_t populationStep{};   // at least 1
     uint64_t populationLimitSteps = 10000;  // the file's limit divided by the step; at least 1
-    float capacityMax = 1000.0f;            // percent, not negative
-    int32_t capacityMin = 1000;             // not negative
-    int32_t capacityLimit = 30000;          // at least 1
-    uint32_t sustainMin = 10;
-    uint32_t sustainRange = 20;
-    double updateInterval = 600.0;    // seconds
-    double updateVariation = 60.0;    // seconds
-    double bonusDuration = 3600.0;    // seconds
+    float capacityMax{};   // percent, not negative
+    int32_t capacityMin{};   // not negative
+    int32_t capacityLimit{};   // at least 1
+    uint32_t sustainMin{};
+    uint32_t sustainRange{};
+    double updateInterval{};   // seconds
+    double updateVariation{};   // seconds
+    double bonusDuration{};   // seconds
 };
 
 // The simplified fights away from the player's attention.
@@ -389,7 +383,7 @@ struct LowAttentionCombatParameters : SectionBlock {   // values and defaults: i
     float maxSpeed{};
     float minSpeedFactor{};
     float maxSpeedFactor{};
-    double dodgeDelay{};                  // seconds
+    double dodgeDelay{};   // seconds
     double lastAttackDodgeThreshold{};   // seconds
     float capitalShipFactor{};
     float droneDistractionFactor{};
@@ -462,12 +456,12 @@ struct OrdersParameters : SectionBlock {   // values and defaults: its field tab
     uint64_t failuresQueueMax{};
 };
 
-struct TugParameters : SectionBlock {
-    float speedScale = 1.0f;
-    float highwaySpeedScale = 1.0f;
-    float accelerationScale = 1.0f;
-    float decelerationScale = 1.0f;
-    float distance = 1000.0f;
+struct TugParameters : SectionBlock {   // single values and their defaults: its field table
+    float speedScale{};
+    float highwaySpeedScale{};
+    float accelerationScale{};
+    float decelerationScale{};
+    float distance{};
     // Greatest towable extents per axis: maxwidth, maxwidth, maxlength, unused.
     std::array<float, 4> maxSize{50.0f, 50.0f, 100.0f, 0.0f};
 };
@@ -586,36 +580,36 @@ struct EconomyLogSettings {
 
 }  // namespace U
 
-struct EconomyParameters : SectionBlock {
+struct EconomyParameters : SectionBlock {   // single values and their defaults: its field table
     // Money in hundredths of a credit.
-    double resourcePriceMax = 144000.0;
-    double resourcePriceMin = 10800.0;
-    double resourcePriceInsufficient = 1800.0;
-    int64_t productPriceFactor = 500000000;
-    double storageMax = 7200.0;
-    double storageNormalize = 43200.0;
-    double reservationPlayer = 7200.0;
-    double reservationTrade = 3600.0;
-    double subscriptionBaseDuration = 7200.0;
-    double subscriptionTradeCompletedDuration = 18000.0;
-    double storageWorkforce = 14400.0;
-    double buildStorageInterval = 300.0;
-    int32_t buildStorageMinVolume = 10000;
-    int32_t buildStorageStart = 60;
-    int32_t buildStoragePercentage = 20;
-    double buildPriceMin = 0.25;
-    float storageFactor = 0.1f;
-    float shipSaleFactor = 0.3f;
-    bool roundPricesUp = false;
+    double resourcePriceMax{};
+    double resourcePriceMin{};
+    double resourcePriceInsufficient{};
+    int64_t productPriceFactor{};
+    double storageMax{};
+    double storageNormalize{};
+    double reservationPlayer{};
+    double reservationTrade{};
+    double subscriptionBaseDuration{};
+    double subscriptionTradeCompletedDuration{};
+    double storageWorkforce{};
+    double buildStorageInterval{};
+    int32_t buildStorageMinVolume{};
+    int32_t buildStorageStart{};
+    int32_t buildStoragePercentage{};
+    double buildPriceMin{};
+    float storageFactor{};
+    float shipSaleFactor{};
+    bool roundPricesUp{};
     // Production, build, storage, habitation, defence, comm, dock, pier, other, venture,
     // welfare, processing, radar.
     std::array<int32_t, 13> moduleLimits{20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
-    int64_t builderFee = 0;
-    float illegalWarePriceModifier = 1.0f;
-    float illegalWareWorkforceInfluence = 1.0f;
-    double criticalWareLogAbortedBuildDrain = 1.0;   // never negative
+    int64_t builderFee{};
+    float illegalWarePriceModifier{};
+    float illegalWareWorkforceInfluence{};
+    double criticalWareLogAbortedBuildDrain{};   // never negative
     U::EconomyLogSettings logSettings;
-    int32_t scrapBuffer = 2000;
+    int32_t scrapBuffer{};
 };
 
 // The game's tuning parameters, read from the parameters library in three phases while a

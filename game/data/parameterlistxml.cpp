@@ -1,7 +1,6 @@
 // data/parameterlistxml.cpp
 #include "data/parameterlistxml.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -47,8 +46,7 @@ bool ParseWide(const char* text, Int& value) {
         field.remove_prefix(2);
     }
     Int parsed = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), parsed, base);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size())
+    if (!ZynLib::ReadNumber(field, parsed, base))
         return false;
     value = negative ? Int(0 - parsed) : parsed;
     return true;

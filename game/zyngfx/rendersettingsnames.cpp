@@ -58,6 +58,10 @@ constexpr ZynLib::LookupKeySource kEnvMapProbeQualityRows[] = {
     Row("none", EnvMapProbeQuality::None), Row("low", EnvMapProbeQuality::Low),
     Row("medium", EnvMapProbeQuality::Medium), Row("high", EnvMapProbeQuality::High), End<EnvMapProbeQuality>()};
 
+constexpr ZynLib::LookupKeySource kShaderQualityTypeRows[] = {
+    Row("low", ShaderQualityType::Low), Row("medium", ShaderQualityType::Medium), Row("high", ShaderQualityType::High),
+    End<ShaderQualityType>()};
+
 constexpr ZynLib::LookupKeySource kVolumeNoiseRows[] = {
     Row("VOLUMENOISE_NONE", VolumeNoise::None), Row("VOLUMENOISE_WORLEY", VolumeNoise::Worley),
     Row("VOLUMENOISE_RIDGEDDIAMOND", VolumeNoise::RidgedDiamond), Row("VOLUMENOISE_DIAMOND", VolumeNoise::Diamond),
@@ -85,6 +89,7 @@ VESK_GFX_TABLE(DLSSUpscaling, "", kDLSSUpscalingRows)
 VESK_GFX_TABLE(TextureQuality, "", kTextureQualityRows)
 VESK_GFX_TABLE(POMQuality, "", kPOMQualityRows)
 VESK_GFX_TABLE(EnvMapProbeQuality, "", kEnvMapProbeQualityRows)
+VESK_GFX_TABLE(ShaderQualityType, "shader_quality_enum_size", kShaderQualityTypeRows)
 VESK_GFX_TABLE(VolumeNoise, "VOLUMENOISE_ENUMSIZE", kVolumeNoiseRows)
 #undef VESK_GFX_TABLE
 
@@ -100,6 +105,7 @@ void InitRenderSettingsTables() {
         GetTextureQualityTable();
         GetPOMQualityTable();
         GetEnvMapProbeQualityTable();
+        GetShaderQualityTypeTable();
         GetVolumeNoiseTable();
         return true;
     }();

@@ -24,6 +24,8 @@ enum class DLSSUpscaling : int32_t { Off, Auto, Quality, Balanced, Performance, 
 enum class TextureQuality : int32_t { Low, Medium, High, Count };
 enum class POMQuality : int32_t { None, Low, Medium, High, Count };
 enum class EnvMapProbeQuality : int32_t { None, Low, Medium, High, Count };
+// A shader's quality level; also the quality of the screen-space reflections.
+enum class ShaderQualityType : int32_t { Low, Medium, High, Count };
 enum class VolumeNoise : int32_t {
     None, Worley, RidgedDiamond, Diamond, Perlin, RidgedPerlin, RidgedSimplex, Wireframe,
     Sphere, Cylinder, Box1, Box2, Texture, Cone, Count
@@ -43,11 +45,12 @@ const GfxNameTable<DLSSUpscaling>& GetDLSSUpscalingTable();
 const GfxNameTable<TextureQuality>& GetTextureQualityTable();
 const GfxNameTable<POMQuality>& GetPOMQualityTable();
 const GfxNameTable<EnvMapProbeQuality>& GetEnvMapProbeQualityTable();
+const GfxNameTable<ShaderQualityType>& GetShaderQualityTypeTable();
 // Its invalid name is "VOLUMENOISE_ENUMSIZE", which the shader source generator writes for
 // the value past the last row.
 const GfxNameTable<VolumeNoise>& GetVolumeNoiseTable();
 
-// Builds the eleven tables in their fixed order; called once before the renderer starts.
+// Builds the twelve tables in their fixed order; called once before the renderer starts.
 void InitRenderSettingsTables();
 
 }  // namespace ZynGfx

@@ -49,10 +49,11 @@ uint32_t GuardOf(uint64_t state) { return uint32_t(state); }
 
 void SetStartupErrorText(const std::string& text) { ZynLib::SetStartupErrorText(text); }
 
-GameClient::GameClient()
-    : modificationKey_(MakeModificationKey(this)),
-      // Not sealed until the start has its extension database.
-      modificationState_(PackModificationState(uint32_t(ModificationLevel::NotModified) ^ modificationKey_, 0)) {}
+GameClient::GameClient() {
+    modification_.key = MakeModificationKey(this);
+    // Not sealed until the start has its extension database.
+    modification_.state.store(PackModificationState(uint32_t(ModificationLevel::NotModified) ^ modification_.key, 0));
+}
 
 GameClient::~GameClient() {
     SetClientStatusCallback(nullptr);
@@ -60,47 +61,47 @@ GameClient::~GameClient() {
     // requesters are released here first once they exist; the input system is the first
     // of the process entry's singletons that does.
     ZynIn::Base::Destroy();
-    logFile_.Close();
+    systems_.logFile.Close();
 }
 
 void GameClient::Move() {
     ApplyInputModeChanges();
-    moduleStarted_ = false;
+    modules_.started = false;
     ManageModules();
 
     // Renderer notifications, in the order they came.
     {
-        ZynLib::MutexLock lock(notificationMutex_);
-        notificationsInHand_.swap(notifications_);
+        ZynLib::MutexLock lock(frame_.notificationMutex);
+        frame_.notificationsInHand.swap(frame_.notifications);
     }
-    for (const uint32_t code : notificationsInHand_) {
+    for (const uint32_t code : frame_.notificationsInHand) {
         // Busy and ready become the UI's "gfx_busy" and "gfx_ok" events once the UI exists.
         if (code == RendererNotification::DisplayChanged)
-            reloadUI_ = true;
+            frame_.reloadUI = true;
     }
-    notificationsInHand_.clear();
+    frame_.notificationsInHand.clear();
     // The per-frame steps of the universe and the game systems join here in their fixed
     // order as those systems arrive.
 }
 
 void GameClient::ManageModules() {
-    if (!currentModule_) {
+    if (!modules_.current) {
         StartModule();
-        if (!currentModule_)
+        if (!modules_.current)
             return;
     }
-    if (currentModule_->state == U::UModule::Running) {
-        currentModule_->Update();
+    if (modules_.current->state == U::UModule::Running) {
+        modules_.current->Update();
         return;
     }
     EndModule();
 }
 
 void GameClient::StartModule() {
-    if (moduleName_ == "exit") {
+    if (modules_.name == "exit") {
         int32_t code = 0;
-        const auto found = currentModuleOptions_.find("exitcode");
-        if (found != currentModuleOptions_.end() && !found->second.empty()) {
+        const auto found = modules_.currentOptions.find("exitcode");
+        if (found != modules_.currentOptions.end() && !found->second.empty()) {
             // Decimal; a text that is no number (or out of range) ends the process with 0
             // rather than with whatever a lax conversion makes of it.
             const char* text = found->second.c_str();
@@ -125,52 +126,52 @@ void GameClient::StartModule() {
     if (U::ModuleRegistry::IsEmpty())
         return;
 
-    U::UModule* module = U::ModuleRegistry::Find(moduleName_);
+    U::UModule* module = U::ModuleRegistry::Find(modules_.name);
     if (!module) {
         if (!U::ModuleRegistry::Find("startmenu")) {
             char message[512];
             snprintf(message, sizeof(message),
                      "Error in GameClient::Move(): The specified module \"%s\" is not registered and the startmenu "
                      "module (fallback) is missing.",
-                     moduleName_.empty() ? "UNNAMED" : moduleName_.c_str());
+                     modules_.name.empty() ? "UNNAMED" : modules_.name.c_str());
             ZynLib::FatalError(message, 1068);
         }
         Debug::Error("Error in GameClient::Move(): The specified module \"%s\" is not registered. Defaulting to "
                      "startmenu.",
-                     moduleName_.c_str());
-        previousModuleName_ = moduleName_;
-        moduleName_ = "startmenu";
-        module = U::ModuleRegistry::Find(moduleName_);
+                     modules_.name.c_str());
+        modules_.previousName = modules_.name;
+        modules_.name = "startmenu";
+        module = U::ModuleRegistry::Find(modules_.name);
     }
-    if (pausedByClient_)
+    if (frame_.pausedByClient)
         Unpause();
     // The game clock restarts with each module once the clock can be set; until then the
     // module starts at the clock's current time.
 
-    currentModule_ = module;
+    modules_.current = module;
     module->state = U::UModule::Running;
     module->overrideNext = {};
-    if (module->Start(currentModuleOptions_)) {
+    if (module->Start(modules_.currentOptions)) {
         // The network engine starts here for network modes 3 and above once it exists.
         if (const uint32_t mode = module->GetNetworkMode(); mode == 1 || mode == 2)
             Debug::Error("GameClient::Move() - Failed to initialize the network engine (mode: %u - serverIP: '%s') "
                          "for module: '%s'.",
                          mode, module->GetServerAddress().c_str(), module->GetName().c_str());
-        moduleStarted_ = true;
-        if (options_.pauseOnLoad && moduleName_ != "startmenu" && !pausedByClient_)
+        modules_.started = true;
+        if (settings_.options.pauseOnLoad && modules_.name != "startmenu" && !frame_.pausedByClient)
             Pause();
         return;
     }
     std::string parameters;
-    for (const auto& [name, value] : currentModuleOptions_)
+    for (const auto& [name, value] : modules_.currentOptions)
         parameters += name + "=" + value + " ";
     char message[1024];
     snprintf(message, sizeof(message),
              "Error in GameClient::Move(): Failed to initialize the module: \"%s\" with parameters '%s'.",
-             moduleName_.c_str(), parameters.c_str());
+             modules_.name.c_str(), parameters.c_str());
     // Every failed start falls back to the start menu; a start menu that fails itself would
     // be started again every frame for ever.
-    if (module->fatalOnStartFailure || moduleName_ == "startmenu")
+    if (module->fatalOnStartFailure || modules_.name == "startmenu")
         ZynLib::FatalError(message, 1069);
     Debug::Error("%s", message);
     module->overrideNext = {"startmenu", {}};
@@ -179,90 +180,90 @@ void GameClient::StartModule() {
 }
 
 bool GameClient::EndModule() {
-    U::UModule* module = currentModule_;
-    if (module->state == U::UModule::EndingAfterFadeOut && module->waitForFadeOut && !endConfirmed_) {
+    U::UModule* module = modules_.current;
+    if (module->state == U::UModule::EndingAfterFadeOut && module->waitForFadeOut && !modules_.endConfirmed) {
         const double now = TB_GetRealTime();
-        if (endDeadline_ < 0.0) {
+        if (modules_.endDeadline < 0.0) {
             // At most 30 s of real time, which runs on while the game is paused.
-            endDeadline_ = now + 30.0;
-            if (!pausedByClient_)
+            modules_.endDeadline = now + 30.0;
+            if (!frame_.pausedByClient)
                 Pause();
             // The UI's ending notice, the extro input context and the network shut-down
             // follow here once those systems exist.
             return false;
         }
-        if (now < endDeadline_)
+        if (now < modules_.endDeadline)
             return false;
     }
-    endDeadline_ = -1.0;
-    endConfirmed_ = false;
+    modules_.endDeadline = -1.0;
+    modules_.endConfirmed = false;
     const bool bulkWasSet = ChangeClientStatus(ClientStatus::BulkTeardown, true);
     const U::NextModule next = module->GetNextModule();
     module->Exit(next.name == "exit");
-    currentModule_ = nullptr;
-    previousModuleName_ = moduleName_;
-    moduleName_ = next.name;
-    currentModuleOptions_ = next.options;
+    modules_.current = nullptr;
+    modules_.previousName = modules_.name;
+    modules_.name = next.name;
+    modules_.currentOptions = next.options;
     if (!bulkWasSet)
         ChangeClientStatus(ClientStatus::BulkTeardown, false);
     return true;
 }
 
 void GameClient::OnGameThreadEnd() {
-    if (!currentModule_)
+    if (!modules_.current)
         return;
     const bool bulkWasSet = ChangeClientStatus(ClientStatus::BulkTeardown, true);
-    currentModule_->Exit(true);
-    currentModule_ = nullptr;
+    modules_.current->Exit(true);
+    modules_.current = nullptr;
     if (!bulkWasSet)
         ChangeClientStatus(ClientStatus::BulkTeardown, false);
 }
 
 void GameClient::SetModule(const std::string& name, const std::map<std::string, std::string>& options) {
-    moduleName_ = name;
-    currentModuleOptions_ = options;
+    modules_.name = name;
+    modules_.currentOptions = options;
 }
 
 void GameClient::Pause() {
-    pausedByClient_ = true;
+    frame_.pausedByClient = true;
     // The UI's paused notice, the sound pause and the mouse capture follow once those
     // systems exist.
     TB_Pause();
 }
 
 void GameClient::Unpause() {
-    pausedByClient_ = false;
+    frame_.pausedByClient = false;
     TB_UnPause();
 }
 
 void GameClient::PostRendererNotification(uint32_t code) {
-    ZynLib::MutexLock lock(notificationMutex_);
-    notifications_.push_back(code);
+    ZynLib::MutexLock lock(frame_.notificationMutex);
+    frame_.notifications.push_back(code);
 }
 
 void GameClient::SetInputModeState(const InputModeState& state) {
-    ZynLib::MutexLock lock(inputMutex_);
-    inputModeState_ = state;
+    ZynLib::MutexLock lock(input_.mutex);
+    input_.reported = state;
 }
 
 uint32_t GameClient::ApplyInputModeChanges() {
     InputModeState now;
     {
-        ZynLib::MutexLock lock(inputMutex_);
-        now = inputModeState_;
+        ZynLib::MutexLock lock(input_.mutex);
+        now = input_.reported;
     }
     uint32_t told = 0;
     auto tell = [&](InputUIMode mode) {
         // The UI controller's mode switch (auto-target state, "inputModeChanged") goes here
         // once the UI exists.
-        inputUIMode_ = mode;
+        input_.uiMode = mode;
         ++told;
     };
-    InputModeState& last = lastInputMode_;
+    InputModeState& last = input_.last;
 
     const bool gamepadInputsDiffer = now.gamepad != last.gamepad || now.joystick != last.joystick ||
                                      now.gamepadModeOption != last.gamepadModeOption;
-    if (gamepadChanged_.exchange(0) || gamepadInputsDiffer) {
+    if (input_.gamepadChanged.exchange(0) || gamepadInputsDiffer) {
         if (gamepadInputsDiffer || now.gamepadActive != last.gamepadActive) {
             if (now.joystick)
                 tell(now.gamepadModeOption == 1 ? InputUIMode::JoystickWithAutoTarget
@@ -278,14 +279,14 @@ uint32_t GameClient::ApplyInputModeChanges() {
         last.joystick = now.joystick;
         last.gamepadModeOption = now.gamepadModeOption;
     }
-    if (mouseSteeringChanged_.exchange(0) && now.mouseSteering != last.mouseSteering) {
+    if (input_.mouseSteeringChanged.exchange(0) && now.mouseSteering != last.mouseSteering) {
         if (now.mouseSteering)
             tell(InputUIMode::MouseSteering);
         else if (!now.gamepad)
             tell(now.steeringMode ? InputUIMode::MouseSteering : InputUIMode::MouseCursor);
         last.mouseSteering = now.mouseSteering;
     }
-    if (steeringModeChanged_.exchange(0) && now.steeringMode != last.steeringMode) {
+    if (input_.steeringModeChanged.exchange(0) && now.steeringMode != last.steeringMode) {
         // The mouse-steering input context request follows the mode once input mapping exists.
         if (now.steeringMode)
             tell(InputUIMode::MouseSteering);
@@ -297,30 +298,30 @@ uint32_t GameClient::ApplyInputModeChanges() {
 }
 
 GameClient::ModificationLevel GameClient::GetModificationLevel() const {
-    return ModificationLevel(MaskedLevelOf(modificationState_.load(std::memory_order_acquire)) ^ modificationKey_);
+    return ModificationLevel(MaskedLevelOf(modification_.state.load(std::memory_order_acquire)) ^ modification_.key);
 }
 
 void GameClient::StoreModificationLevel(ModificationLevel level, bool raiseOnly) {
     const bool seal = ExtensionDB::Get() != nullptr;
-    uint64_t state = modificationState_.load(std::memory_order_acquire);
+    uint64_t state = modification_.state.load(std::memory_order_acquire);
     for (;;) {
         uint32_t masked = MaskedLevelOf(state);
-        if (!raiseOnly || (masked ^ modificationKey_) < uint32_t(level))
-            masked = uint32_t(level) ^ modificationKey_;
+        if (!raiseOnly || (masked ^ modification_.key) < uint32_t(level))
+            masked = uint32_t(level) ^ modification_.key;
         const uint64_t next = PackModificationState(masked, seal ? ComputeGuard(masked) : GuardOf(state));
-        if (modificationState_.compare_exchange_weak(state, next, std::memory_order_acq_rel))
+        if (modification_.state.compare_exchange_weak(state, next, std::memory_order_acq_rel))
             return;
     }
 }
 
 uint32_t GameClient::ComputeGuard(uint32_t maskedLevel) const {
-    return uint32_t(Mix((uint64_t(maskedLevel) << 32) ^ modificationKey_ ^ 0x5eed5eedull));
+    return uint32_t(Mix((uint64_t(maskedLevel) << 32) ^ modification_.key ^ 0x5eed5eedull));
 }
 
 bool GameClient::VerifyModificationGuard(bool* reported) const {
     if (!ExtensionDB::Get())
         return false;
-    const uint64_t state = modificationState_.load(std::memory_order_acquire);
+    const uint64_t state = modification_.state.load(std::memory_order_acquire);
     const bool intact = GuardOf(state) == ComputeGuard(MaskedLevelOf(state));
     if (!intact && reported && g_reportGuardOnce.exchange(false)) {
         *reported = true;
@@ -333,8 +334,8 @@ bool GameClient::VerifyModificationGuard(bool* reported) const {
 void GameClient::SealModificationGuard() {
     if (!ExtensionDB::Get())
         return;
-    uint64_t state = modificationState_.load(std::memory_order_acquire);
-    while (!modificationState_.compare_exchange_weak(
+    uint64_t state = modification_.state.load(std::memory_order_acquire);
+    while (!modification_.state.compare_exchange_weak(
         state, PackModificationState(MaskedLevelOf(state), ComputeGuard(MaskedLevelOf(state))),
         std::memory_order_acq_rel)) {
     }
@@ -361,7 +362,7 @@ bool GameClient::CountsAsModified() const {
 }
 
 void GameClient::SetModifiedState(int32_t state) {
-    modifiedState_.store(state, std::memory_order_release);
+    modification_.storedState.store(state, std::memory_order_release);
     SealModificationGuard();
 }
 
@@ -381,9 +382,9 @@ void GameClient::OnGameModified(bool permitted) {
     StoreModificationLevel(ModificationLevel::Modified, false);
 }
 
-uint32_t GameClient::GamepadStateChanged() { return gamepadChanged_.exchange(1); }
-uint32_t GameClient::MouseSteeringChanged() { return mouseSteeringChanged_.exchange(1); }
-uint32_t GameClient::SteeringModeChanged() { return steeringModeChanged_.exchange(1); }
+uint32_t GameClient::GamepadStateChanged() { return input_.gamepadChanged.exchange(1); }
+uint32_t GameClient::MouseSteeringChanged() { return input_.mouseSteeringChanged.exchange(1); }
+uint32_t GameClient::SteeringModeChanged() { return input_.steeringModeChanged.exchange(1); }
 uint32_t GameClient::PointerNotification() { return g_pointerNotification.exchange(1); }
 
 }  // namespace Vesk

@@ -129,10 +129,10 @@ public:
 
     // --- settings stores and user data --------------------------------------------------
 
-    ConfigStore& GetConfig() { return config_; }
-    ConfigStore& GetVentureConfig() { return ventureConfig_; }
-    ConfigStore& GetUserDataStore() { return userData_; }
-    ConfigStore& GetSignedUserDataStore() { return userDataSigned_; }
+    ConfigStore& GetConfig() { return stores_.config; }
+    ConfigStore& GetVentureConfig() { return stores_.ventureConfig; }
+    ConfigStore& GetUserDataStore() { return stores_.userData; }
+    ConfigStore& GetSignedUserDataStore() { return stores_.userDataSigned; }
 
     // The entry's text from the store the target chooses for reading (names without regard
     // to case); empty when absent, never null.
@@ -157,12 +157,12 @@ public:
     void Pause();
     // Ends the client's own pause; logs when the clock was not paused.
     void Unpause();
-    bool IsPausedByClient() const { return pausedByClient_; }
+    bool IsPausedByClient() const { return frame_.pausedByClient; }
 
     // Appends a renderer notification for the next Move. Any thread.
     void PostRendererNotification(uint32_t code);
     // Set by a display change; cleared when the UI was reloaded.
-    bool IsUIReloadRequested() const { return reloadUI_; }
+    bool IsUIReloadRequested() const { return frame_.reloadUI; }
 
     // The input system's current input mode; it calls this before its notifications.
     // Any thread.
@@ -171,18 +171,18 @@ public:
     // Move). Answers how many times the UI was told of a new mode; the last one is
     // GetInputUIMode.
     uint32_t ApplyInputModeChanges();
-    InputUIMode GetInputUIMode() const { return inputUIMode_; }
+    InputUIMode GetInputUIMode() const { return input_.uiMode; }
 
     // The module Move runs next ("exit" ends the process) and its options.
     void SetModule(const std::string& name, const std::map<std::string, std::string>& options);
-    const std::string& GetModuleName() const { return moduleName_; }
-    const std::string& GetPreviousModuleName() const { return previousModuleName_; }
-    const std::map<std::string, std::string>& GetCurrentModuleOptions() const { return currentModuleOptions_; }
-    U::UModule* GetCurrentModule() const { return currentModule_; }
+    const std::string& GetModuleName() const { return modules_.name; }
+    const std::string& GetPreviousModuleName() const { return modules_.previousName; }
+    const std::map<std::string, std::string>& GetCurrentModuleOptions() const { return modules_.currentOptions; }
+    U::UModule* GetCurrentModule() const { return modules_.current; }
     // Set in the frame in which a module started.
-    bool IsModuleStarted() const { return moduleStarted_; }
+    bool IsModuleStarted() const { return modules_.started; }
     // Ends a module that waits for its fade-out in the next frame.
-    void ConfirmModuleEnd() { endConfirmed_ = true; }
+    void ConfirmModuleEnd() { modules_.endConfirmed = true; }
     // The game thread's last act: ends the running module as for quitting.
     void OnGameThreadEnd();
 
@@ -205,7 +205,7 @@ public:
     bool CountsAsModified() const;
     // The stored modification state (of a loaded game); renews the guard.
     void SetModifiedState(int32_t state);
-    int32_t GetModifiedState() const { return modifiedState_.load(std::memory_order_acquire); }
+    int32_t GetModifiedState() const { return modification_.storedState.load(std::memory_order_acquire); }
     // Whether the guard of the level still matches. Without an extension database: false.
     // A mismatch sets *reported once per process.
     bool VerifyModificationGuard(bool* reported) const;
@@ -224,26 +224,26 @@ public:
     // --- what Start read ------------------------------------------------------------------
 
     // Below the personal folder.
-    const std::string& GetLogFileName() const { return logFileName_; }
-    const std::string& GetStartModuleName() const { return startModuleName_; }
+    const std::string& GetLogFileName() const { return start_.logFileName; }
+    const std::string& GetStartModuleName() const { return start_.startModuleName; }
     // Width, height, present mode, anti-aliasing, upscaling, DLSS frame generation, DLSS
     // mode, DLSS flag, frame generation; a width or height of 0 means "not given".
-    const std::array<int32_t, 9>& GetRenderSettings() const { return renderSettings_; }
-    int64_t GetStartTime() const { return startTime_; }
-    int32_t GetTextLanguage() const { return textLanguage_; }
-    int32_t GetVoiceLanguage() const { return voiceLanguage_; }
+    const std::array<int32_t, 9>& GetRenderSettings() const { return start_.renderSettings; }
+    int64_t GetStartTime() const { return start_.startTime; }
+    int32_t GetTextLanguage() const { return start_.textLanguage; }
+    int32_t GetVoiceLanguage() const { return start_.voiceLanguage; }
     // 0 validated, 1 not validated, 8 validated but not enabled, else the sync's failure.
-    int32_t GetOnlineExtensionState() const { return onlineExtensionState_; }
-    const std::map<std::string, std::string>& GetModuleOptions() const { return moduleOptions_; }
-    const ClientOptions& GetOptions() const { return options_; }
-    const CommandLineSettings& GetCommandLineSettings() const { return commandLine_; }
-    bool GetSkipIntro() const { return skipIntro_; }
-    int64_t GetSeed() const { return seed_; }
-    Debug::FileDebugListener& GetLogFile() { return logFile_; }
-    GameRender& GetGameRender() { return gameRender_; }
+    int32_t GetOnlineExtensionState() const { return online_.extensionState; }
+    const std::map<std::string, std::string>& GetModuleOptions() const { return start_.moduleOptions; }
+    const ClientOptions& GetOptions() const { return settings_.options; }
+    const CommandLineSettings& GetCommandLineSettings() const { return settings_.commandLine; }
+    bool GetSkipIntro() const { return start_.skipIntro; }
+    int64_t GetSeed() const { return start_.seed; }
+    Debug::FileDebugListener& GetLogFile() { return systems_.logFile; }
+    GameRender& GetGameRender() { return systems_.render; }
     // The running game: what new games, saves and loads replace.
-    GameClass& GetGame() { return game_; }
-    ProgressTracker& GetProgressTracker() { return progress_; }
+    GameClass& GetGame() { return systems_.game; }
+    ProgressTracker& GetProgressTracker() { return systems_.progress; }
 
 private:
     // Start-up steps kept apart from Start for their size.
@@ -260,82 +260,105 @@ private:
     void StoreModificationLevel(ModificationLevel level, bool raiseOnly);
     uint32_t ComputeGuard(uint32_t maskedLevel) const;
 
-    // What the command line and the configuration decided; Start hands each part to its
-    // system as that system comes up.
-    CommandLineSettings commandLine_;
-    ClientOptions options_;
-
-    // The client's own copies, which Start completes from the game data and the store.
-    std::string logFileName_;
-    int32_t textLanguage_ = 0;       // 0 = not set
-    int32_t textLanguageCopy_ = 0;
-    uint8_t defaultLanguage_ = 1;    // cleared when the text language falls back to 44
-    int32_t voiceLanguage_ = 0;      // 0 = not set
-    std::string startModuleName_ = "startmenu";
-    std::map<std::string, std::string> moduleOptions_;   // "load", "mpar"
-    std::string seedText_;
-    int64_t seed_ = 0;
-    std::array<int32_t, 9> renderSettings_{0, 0, 0, 0, 0, 1, 0, 0, 0};
-    bool skipIntro_ = false;
-    int32_t onlineExtensionState_ = 8;
-
-    int64_t startTime_ = 0;   // wall-clock seconds
-
-    // The four settings stores; only "userdata_signed" is signed.
-    ConfigStore config_{"config", false};
-    ConfigStore ventureConfig_{"ventureconfig", false};
-    ConfigStore userData_{"userdata", false};
-    ConfigStore userDataSigned_{"userdata_signed", true};
-    std::string crashReportContact_;
-    Network::ContentSyncHolder contentSync_;
-    ProgressTracker progress_;
-    GameClass game_;
-
-    ZynLib::Mutex clientMutex_;
-    ZynLib::Mutex optionMutex_;
-
-    // The level lives only masked, so that a memory editor searching for 0, 1 or 2 does not
-    // find it; the key differs from run to run. The masked level (high half) and its guard,
-    // a check value renewed after every legitimate change (low half), are one word changed
-    // only by compare-and-swap: loader threads change the level while the game thread checks
-    // it, and a level apart from its guard would read as changed behind the client's back.
-    friend struct ModificationStateAccess;   // tests play the memory editor
-    uint32_t modificationKey_;
-    std::atomic<uint64_t> modificationState_;
-    std::atomic<int32_t> modifiedState_{0};
-
-    GameRender gameRender_;
-    Debug::FileDebugListener logFile_;
-    std::atomic<uint32_t> gamepadChanged_{0};
-    std::atomic<uint32_t> mouseSteeringChanged_{0};
-    std::atomic<uint32_t> steeringModeChanged_{0};
-    std::unique_ptr<U::MoveWorker> moveWorker_;
-
     // Module switching; game thread.
     void ManageModules();
     void StartModule();
     // False while a module waits for its fade-out.
     bool EndModule();
-    std::string moduleName_;
-    std::string previousModuleName_;
-    U::UModule* currentModule_ = nullptr;
-    double endDeadline_ = -1.0;   // real time, -1 unset
-    bool endConfirmed_ = false;
-    std::map<std::string, std::string> currentModuleOptions_;
-    bool moduleStarted_ = false;
-    bool pausedByClient_ = false;
 
-    // Renderer notifications, appended by the renderer from any thread.
-    ZynLib::Mutex notificationMutex_;
-    std::vector<uint32_t> notifications_;
-    std::vector<uint32_t> notificationsInHand_;   // swapped in, so the lock is held briefly
-    bool reloadUI_ = false;
+    // What the command line and the configuration decided; Start hands each part to its
+    // system as that system comes up.
+    struct Settings {
+        CommandLineSettings commandLine;
+        ClientOptions options;
+    };
+    // The client's own copies, which Start completes from the game data and the store.
+    struct StartState {
+        std::string logFileName;
+        int32_t textLanguage = 0;       // 0 = not set
+        int32_t textLanguageCopy = 0;
+        uint8_t defaultLanguage = 1;    // cleared when the text language falls back to 44
+        int32_t voiceLanguage = 0;      // 0 = not set
+        std::string startModuleName = "startmenu";
+        std::map<std::string, std::string> moduleOptions;   // "load", "mpar"
+        std::string seedText;
+        int64_t seed = 0;
+        std::array<int32_t, 9> renderSettings{0, 0, 0, 0, 0, 1, 0, 0, 0};
+        bool skipIntro = false;
+        int64_t startTime = 0;   // wall-clock seconds
+        std::string crashReportContact;
+    };
+    // The four settings stores; only "userdata_signed" is signed.
+    struct Stores {
+        ConfigStore config{"config", false};
+        ConfigStore ventureConfig{"ventureconfig", false};
+        ConfigStore userData{"userdata", false};
+        ConfigStore userDataSigned{"userdata_signed", true};
+    };
+    // The online extension's check and its content sync.
+    struct OnlineState {
+        int32_t extensionState = 8;
+        Network::ContentSyncHolder contentSync;
+    };
+    // The game systems the client owns, in the order they must outlive each other.
+    struct Systems {
+        ProgressTracker progress;
+        GameClass game;
+        GameRender render;
+        Debug::FileDebugListener logFile;
+        std::unique_ptr<U::MoveWorker> moveWorker;
+    };
+    // The level lives only masked, so that a memory editor searching for 0, 1 or 2 does not
+    // find it; the key differs from run to run. The masked level (high half) and its guard,
+    // a check value renewed after every legitimate change (low half), are one word changed
+    // only by compare-and-swap: loader threads change the level while the game thread checks
+    // it, and a level apart from its guard would read as changed behind the client's back.
+    struct Modification {
+        uint32_t key = 0;
+        std::atomic<uint64_t> state{0};
+        std::atomic<int32_t> storedState{0};   // the loaded game's (SetModifiedState)
+    };
+    // Input mode: the input system's notification flags, the state it reported, and the
+    // values of the last reaction.
+    struct InputState {
+        std::atomic<uint32_t> gamepadChanged{0};
+        std::atomic<uint32_t> mouseSteeringChanged{0};
+        std::atomic<uint32_t> steeringModeChanged{0};
+        ZynLib::Mutex mutex;
+        InputModeState reported;
+        InputModeState last;
+        InputUIMode uiMode = InputUIMode::None;
+    };
+    // The running module and the switch to the next; game thread.
+    struct ModuleState {
+        std::string name;
+        std::string previousName;
+        U::UModule* current = nullptr;
+        double endDeadline = -1.0;   // real time, -1 unset
+        bool endConfirmed = false;
+        std::map<std::string, std::string> currentOptions;
+        bool started = false;
+    };
+    // Per-frame state: the client's pause and the renderer's notifications, appended by the
+    // renderer from any thread.
+    struct FrameState {
+        bool pausedByClient = false;
+        ZynLib::Mutex notificationMutex;
+        std::vector<uint32_t> notifications;
+        std::vector<uint32_t> notificationsInHand;   // swapped in, so the lock is held briefly
+        bool reloadUI = false;
+    };
 
-    // Input mode: the state the input system reported, and the values of the last reaction.
-    ZynLib::Mutex inputMutex_;
-    InputModeState inputModeState_;
-    InputModeState lastInputMode_;
-    InputUIMode inputUIMode_ = InputUIMode::None;
+    Settings settings_;
+    StartState start_;
+    Stores stores_;
+    OnlineState online_;
+    Systems systems_;
+    friend struct ModificationStateAccess;   // tests play the memory editor
+    Modification modification_;
+    InputState input_;
+    ModuleState modules_;
+    FrameState frame_;
 };
 
 }  // namespace Vesk

@@ -105,59 +105,61 @@ int32_t GameClientStartup::CheckGameDataVersion(const GameFileText& versionFile)
 }
 
 void GameClient::ParseCommandLine(const std::vector<std::string>& arguments, std::string& configName) {
-    CommandLine::ParseFirstPass(arguments, commandLine_, options_, configName);
-    logFileName_ = options_.logFile;
-    textLanguage_ = textLanguageCopy_ = commandLine_.language;
-    voiceLanguage_ = commandLine_.voiceLanguage;
-    startModuleName_ = commandLine_.moduleName;
-    moduleOptions_ = commandLine_.moduleOptions;
-    if (commandLine_.seedGiven) {
-        seedText_ = commandLine_.seedText;
-        seed_ = commandLine_.seedNumber;
+    CommandLine::ParseFirstPass(arguments, settings_.commandLine, settings_.options, configName);
+    start_.logFileName = settings_.options.logFile;
+    start_.textLanguage = start_.textLanguageCopy = settings_.commandLine.language;
+    start_.voiceLanguage = settings_.commandLine.voiceLanguage;
+    start_.startModuleName = settings_.commandLine.moduleName;
+    start_.moduleOptions = settings_.commandLine.moduleOptions;
+    if (settings_.commandLine.seedGiven) {
+        start_.seedText = settings_.commandLine.seedText;
+        start_.seed = settings_.commandLine.seedNumber;
     }
-    skipIntro_ = options_.skipIntro;
-    onlineExtensionState_ = int32_t(commandLine_.ventureState);
-    renderSettings_[0] = options_.width;
-    renderSettings_[1] = options_.height;
+    start_.skipIntro = settings_.options.skipIntro;
+    online_.extensionState = int32_t(settings_.commandLine.ventureState);
+    start_.renderSettings[0] = settings_.options.width;
+    start_.renderSettings[1] = settings_.options.height;
 }
 
-void GameClient::MigrateConfig() { ConfigOptions::MigrateConfig(config_, false); }
+void GameClient::MigrateConfig() { ConfigOptions::MigrateConfig(stores_.config, false); }
 
 void GameClient::LoadConfig() {
-    ConfigOptions::LoadConfig(config_, options_);
-    renderSettings_ = {options_.width,           options_.height,  options_.presentMode,
-                       options_.antiAliasing,    options_.upscaling, options_.frameGeneration,
-                       options_.dlssFrameGeneration, options_.dlssMode, options_.dlssFlag};
-    if (!options_.logFile.empty() && logFileName_.empty())
-        logFileName_ = options_.logFile;
+    ConfigOptions::LoadConfig(stores_.config, settings_.options);
+    const ClientOptions& options = settings_.options;
+    start_.renderSettings = {options.width,     options.height,          options.presentMode,
+                             options.antiAliasing, options.upscaling,   options.frameGeneration,
+                             options.dlssFrameGeneration, options.dlssMode, options.dlssFlag};
+    if (!options.logFile.empty() && start_.logFileName.empty())
+        start_.logFileName = options.logFile;
 }
 
 void GameClient::OpenLogFile() {
-    if (logFileName_.empty() || logFile_.IsOpen())
+    if (start_.logFileName.empty() || systems_.logFile.IsOpen())
         return;
     // The name is one below the personal folder (checked where it was read).
     const ZynLib::FileIO* files = ZynLib::FileIO::Get();
     // Without its file the log still reaches the console and its other listeners.
-    (void)logFile_.Open(files ? files->GetFullPath(logFileName_, true).c_str() : logFileName_.c_str());
+    const std::string& name = start_.logFileName;
+    (void)systems_.logFile.Open(files ? files->GetFullPath(name, true).c_str() : name.c_str());
 }
 
 int32_t GameClient::ApplyCommandLineOverrides(const std::vector<std::string>& arguments, bool& checkGpu) {
     // The catalog list has no signature verification of its own yet; without a verifier a
     // "verifycatalogsigs" run reports a failure (60), never a false success.
-    return CommandLine::ApplyOverrides(arguments, options_, checkGpu, CatalogVerifier());
+    return CommandLine::ApplyOverrides(arguments, settings_.options, checkGpu, CatalogVerifier());
 }
 
 int32_t GameClient::LoadSettingsStores(const std::string& configName) {
     // System-specific default files of the stores.
     ConfigStore::AddSystemSuffix("_linux");
     // The main store (defaults merged), saved at once when asked for its defaults.
-    config_.Load(commandLine_.useDefaultConfig, true, true, configName);
-    config_.SetSaveAllowed(!commandLine_.dontSaveConfig);
-    if (commandLine_.useDefaultConfig)
-        config_.Save(false);
+    stores_.config.Load(settings_.commandLine.useDefaultConfig, true, true, configName);
+    stores_.config.SetSaveAllowed(!settings_.commandLine.dontSaveConfig);
+    if (settings_.commandLine.useDefaultConfig)
+        stores_.config.Save(false);
     MigrateConfig();
-    userData_.Load(false, false, false);
-    userDataSigned_.Load(false, false, false);
+    stores_.userData.Load(false, false, false);
+    stores_.userDataSigned.Load(false, false, false);
     // A signed store must not be written while the game counts as modified.
     ConfigStore::SetGameModeUserDataQuery([] {
         const GameClient* client = GameClient::GetInstance();
@@ -167,28 +169,28 @@ int32_t GameClient::LoadSettingsStores(const std::string& configName) {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
-    userData_.SetString("unlock_veskgamestart_boso", local.tm_mon == 3 && local.tm_mday == 1 ? "1" : "0");
+    stores_.userData.SetString("unlock_veskgamestart_boso", local.tm_mon == 3 && local.tm_mday == 1 ? "1" : "0");
     // Kept for a crash reporter, which nothing else reads.
-    crashReportContact_ = config_.GetString("crashReportContactInfo");
+    start_.crashReportContact = stores_.config.GetString("crashReportContactInfo");
     return ExitCode::Success;
 }
 
 int32_t GameClient::ApplyConfiguration(const std::vector<std::string>& arguments, bool& checkGpu) {
     // Start options of the store where the command line left them open.
-    if (startModuleName_ == "startmenu" && config_.HasKey("module"))
-        startModuleName_ = config_.GetString("module");
+    if (start_.startModuleName == "startmenu" && stores_.config.HasKey("module"))
+        start_.startModuleName = stores_.config.GetString("module");
     for (const char* option : {"load", "mpar"}) {
-        if (!moduleOptions_.contains(option) && config_.HasKey(option))
-            moduleOptions_[option] = config_.GetString(option);
+        if (!start_.moduleOptions.contains(option) && stores_.config.HasKey(option))
+            start_.moduleOptions[option] = stores_.config.GetString(option);
     }
-    if (startModuleName_ != "startmenu") {
-        skipIntro_ = true;
-        startTime_ = 0;
+    if (start_.startModuleName != "startmenu") {
+        start_.skipIntro = true;
+        start_.startTime = 0;
     }
     // Seed.
-    if (config_.HasKey("seed")) {
-        seedText_ = config_.GetString("seed");
-        seed_ = CommandLine::SeedNumber(seedText_);
+    if (stores_.config.HasKey("seed")) {
+        start_.seedText = stores_.config.GetString("seed");
+        start_.seed = CommandLine::SeedNumber(start_.seedText);
     }
     LoadConfig();
     return ApplyCommandLineOverrides(arguments, checkGpu);
@@ -205,7 +207,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         Debug::Error("TB_Init(): The hardware performance counter is unsupported.");
         return ExitCode::TimeBaseUnsupported;
     }
-    startTime_ = int64_t(std::time(nullptr));
+    start_.startTime = int64_t(std::time(nullptr));
 
     // The UI's error-log listener joins the debug log here once the UI exists.
     if (Debug::Logger* logger = Debug::GetLogger()) {
@@ -223,7 +225,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
 
     // XML manager.
     // The manager sets up its signing keys and, for "enablexmlvalidation", validation.
-    const XMLManager* xml = XMLManager::Create(XMLManager::KeySettings(), commandLine_.enableXMLValidation);
+    const XMLManager* xml = XMLManager::Create(XMLManager::KeySettings(), settings_.commandLine.enableXMLValidation);
     if (!xml || !xml->IsInitialised()) {
         Debug::Error("XML init failed");
         XMLManager::Destroy();
@@ -242,14 +244,15 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
     if (!ZynLib::HashedNameMap::GetInstance())
         ZynLib::HashedNameMap::Create();
     U::UniverseIDMap::Create();
-    if (commandLine_.personalFolderId == -1)
-        commandLine_.personalFolderId = 0;
+    if (settings_.commandLine.personalFolderId == -1)
+        settings_.commandLine.personalFolderId = 0;
 
     // File layer.
     if (!ZynLib::FileIO::Get()) {
         ZynLib::FileIO* files = ZynLib::FileIO::Create();
-        files->Init("Vorlund", "Vesk", commandLine_.preferSingleFiles && !commandLine_.verifyCatalogSignatures, this,
-                    uint32_t(commandLine_.personalFolderId));
+        const CommandLineSettings& commandLine = settings_.commandLine;
+        files->Init("Vorlund", "Vesk", commandLine.preferSingleFiles && !commandLine.verifyCatalogSignatures, this,
+                    uint32_t(commandLine.personalFolderId));
         // The manager read its keys before the personal folder was known; read them again so
         // that keys installed there are found.
         XMLManager::Get()->SetUpCryptoManager();
@@ -258,20 +261,20 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
     OpenLogFile();
 
     // Text language.
-    if (textLanguage_ < 1) {
+    if (start_.textLanguage < 1) {
         const int32_t language =
-            GameClientStartup::ChooseTextLanguage(textLanguage_, GameClientStartup::ReadGameFile("lang", "dat"));
+            GameClientStartup::ChooseTextLanguage(start_.textLanguage, GameClientStartup::ReadGameFile("lang", "dat"));
         if (language == DefaultLanguage)
-            defaultLanguage_ = 0;
-        textLanguage_ = textLanguageCopy_ = language;
-    } else if (textLanguage_ == 1) {
-        textLanguage_ = textLanguageCopy_ = DefaultLanguage;
-        defaultLanguage_ = 0;
+            start_.defaultLanguage = 0;
+        start_.textLanguage = start_.textLanguageCopy = language;
+    } else if (start_.textLanguage == 1) {
+        start_.textLanguage = start_.textLanguageCopy = DefaultLanguage;
+        start_.defaultLanguage = 0;
     }
-    ZynLib::FileIO::Get()->SetLanguageId(uint32_t(textLanguage_));
+    ZynLib::FileIO::Get()->SetLanguageId(uint32_t(start_.textLanguage));
 
     // Text database in the language, with the base game's "t/0002".
-    CreateTextDatabase(textLanguage_);
+    CreateTextDatabase(start_.textLanguage);
 
     // Game data version.
     if (const int32_t code = GameClientStartup::CheckGameDataVersion(GameClientStartup::ReadGameFile("version", "dat")))
@@ -286,7 +289,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
     if (!ExtensionDB::Get()) {
         ExtensionDB* extensions = ExtensionDB::Create();
         extensions->LoadExtensionList(GameVersion / 100, GameVersion % 100,
-                                      commandLine_.noMods || commandLine_.verifyCatalogSignatures);
+                                      settings_.commandLine.noMods || settings_.commandLine.verifyCatalogSignatures);
     }
     // Documents are amended by their extension variants from here on; the finder asks the
     // process's database each time, so it stays safe after the database is gone.
@@ -315,7 +318,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
         ZynPhys::Initialise();
 
     // The game's render handler.
-    registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameRender, &gameRender_);
+    registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameRender, &systems_.render);
 
     // Configuration options and the second command-line pass.
     bool checkGpu = true;
@@ -326,7 +329,7 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
 
     // The language's texts, with the extensions' and the fallback options now known; before
     // any game library, since libraries resolve their texts as they load.
-    LoadLanguageTexts(options_);
+    LoadLanguageTexts(settings_.options);
 
     // The client's own per-frame handlers.
     registry->SetSlot(ZynLib::VbiTable::GameThread, ZynLib::VbiSlot::GameClient, this);
@@ -336,19 +339,20 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
     if (!VideoBase::GetInstance()) {
         VideoBase* video = VideoBase::Create();
         VideoBaseParameters& parameters = video->GetParameters();
-        if (options_.adapterIndex)
-            parameters.adapterIndex = *options_.adapterIndex;
-        parameters.displayMode = options_.displayMode;
-        parameters.frameRateLimit = options_.frameRateLimit;
-        parameters.frameRateTarget = options_.frameRateTarget;
-        parameters.gpuIndex = options_.gpu.index;
-        if (options_.gpuMemoryBudgetGiven)
-            ZynGfx::RenderSettings::Create()->SetDeviceBudgetOverride(options_.gpuMemoryBudget);
-        ZynGfx::RenderSettings::Create()->SetShaderCache(!options_.disableShaderCache);
+        if (settings_.options.adapterIndex)
+            parameters.adapterIndex = *settings_.options.adapterIndex;
+        parameters.displayMode = settings_.options.displayMode;
+        parameters.frameRateLimit = settings_.options.frameRateLimit;
+        parameters.frameRateTarget = settings_.options.frameRateTarget;
+        parameters.gpuIndex = settings_.options.gpu.index;
+        if (settings_.options.gpuMemoryBudgetGiven)
+            ZynGfx::RenderSettings::Create()->SetDeviceBudgetOverride(settings_.options.gpuMemoryBudget);
+        ZynGfx::RenderSettings::Create()->SetShaderCache(!settings_.options.disableShaderCache);
         for (const std::string& argument : arguments)
             if (CommandLine::IsOption(argument, "nocputhrottle"))
                 parameters.cpuThrottle = false;
-        const int32_t code = video->Init(VideoBase::MakeSettings(renderSettings_, video->GetParameters()), checkGpu);
+        const int32_t code =
+            video->Init(VideoBase::MakeSettings(start_.renderSettings, video->GetParameters()), checkGpu);
         if (code != 0) {
             VideoBase::Destroy();
             return code;
@@ -393,22 +397,22 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
 
     // The game, and the start menu that builds its background in it.
     GameClientLink link;
-    if (seed_ != 0) {
-        link.seed = uint64_t(seed_);
-        link.seedText = seedText_;
+    if (start_.seed != 0) {
+        link.seed = uint64_t(start_.seed);
+        link.seedText = start_.seedText;
     }
-    link.currentModule = [this] { return currentModule_; };
-    link.progress = &progress_;
-    link.userData = &userData_;
-    game_.SetClientLink(std::move(link));
-    Modules::StartMenu::Create(game_);
+    link.currentModule = [this] { return modules_.current; };
+    link.progress = &systems_.progress;
+    link.userData = &stores_.userData;
+    systems_.game.SetClientLink(std::move(link));
+    Modules::StartMenu::Create(systems_.game);
 
     // The first module, taken up by the game thread's first frame.
-    SetModule(startModuleName_, moduleOptions_);
+    SetModule(start_.startModuleName, start_.moduleOptions);
 
     // The game thread, always a new one.
-    moveWorker_ = std::make_unique<U::MoveWorker>();
-    moveWorker_->Start();
+    systems_.moveWorker = std::make_unique<U::MoveWorker>();
+    systems_.moveWorker->Start();
 
     // The one-time reset of the scenario rankings in the signed user data joins here
     // with the scenario rankings themselves.

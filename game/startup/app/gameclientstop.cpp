@@ -26,15 +26,15 @@ namespace Vesk {
 void GameClient::Stop() {
     // The game thread finishes the frame it may be in, takes the one post of the go
     // semaphore, sees its run flag cleared and ends.
-    if (moveWorker_) {
-        moveWorker_->Stop();
-        moveWorker_.reset();
+    if (systems_.moveWorker) {
+        systems_.moveWorker->Stop();
+        systems_.moveWorker.reset();
     }
     // The game itself, then what it was built from: no component may outlive the macros
     // and templates it points to. The worker threads of the universe and the online
     // service join here as their systems arrive.
     Modules::StartMenu::Destroy();
-    game_.Reset(true);
+    systems_.game.Reset(true);
     U::DestroyGameDatabases();
     U::GameStartDB::Destroy();
     TextDB::Destroy();
@@ -73,7 +73,7 @@ void GameClient::Stop() {
     CatalogList::Destroy();
 
     if (registry)
-        registry->Remove(&gameRender_);
+        registry->Remove(&systems_.render);
     AssetManager::Destroy();
     ZynLib::Ticker::Destroy();
     ZynLib::VbiRegistry::Destroy();

@@ -33,51 +33,51 @@ void ForgetUpdateOnce(ConfigStore& store) {
 void SetExtensionSyncFunction(ExtensionSyncFunction function) { g_sync = function; }
 
 int32_t GameClient::CheckOnlineExtension() {
-    ventureConfig_.Load(false, false, false);
+    stores_.ventureConfig.Load(false, false, false);
     bool validate = false;
     bool update = false;
     bool updateOnce = false;
-    if (onlineExtensionState_ == OnlineExtensionState::NotValidated) {
-        update = ventureConfig_.GetBool("allow_update", false);
-        updateOnce = ventureConfig_.GetBool("allow_update_once", false);
-    } else if (onlineExtensionState_ == OnlineExtensionState::NoUpdate) {
-        validate = ventureConfig_.GetBool("allow_validation", false);
+    if (online_.extensionState == OnlineExtensionState::NotValidated) {
+        update = stores_.ventureConfig.GetBool("allow_update", false);
+        updateOnce = stores_.ventureConfig.GetBool("allow_update_once", false);
+    } else if (online_.extensionState == OnlineExtensionState::NoUpdate) {
+        validate = stores_.ventureConfig.GetBool("allow_validation", false);
     } else {
-        validate = ventureConfig_.GetBool("allow_validation", false);
-        update = ventureConfig_.GetBool("allow_update", false);
-        updateOnce = ventureConfig_.GetBool("allow_update_once", false);
+        validate = stores_.ventureConfig.GetBool("allow_validation", false);
+        update = stores_.ventureConfig.GetBool("allow_update", false);
+        updateOnce = stores_.ventureConfig.GetBool("allow_update_once", false);
     }
 
     if (validate) {
-        onlineExtensionState_ = RunSync(contentSync_, update || updateOnce);
-        if (onlineExtensionState_ == OnlineExtensionState::Cancelled) {
+        online_.extensionState = RunSync(online_.contentSync, update || updateOnce);
+        if (online_.extensionState == OnlineExtensionState::Cancelled) {
             if (Debug::IsEnabled(Debug::Cat::General))
                 Debug::Print(Debug::Cat::General, Debug::LevelWarning, "Venture extension sync was cancelled, exiting");
             return ExitCode::VentureSyncCancelled;
         }
-        if (onlineExtensionState_ != OnlineExtensionState::Validated) {
+        if (online_.extensionState != OnlineExtensionState::Validated) {
             Debug::Error("Could not validate and update the venture DLC. Online mode will be disabled.");
             // A failure that may have been the server's (1) spends the one-time update;
             // one of this installation's own (above 1) keeps it for the next start.
-            if (updateOnce && onlineExtensionState_ <= OnlineExtensionState::NotValidated)
-                ForgetUpdateOnce(ventureConfig_);
+            if (updateOnce && online_.extensionState <= OnlineExtensionState::NotValidated)
+                ForgetUpdateOnce(stores_.ventureConfig);
             return ExitCode::Success;
         }
     } else {
-        onlineExtensionState_ = OnlineExtensionState::NotValidated;
+        online_.extensionState = OnlineExtensionState::NotValidated;
     }
     if (updateOnce)
-        ForgetUpdateOnce(ventureConfig_);
+        ForgetUpdateOnce(stores_.ventureConfig);
     return ExitCode::Success;
 }
 
 void GameClient::FinishOnlineExtensionCheck() {
-    if (onlineExtensionState_ != OnlineExtensionState::Validated)
+    if (online_.extensionState != OnlineExtensionState::Validated)
         return;
     const ExtensionDB* extensions = ExtensionDB::Get();
     if (!extensions || !extensions->IsEnabled(ZynLib::FNV1Hash32(OnlineExtensionId), false, true)) {
         Debug::Error("Warning: Venture DLC has been validated but is not enabled");
-        onlineExtensionState_ = OnlineExtensionState::NotEnabled;
+        online_.extensionState = OnlineExtensionState::NotEnabled;
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "zynlib/core/debuglog.h"
@@ -189,8 +188,9 @@ bool CommandLine::IsSeedNumberText(std::string_view seedText) {
 
 int64_t CommandLine::SeedNumber(std::string_view seedText) {
     if (IsSeedNumberText(seedText)) {
+        // The lax form: a number beyond 64 bits gives the nearest limit, a lone "-" gives 0.
         const std::string text(seedText);
-        return std::strtoll(text.c_str(), nullptr, 10);
+        return ZynLib::ReadLeadingInt64(text.c_str());
     }
     return int64_t(ZynLib::FNV1Hash32(seedText));
 }

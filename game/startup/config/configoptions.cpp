@@ -5,25 +5,17 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <span>
 #include <variant>
 
 #include "startup/config/configstore.h"
 #include "universe/path/motionflags.h"
+#include "zyngfx/rendersettingsnames.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/text/numbertext.h"
 #include "zynlib/text/stringutil.h"
 
 namespace Vesk {
 namespace {
-
-// The position of `text` in `names`, or the list's size.
-int32_t NameIndex(std::span<const char* const> names, std::string_view text) {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (text == names[i])
-            return int32_t(i);
-    return int32_t(names.size());
-}
 
 // Reads typed values from the store. A present value that cannot be read is reported once
 // and read as absent, so the caller's default applies.
@@ -76,25 +68,20 @@ public:
         return value;
     }
 
-    // The position of the value in `names`, when it is one of the first `accepted` names.
-    template <size_t N>
-    std::optional<int32_t> Name(std::string_view key, const std::array<const char*, N>& names,
-                                size_t accepted = N) const {
-        return Name(key, std::span<const char* const>(names), accepted);
-    }
-    std::optional<int32_t> Name(std::string_view key, std::span<const char* const> names, size_t accepted) const {
+    // The value of the entry's name in a renderer name table; a name the table lacks is
+    // reported.
+    std::optional<int32_t> Name(std::string_view key, std::optional<int32_t> (*lookUp)(std::string_view)) const {
         const std::optional<std::string> text = Text(key);
         if (!text)
             return std::nullopt;
-        const int32_t index = NameIndex(names, *text);
-        if (size_t(index) >= accepted) {
+        const std::optional<int32_t> value = lookUp(*text);
+        if (!value)
             ConfigOptions::ReportInvalid(key, *text);
-            return std::nullopt;
-        }
-        return index;
+        return value;
     }
 
     void WriteBack(std::string_view key, const char* text) { store_.SetString(key, text); }
+    const ConfigStore& Store() const { return store_; }
 
 private:
     std::optional<std::string> NonEmpty(std::string_view key) const {
@@ -112,20 +99,6 @@ void SetFlag(uint64_t& flags, uint64_t flag, bool on) {
         flags |= flag;
     else
         flags &= ~flag;
-}
-
-// "glow", "uiglow" and "ssao": 0 is off, n > 0 is quality n - 1.
-void ApplyQualitySwitch(std::optional<int32_t> value, std::string_view key, uint64_t& flags, uint64_t offFlag,
-                        int32_t& quality) {
-    if (!value)
-        return;
-    if (*value < 0) {
-        ConfigOptions::ReportInvalid(key, std::to_string(*value));
-        return;
-    }
-    SetFlag(flags, offFlag, *value == 0);
-    if (*value > 0)
-        quality = *value - 1;
 }
 
 void ReadJoysticks(const ZynLib::CharXMLNode& element, std::vector<JoystickAssignment>& list) {
@@ -160,197 +133,364 @@ void ReadJoysticks(const ZynLib::CharXMLNode& element, std::vector<JoystickAssig
     }
 }
 
-void ReadHeadTracker(Reader& read, HeadTrackerOptions& tracker) {
-    const std::optional<int32_t> mode = read.Int("opentrackmode");
-    tracker.mode = mode && *mode > 0 ? *mode : 3;
-    auto number = [&](const char* key, std::optional<float>& target) {
-        if (const std::optional<float> value = read.Float(key))
-            target = *value;
-    };
-    number("opentrackanglefactor", tracker.angleFactor);
-    number("opentrackdeadzoneangle", tracker.deadZoneAngle);
-    number("opentrackpositionfactor", tracker.positionFactor);
-    number("opentrackdeadzoneposition", tracker.deadZonePosition);
-    number("opentrackgazeanglefactor", tracker.gazeAngleFactor);
-    number("opentrackgazedeadzone", tracker.gazeDeadZone);
-    if (const std::optional<int32_t> strength = read.Int("opentrackfilterstrength"); strength && *strength >= 0)
-        tracker.filterStrength = *strength;
-    if (const std::optional<int32_t> strength = read.Int("opentrackgazefilterstrength"); strength && *strength >= 0)
-        tracker.gazeFilterStrength = *strength;
-    tracker.startReceiver = read.Bool("enableopentrack").value_or(false);
-}
-
-
 // How a described option treats its key.
 enum class OptionRule : uint8_t {
     Set,         // a present, readable value replaces the member; otherwise it is left alone
     Default,     // as Set, but an absent or unreadable value gives the default
     WriteBack,   // as Default, and an absent key gets the default's text written to the store
     OnlyTrue,    // a true value switches the member on; nothing here switches it off
+    Fill,        // as Set, but only while the member holds nothing (the command line's value wins)
 };
+
+// The value of a name in one of the renderer's name tables; none for a name it lacks.
+using NameLookup = std::optional<int32_t> (*)(std::string_view);
+template <auto GetTable>
+std::optional<int32_t> LookUpName(std::string_view name) {
+    const auto& table = GetTable();
+    const auto value = table.FindValue(name);
+    if (name.empty() || value == table.GetInvalidValue())
+        return std::nullopt;
+    return int32_t(value);
+}
 
 // One option of the store, described once: its key, the member it fills, its rule, its
 // default as the text the store would hold (so the value and the text written back cannot
 // drift apart), and its limits: numbers are clamped to them, integers outside are refused.
-// A name list turns the value into its position in the list.
+// The other columns serve the options that need them:
+// - names: the value is a name of a renderer table and the member takes its position;
+// - flag: on the feature word, the bit a boolean sets; on an integer, a quality switch: 0
+//   sets the bit (the feature is off), n > 0 clears it and the member takes quality n - 1;
+// - index: on the volume gains, the element; the level becomes its gain;
+// - check: a text that must pass it (a path below the personal folder, say);
+// - defaultFor: a default that follows another entry of the store;
+// - steer: the options that follow from this one, brought in line whenever it changes its
+//   member.
+template <typename Block>
 struct OptionField {
-    using Member = std::variant<bool ClientOptions::*, std::optional<bool> ClientOptions::*, int32_t ClientOptions::*,
-                                std::optional<int32_t> ClientOptions::*, float ClientOptions::*,
-                                std::optional<float> ClientOptions::*, std::string ClientOptions::*>;
+    using Member = std::variant<bool Block::*, std::optional<bool> Block::*, int32_t Block::*,
+                                std::optional<int32_t> Block::*, uint32_t Block::*, uint64_t Block::*,
+                                float Block::*, std::optional<float> Block::*, std::string Block::*,
+                                std::array<float, 7> Block::*>;
     const char* key;
     Member member;
     OptionRule rule = OptionRule::Set;
     const char* defaultText = nullptr;
     double min = -std::numeric_limits<double>::infinity();
     double max = std::numeric_limits<double>::infinity();
-    std::span<const char* const> names = {};
+    NameLookup names = nullptr;
+    uint64_t flag = 0;
+    size_t index = 0;
+    std::optional<std::string> (*check)(std::string_view key, std::string_view text) = nullptr;
+    const char* (*defaultFor)(const Reader&) = nullptr;
+    void (*steer)(Block&) = nullptr;
 };
 
 constexpr double kOpen = std::numeric_limits<double>::infinity();
 using Rule = OptionRule;
 using O = ClientOptions;
+using Field = OptionField<ClientOptions>;
 
-// The plain options; those whose value steers others (display mode, upscaling, quality
-// switches, volumes, joysticks, head tracking) are read by hand in LoadConfig.
-const OptionField kOptionFields[] = {
+// The interface glow of an absent "uiglow" is off on the low graphics preset.
+const char* InterfaceGlowDefault(const Reader& read) { return read.Store().GetInt("gfxquality", 3) == 1 ? "0" : "3"; }
+
+// An FSR3 mode does its own anti-aliasing.
+void UpscalerOwnsAntiAliasing(O& o) {
+    if (o.upscaling >= int32_t(ZynGfx::UpMode::Fsr3Native))
+        o.antiAliasing = 0;
+}
+
+void ProbesFollowQuality(O& o) {
+    static constexpr std::pair<float, int32_t> kProbes[] = {{0.25f, 299}, {0.5f, 399}, {1.0f, 2000}};
+    const int32_t quality = *o.environmentProbeQuality;
+    if (quality >= 1) {
+        o.environmentProbeScale = kProbes[quality - 1].first;
+        o.environmentProbeDistance = kProbes[quality - 1].second;
+    }
+    o.environmentProbesChanged = true;
+}
+
+void ParallaxSamplesFollowQuality(O& o) {
+    static constexpr std::array<float, 2> kSamples[] = {{8.0f, 16.0f}, {16.0f, 32.0f}, {16.0f, 64.0f}};
+    if (o.parallaxQuality >= 1 && o.parallaxQuality <= 3)
+        o.parallaxSamples = kSamples[o.parallaxQuality - 1];
+}
+
+void AmbientOcclusionFollowsQuality(O& o) {
+    static constexpr std::array<int32_t, 2> kDerived[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}};
+    if (o.ambientOcclusionQuality <= 3)
+        o.ambientOcclusionDerived = kDerived[o.ambientOcclusionQuality];
+}
+
+void MotionFlagsOn(O&) { U::Path::GetMotionFlags().SetAll(true); }
+
+// In the order they are read. The options read after the table combine several keys: the
+// DLSS pair, the display mode pair, the frame-rate pair, the shadow levels, the sound
+// switch, the GPU, the log categories, the joystick list and the start-menu background.
+const Field kOptionFields[] = {
     // --- renderer ---
-    {"captureformat", &O::captureFormat},
-    {"chardensity", &O::characterDensity, Rule::WriteBack, "0.50"},
-    {"cockpitcamerascale", &O::cockpitCameraScale, Rule::WriteBack, "0.50"},
-    {"colorcorrection", &O::colorCorrection},
-    {"distortion", &O::distortion, Rule::Default, "false"},
-    {"chromaticaberration", &O::chromaticAberration, Rule::Default, "true"},
-    {"effectdistance", &O::effectDistance, Rule::WriteBack, "0.50"},
-    {"envmapinsideglassfactor", &O::envmapInsideGlassFactor, Rule::WriteBack, "1.0", 0.0},
-    {"gamma", &O::gamma, Rule::WriteBack, "1.0", 0.1},
-    {"globallightscale", &O::globalLightScale, Rule::WriteBack, "1.0", 0.0},
-    {"stardustintensity", &O::stardustIntensity},
-    {"handle_activateapp", &O::handleActivateApp},
-    {"lodfactor", &O::lodFactor, Rule::WriteBack, "0.50"},
-    {"presentmode", &O::presentMode, Rule::Set, nullptr, -kOpen, kOpen, ConfigOptions::kPresentModes},
-    {"shaderquality", &O::shaderQuality, Rule::Set, nullptr, 0, ConfigOptions::kMaxShaderQuality},
-    {"ssr", &O::screenSpaceReflections, Rule::Default, "false"},
-    {"ssrquality", &O::screenSpaceReflectionQuality, Rule::Default, "low", -kOpen, kOpen,
-     ConfigOptions::kReflectionQualities},
-    {"texturequality", &O::textureQuality, Rule::Set, nullptr, -kOpen, kOpen, ConfigOptions::kTextureQualities},
-    {"trafficdensity", &O::trafficDensity, Rule::WriteBack, "0.50"},
-    {"volumetric", &O::volumetric, Rule::Set, nullptr, 0, ConfigOptions::kMaxVolumetricQuality},
-    {"showfps", &O::showFps, Rule::OnlyTrue},
-    // --- sound ---
-    {"sounddevice", &O::soundDevice},
-    {"disableambientsounds", &O::ambientSoundsDisabled, Rule::OnlyTrue},
-    {"disableeffectsounds", &O::effectSoundsDisabled, Rule::OnlyTrue},
-    {"disablemusic", &O::musicDisabled, Rule::OnlyTrue},
-    {"disablesound", &O::soundDisabled, Rule::OnlyTrue},
-    {"disableuisounds", &O::uiSoundsDisabled, Rule::OnlyTrue},
-    {"disablevoicesounds", &O::voiceSoundsDisabled, Rule::OnlyTrue},
+    {.key = "adapter", .member = &O::adapterIndex, .rule = Rule::Fill, .min = 0,
+     .max = ConfigOptions::kMaxAdapterIndex},
+    {.key = "antialiasing", .member = &O::antiAliasing, .names = LookUpName<&ZynGfx::GetAAModeTable>},
+    {.key = "upmode", .member = &O::upscaling, .names = LookUpName<&ZynGfx::GetUpModeTable>,
+     .steer = UpscalerOwnsAntiAliasing},
+    {.key = "fsr3g", .member = &O::frameGeneration, .names = LookUpName<&ZynGfx::GetFSR3GTable>},
+    {.key = "capturefps", .member = &O::captureFps, .min = 1, .max = 120},
+    {.key = "capturehq", .member = &O::featureFlags, .rule = Rule::Default, .defaultText = "false",
+     .flag = FeatureFlag::HighQualityCapture},
+    {.key = "envmapprobes", .member = &O::environmentProbeQuality,
+     .names = LookUpName<&ZynGfx::GetEnvMapProbeQualityTable>, .steer = ProbesFollowQuality},
+    {.key = "glow", .member = &O::glowQuality, .rule = Rule::WriteBack, .defaultText = "3", .min = 0,
+     .flag = FeatureFlag::NoGlow},
+    {.key = "uiglow", .member = &O::interfaceGlowQuality, .rule = Rule::WriteBack, .min = 0,
+     .flag = FeatureFlag::NoInterfaceGlow, .defaultFor = InterfaceGlowDefault},
+    {.key = "uiglowintensity", .member = &O::interfaceGlowIntensity, .rule = Rule::WriteBack, .defaultText = "0.75",
+     .min = 0, .max = 1},
+    {.key = "logfile", .member = &O::logFile, .rule = Rule::Fill, .check = ConfigOptions::PersonalPath},
+    {.key = "pom", .member = &O::parallaxQuality, .rule = Rule::WriteBack, .defaultText = "high",
+     .names = LookUpName<&ZynGfx::GetPOMQualityTable>, .steer = ParallaxSamplesFollowQuality},
+    {.key = "res_height", .member = &O::height, .rule = Rule::Fill, .min = 0, .max = ConfigOptions::kMaxResolution},
+    {.key = "res_width", .member = &O::width, .rule = Rule::Fill, .min = 0, .max = ConfigOptions::kMaxResolution},
+    {.key = "softshadows", .member = &O::featureFlags, .rule = Rule::Default, .defaultText = "true",
+     .flag = FeatureFlag::SoftShadows},
+    {.key = "ssao", .member = &O::ambientOcclusionQuality, .rule = Rule::WriteBack, .defaultText = "3", .min = 0,
+     .flag = FeatureFlag::NoAmbientOcclusion, .steer = AmbientOcclusionFollowsQuality},
+    {.key = "captureformat", .member = &O::captureFormat},
+    {.key = "chardensity", .member = &O::characterDensity, .rule = Rule::WriteBack, .defaultText = "0.50"},
+    {.key = "cockpitcamerascale", .member = &O::cockpitCameraScale, .rule = Rule::WriteBack, .defaultText = "0.50"},
+    {.key = "colorcorrection", .member = &O::colorCorrection},
+    {.key = "distortion", .member = &O::distortion, .rule = Rule::Default, .defaultText = "false"},
+    {.key = "chromaticaberration", .member = &O::chromaticAberration, .rule = Rule::Default, .defaultText = "true"},
+    {.key = "effectdistance", .member = &O::effectDistance, .rule = Rule::WriteBack, .defaultText = "0.50"},
+    {.key = "envmapinsideglassfactor", .member = &O::envmapInsideGlassFactor, .rule = Rule::WriteBack,
+     .defaultText = "1.0", .min = 0.0},
+    {.key = "gamma", .member = &O::gamma, .rule = Rule::WriteBack, .defaultText = "1.0", .min = 0.1},
+    {.key = "globallightscale", .member = &O::globalLightScale, .rule = Rule::WriteBack, .defaultText = "1.0",
+     .min = 0.0},
+    {.key = "stardustintensity", .member = &O::stardustIntensity},
+    {.key = "handle_activateapp", .member = &O::handleActivateApp},
+    {.key = "lodfactor", .member = &O::lodFactor, .rule = Rule::WriteBack, .defaultText = "0.50"},
+    {.key = "presentmode", .member = &O::presentMode, .names = LookUpName<&ZynGfx::GetPresentModeTable>},
+    {.key = "shaderquality", .member = &O::shaderQuality, .min = 0, .max = ConfigOptions::kMaxShaderQuality},
+    {.key = "ssr", .member = &O::screenSpaceReflections, .rule = Rule::Default, .defaultText = "false"},
+    {.key = "ssrquality", .member = &O::screenSpaceReflectionQuality, .rule = Rule::Default, .defaultText = "low",
+     .names = LookUpName<&ZynGfx::GetShaderQualityTypeTable>},
+    {.key = "texturequality", .member = &O::textureQuality, .names = LookUpName<&ZynGfx::GetTextureQualityTable>},
+    {.key = "trafficdensity", .member = &O::trafficDensity, .rule = Rule::WriteBack, .defaultText = "0.50"},
+    {.key = "volumetric", .member = &O::volumetric, .min = 0, .max = ConfigOptions::kMaxVolumetricQuality},
+    {.key = "showfps", .member = &O::showFps, .rule = Rule::OnlyTrue},
+    // --- sound: the levels of the volume gains 1 to 6 ---
+    {.key = "volumetotal", .member = &O::volumeGains, .index = 1},
+    {.key = "volumeeffects", .member = &O::volumeGains, .index = 2},
+    {.key = "volumevoice", .member = &O::volumeGains, .index = 3},
+    {.key = "volumeui", .member = &O::volumeGains, .index = 4},
+    {.key = "volumeambient", .member = &O::volumeGains, .index = 5},
+    {.key = "volumemusic", .member = &O::volumeGains, .index = 6},
+    {.key = "sounddevice", .member = &O::soundDevice},
+    {.key = "disableambientsounds", .member = &O::ambientSoundsDisabled, .rule = Rule::OnlyTrue},
+    {.key = "disableeffectsounds", .member = &O::effectSoundsDisabled, .rule = Rule::OnlyTrue},
+    {.key = "disablemusic", .member = &O::musicDisabled, .rule = Rule::OnlyTrue},
+    {.key = "disablesound", .member = &O::soundDisabled, .rule = Rule::OnlyTrue},
+    {.key = "disableuisounds", .member = &O::uiSoundsDisabled, .rule = Rule::OnlyTrue},
+    {.key = "disablevoicesounds", .member = &O::voiceSoundsDisabled, .rule = Rule::OnlyTrue},
     // --- input ---
-    {"confinemouse", &O::confineMouse},
-    {"confinemousefullscreen", &O::confineMouseFullscreen},
-    {"gamepadmode", &O::gamepadMode},
-    {"improvedcontrollermode", &O::improvedControllerMode},
-    {"mouselooksteering", &O::mouseLookSteering},
-    {"rumbleintensity", &O::rumbleIntensity, Rule::Set, nullptr, 0, 1},
-    {"toggleboost2", &O::toggleBoost},
-    {"togglemouselook", &O::toggleMouseLook},
+    {.key = "confinemouse", .member = &O::confineMouse},
+    {.key = "confinemousefullscreen", .member = &O::confineMouseFullscreen},
+    {.key = "gamepadmode", .member = &O::gamepadMode},
+    {.key = "improvedcontrollermode", .member = &O::improvedControllerMode},
+    {.key = "mouselooksteering", .member = &O::mouseLookSteering},
+    {.key = "rumbleintensity", .member = &O::rumbleIntensity, .min = 0, .max = 1},
+    {.key = "toggleboost2", .member = &O::toggleBoost},
+    {.key = "togglemouselook", .member = &O::toggleMouseLook},
     // --- text database ---
-    {"usefallbacktext", &O::useFallbackText},
-    {"warnonfallbacktext", &O::warnOnFallbackText},
-    {"highlightfallbacktext", &O::highlightFallbackText},
+    {.key = "usefallbacktext", .member = &O::useFallbackText},
+    {.key = "warnonfallbacktext", .member = &O::warnOnFallbackText},
+    {.key = "highlightfallbacktext", .member = &O::highlightFallbackText},
     // --- game ---
-    {"aimassist", &O::aimAssist},
-    {"autoroll", &O::autoRoll},
-    {"thirdpersonflight", &O::thirdPersonFlight},
-    {"collisionassist", &O::collisionAssist},
-    {"fpusecameraforward", &O::firstPersonCameraForward},
-    {"forceshootatcursor", &O::forceShootAtCursor},
-    {"stopshipinmenu", &O::stopShipInMenu},
-    {"showsignalleakviz", &O::showSignalLeakViz, Rule::WriteBack, "true"},
-    {"showlongrangescanviz", &O::showLongRangeScanViz, Rule::WriteBack, "true"},
-    {"saveindentation", &O::saveIndentation},
-    {"compresssaves", &O::compressSaves},
-    {"scriptlogfiles", &O::scriptLogFiles},
-    {"godlog", &O::godLog, Rule::OnlyTrue},
-    {"notestassets", &O::noTestAssets, Rule::OnlyTrue},
-    {"showvisitornames", &O::showVisitorNames, Rule::OnlyTrue},
-    {"skipintro", &O::skipIntro, Rule::OnlyTrue},
-    {"pauseonload", &O::pauseOnLoad, Rule::OnlyTrue},
+    {.key = "aimassist", .member = &O::aimAssist},
+    {.key = "autoroll", .member = &O::autoRoll},
+    {.key = "thirdpersonflight", .member = &O::thirdPersonFlight},
+    {.key = "collisionassist", .member = &O::collisionAssist},
+    {.key = "fpusecameraforward", .member = &O::firstPersonCameraForward},
+    {.key = "forceshootatcursor", .member = &O::forceShootAtCursor},
+    {.key = "stopshipinmenu", .member = &O::stopShipInMenu},
+    {.key = "showsignalleakviz", .member = &O::showSignalLeakViz, .rule = Rule::WriteBack, .defaultText = "true"},
+    {.key = "showlongrangescanviz", .member = &O::showLongRangeScanViz, .rule = Rule::WriteBack,
+     .defaultText = "true"},
+    {.key = "saveindentation", .member = &O::saveIndentation},
+    {.key = "compresssaves", .member = &O::compressSaves},
+    {.key = "scriptlogfiles", .member = &O::scriptLogFiles},
+    {.key = "godlog", .member = &O::godLog, .rule = Rule::OnlyTrue},
+    {.key = "notestassets", .member = &O::noTestAssets, .rule = Rule::OnlyTrue},
+    {.key = "showvisitornames", .member = &O::showVisitorNames, .rule = Rule::OnlyTrue},
+    {.key = "skipintro", .member = &O::skipIntro, .rule = Rule::OnlyTrue},
+    {.key = "pauseonload", .member = &O::pauseOnLoad, .rule = Rule::OnlyTrue},
+    {.key = "jpmotion", .member = &O::jpMotion, .rule = Rule::OnlyTrue, .steer = MotionFlagsOn},
 };
 
+// What the head tracker is handed; a mode below 1 and a negative filter strength are refused.
+using H = HeadTrackerOptions;
+const OptionField<HeadTrackerOptions> kHeadTrackerFields[] = {
+    {.key = "opentrackmode", .member = &H::mode, .rule = Rule::Default, .defaultText = "3", .min = 1},
+    {.key = "opentrackanglefactor", .member = &H::angleFactor},
+    {.key = "opentrackdeadzoneangle", .member = &H::deadZoneAngle},
+    {.key = "opentrackpositionfactor", .member = &H::positionFactor},
+    {.key = "opentrackdeadzoneposition", .member = &H::deadZonePosition},
+    {.key = "opentrackgazeanglefactor", .member = &H::gazeAngleFactor},
+    {.key = "opentrackgazedeadzone", .member = &H::gazeDeadZone},
+    {.key = "opentrackfilterstrength", .member = &H::filterStrength, .min = 0},
+    {.key = "opentrackgazefilterstrength", .member = &H::gazeFilterStrength, .min = 0},
+    {.key = "enableopentrack", .member = &H::startReceiver, .rule = Rule::Default, .defaultText = "false"},
+};
+
+// The type a member's value is read as: a bit of the feature word is a boolean, an element
+// of the volume gains a level.
 template <typename Value>
-struct Unwrapped {
+struct ReadAs {
     using Type = Value;
 };
 template <typename Value>
-struct Unwrapped<std::optional<Value>> {
+struct ReadAs<std::optional<Value>> {
     using Type = Value;
 };
+template <>
+struct ReadAs<uint64_t> {
+    using Type = bool;
+};
+template <>
+struct ReadAs<std::array<float, 7>> {
+    using Type = float;
+};
+
+// Open limits are the float's own range.
+float ClampToLimits(float value, double min, double max) {
+    return std::clamp(value, float(std::max(min, -double(FLT_MAX))), float(std::min(max, double(FLT_MAX))));
+}
+
+template <typename Block>
+std::optional<int32_t> ReadInteger(const Reader& read, const OptionField<Block>& field) {
+    if (field.names)
+        return read.Name(field.key, field.names);
+    const std::optional<int32_t> value = read.Int(field.key);
+    if (!value || (field.min == -kOpen && field.max == kOpen))
+        return value;
+    constexpr double kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    return ConfigOptions::InRange(field.key, *value, int32_t(std::clamp(field.min, kLow, kHigh)),
+                                  int32_t(std::clamp(field.max, kLow, kHigh)));
+}
 
 // The field's value as the store holds it, or none when it is absent or refused (refusals
 // are reported by the reader).
-template <typename Value>
-std::optional<Value> ReadOption(const Reader& read, const OptionField& field, const char* key) {
-    if constexpr (std::is_same_v<Value, bool>) {
-        return read.Bool(key);
+template <typename Stored, typename Block>
+std::optional<typename ReadAs<Stored>::Type> ReadOption(const Reader& read, const OptionField<Block>& field) {
+    using Value = typename ReadAs<Stored>::Type;
+    if constexpr (std::is_same_v<Stored, std::array<float, 7>>) {
+        const std::optional<float> level = read.Float(field.key);
+        return level ? ConfigOptions::CheckedVolumeGain(field.key, *level) : std::nullopt;
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        return read.Bool(field.key);
     } else if constexpr (std::is_same_v<Value, std::string>) {
-        return read.Text(key);
+        std::optional<std::string> text = read.Text(field.key);
+        if (!text || !field.check)
+            return text;
+        return text->empty() ? std::nullopt : field.check(field.key, *text);
     } else if constexpr (std::is_same_v<Value, int32_t>) {
-        if (!field.names.empty())
-            return read.Name(key, field.names, field.names.size());
-        const std::optional<int32_t> value = read.Int(key);
-        if (!value || (field.min == -kOpen && field.max == kOpen))
-            return value;
-        return ConfigOptions::InRange(key, *value, int32_t(field.min), int32_t(field.max));
+        return ReadInteger(read, field);
+    } else if constexpr (std::is_same_v<Value, uint32_t>) {
+        const std::optional<int32_t> value = ReadInteger(read, field);
+        return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
     } else {
-        const std::optional<float> value = read.Float(key);
+        const std::optional<float> value = read.Float(field.key);
         if (!value)
             return value;
-        return std::clamp(*value, float(std::max(field.min, -double(FLT_MAX))), float(std::min(field.max, double(FLT_MAX))));
+        return ClampToLimits(*value, field.min, field.max);
     }
 }
 
 // The default of a field from its text, by the same rules as a stored value.
-template <typename Value>
-Value DefaultOf(const OptionField& field) {
-    const std::string_view text = field.defaultText;
+template <typename Value, typename Block>
+Value DefaultOf(const OptionField<Block>& field, const char* defaultText) {
+    const std::string_view text = defaultText ? defaultText : "";
     if constexpr (std::is_same_v<Value, bool>)
         return text == "1" || ZynLib::EqualsNoCase(text, "true");
     else if constexpr (std::is_same_v<Value, std::string>)
         return std::string(text);
-    else if constexpr (std::is_same_v<Value, int32_t>)
-        return field.names.empty() ? ZynLib::ParseInt32(field.defaultText, 10, ';', nullptr, nullptr, 0)
-                                   : NameIndex(field.names, text);
+    else if constexpr (std::is_integral_v<Value>)
+        return field.names ? Value(field.names(text).value_or(0))
+                           : Value(ZynLib::ParseInt32(std::string(text).c_str(), 10, ';', nullptr, nullptr, 0));
     else
-        return std::clamp(ZynLib::ParseFloat(field.defaultText, ';', nullptr, nullptr, 0.0f),
-                          float(std::max(field.min, -double(FLT_MAX))), float(std::min(field.max, double(FLT_MAX))));
+        return ClampToLimits(ZynLib::ParseFloat(std::string(text).c_str(), ';', nullptr, nullptr, 0.0f), field.min,
+                             field.max);
 }
 
-void ReadOptionFields(Reader& read, ClientOptions& options) {
-    for (const OptionField& field : kOptionFields) {
+template <typename Value>
+bool HoldsNothing(const Value& value) {
+    if constexpr (std::is_same_v<Value, std::string>)
+        return value.empty();
+    else if constexpr (std::is_arithmetic_v<Value>)
+        return value == Value{};
+    else
+        return !value.has_value();
+}
+
+// Puts a read value into its member; true when the member changed.
+template <typename Block, typename Stored, typename Value>
+bool Assign(Block& block, Stored& target, const OptionField<Block>& field, const Value& value) {
+    if constexpr (std::is_same_v<Stored, uint64_t>) {
+        SetFlag(target, field.flag, value);
+        return false;
+    } else if constexpr (std::is_same_v<Stored, std::array<float, 7>>) {
+        target[field.index] = value;
+        return false;
+    } else {
+        if constexpr (std::is_same_v<Value, int32_t> && requires { block.featureFlags; }) {
+            if (field.flag) {
+                SetFlag(block.featureFlags, field.flag, value == 0);
+                if (value == 0)
+                    return false;
+                target = value - 1;
+                return true;
+            }
+        }
+        const bool changed = !(target == value);
+        target = value;
+        return changed;
+    }
+}
+
+template <typename Block, size_t N>
+void ReadOptionFields(Reader& read, Block& block, const OptionField<Block> (&fields)[N]) {
+    for (const OptionField<Block>& field : fields) {
         std::visit(
             [&](auto member) {
-                auto& target = options.*member;
-                using Value = typename Unwrapped<std::remove_reference_t<decltype(target)>>::Type;
+                auto& target = block.*member;
+                using Stored = std::remove_reference_t<decltype(target)>;
+                using Value = typename ReadAs<Stored>::Type;
+                if constexpr (!std::is_same_v<Stored, uint64_t> && !std::is_same_v<Stored, std::array<float, 7>>)
+                    if (field.rule == OptionRule::Fill && !HoldsNothing(target))
+                        return;
                 const bool present = read.Has(field.key);
-                const std::optional<Value> value = present ? ReadOption<Value>(read, field, field.key) : std::nullopt;
+                std::optional<Value> value = present ? ReadOption<Stored>(read, field) : std::nullopt;
+                const char* defaultText = field.defaultFor ? field.defaultFor(read) : field.defaultText;
                 switch (field.rule) {
                 case OptionRule::Set:
-                    if (value)
-                        target = *value;
+                case OptionRule::Fill:
                     break;
                 case OptionRule::WriteBack:
                     if (!present)
-                        read.WriteBack(field.key, field.defaultText);
+                        read.WriteBack(field.key, defaultText);
                     [[fallthrough]];
                 case OptionRule::Default:
-                    target = value ? *value : DefaultOf<Value>(field);
+                    if (!value)
+                        value = DefaultOf<Value>(field, defaultText);
                     break;
                 case OptionRule::OnlyTrue:
                     if constexpr (std::is_same_v<Value, bool>)
-                        if (value.value_or(false))
-                            target = true;
+                        if (!value.value_or(false))
+                            return;
                     break;
                 }
+                if (value && Assign(block, target, field, *value) && field.steer)
+                    field.steer(block);
             },
             field.member);
     }
@@ -468,25 +608,24 @@ void ConfigOptions::MigrateConfig(ConfigStore& store, bool steamDeck) {
 
 void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
     Reader read(store);
+    ReadOptionFields(read, o, kOptionFields);
+    ReadOptionFields(read, o.headTracker, kHeadTrackerFields);
 
-    if (!o.adapterIndex)
-        if (const std::optional<int32_t> adapter = read.Int("adapter"))
-            o.adapterIndex = InRange("adapter", *adapter, 0, kMaxAdapterIndex);
     if (const std::optional<std::string> gpu = read.Text("gpu"); gpu && !gpu->empty())
         ZynGfx::SelectGpuById(o.gpu, *gpu);
-    if (const auto mode = read.Name("antialiasing", kAntiAliasingModes))
-        o.antiAliasing = *mode;
-    if (const auto mode = read.Name("upmode", kUpscalingModes)) {
-        o.upscaling = *mode;
-        if (*mode >= 5)
-            o.antiAliasing = 0;   // the FSR3 modes do their own anti-aliasing
+    if (const auto categories = read.Text("debug"))
+        Debug::SetCategories(Debug::GetLogger(), categories->c_str());
+    if (const ZynLib::CharXMLNode* joysticks = store.FindKey("joysticks")) {
+        o.joysticks.emplace();
+        ReadJoysticks(*joysticks, *o.joysticks);
     }
-    if (const auto mode = read.Name("fsr3g", kFrameGeneration))
-        o.frameGeneration = *mode;
+
+    // DLSS takes over upscaling and anti-aliasing unless its mode is off; frame generation
+    // needs the FSR upscaler.
     if (read.Bool("dlss").value_or(false)) {
         o.dlssFlag = 1;
         o.dlssFrameGeneration = 0;
-        o.dlssMode = read.Name("dlssmode", kDlssModes).value_or(1);
+        o.dlssMode = read.Name("dlssmode", LookUpName<&ZynGfx::GetDLSSUpscalingTable>).value_or(1);
         if (o.dlssMode != 0) {
             o.antiAliasing = 0;
             o.upscaling = 0;
@@ -506,54 +645,7 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
                                      : DisplayModeValue::Windowed;
     }
 
-    if (const auto rate = read.Int("capturefps")) {
-        if (*rate >= 1 && *rate <= 120)
-            o.captureFps = uint32_t(*rate);
-        else
-            ConfigOptions::ReportInvalid("capturefps", std::to_string(*rate));
-    }
-    SetFlag(o.featureFlags, FeatureFlag::HighQualityCapture, read.Bool("capturehq").value_or(false));
-    if (const auto categories = read.Text("debug"))
-        Debug::SetCategories(Debug::GetLogger(), categories->c_str());
-    if (const auto quality = read.Name("envmapprobes", kFourQualities); quality && quality != o.environmentProbeQuality) {
-        static constexpr std::pair<float, int32_t> kProbes[] = {{0.25f, 299}, {0.5f, 399}, {1.0f, 2000}};
-        o.environmentProbeQuality = *quality;
-        if (*quality >= 1) {
-            o.environmentProbeScale = kProbes[*quality - 1].first;
-            o.environmentProbeDistance = kProbes[*quality - 1].second;
-        }
-        o.environmentProbesChanged = true;
-    }
-
-    if (!read.Has("glow")) {
-        SetFlag(o.featureFlags, FeatureFlag::NoGlow, false);
-        o.glowQuality = 2;
-        read.WriteBack("glow", "3");
-    } else {
-        ApplyQualitySwitch(read.Int("glow"), "glow", o.featureFlags, FeatureFlag::NoGlow, o.glowQuality);
-    }
-    if (!read.Has("uiglow")) {
-        const bool lowPreset = store.GetInt("gfxquality", 3) == 1;
-        SetFlag(o.featureFlags, FeatureFlag::NoInterfaceGlow, lowPreset);
-        if (!lowPreset)
-            o.interfaceGlowQuality = 2;
-        read.WriteBack("uiglow", lowPreset ? "0" : "3");
-    } else {
-        ApplyQualitySwitch(read.Int("uiglow"), "uiglow", o.featureFlags, FeatureFlag::NoInterfaceGlow,
-                           o.interfaceGlowQuality);
-    }
-    if (!read.Has("uiglowintensity"))
-        read.WriteBack("uiglowintensity", "0.75");
-    else if (const auto value = read.Float("uiglowintensity"))
-        o.interfaceGlowIntensity = std::clamp(*value, 0.0f, 1.0f);
-
-    if (const ZynLib::CharXMLNode* joysticks = store.FindKey("joysticks")) {
-        o.joysticks.emplace();
-        ReadJoysticks(*joysticks, *o.joysticks);
-    }
-    if (o.logFile.empty())
-        if (const auto file = read.Text("logfile"); file && !file->empty())
-            o.logFile = PersonalPath("logfile", *file).value_or("");
+    // The background either names itself or, without a name, says where it is looked up.
     if (const auto background = read.Text("startmenubackground")) {
         if (o.startMenuBackground.empty())
             o.startMenuBackground = *background;
@@ -564,17 +656,8 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
             o.startMenuBackgroundPersonal = *personal;
     }
 
-    std::optional<int32_t> parallax = read.Name("pom", kFourQualities);
-    if (!read.Has("pom")) {
-        read.WriteBack("pom", "high");
-        parallax = 3;
-    }
-    if (parallax && *parallax != o.parallaxQuality) {
-        static constexpr std::array<float, 2> kSamples[] = {{8.0f, 16.0f}, {16.0f, 32.0f}, {16.0f, 64.0f}};
-        o.parallaxQuality = *parallax;
-        if (*parallax >= 1)
-            o.parallaxSamples = kSamples[*parallax - 1];
-    }
+    // The target is written back together with the switch, so a store that sets only the
+    // switch keeps following the renderer's default.
     constexpr uint32_t kDefaultTarget = VideoBaseParameters::kDefaultFrameRateTarget;
     if (!read.Has("frameratelimit")) {
         o.frameRateLimit = true;
@@ -586,12 +669,8 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
         const int32_t target = read.Int("frameratetarget").value_or(int32_t(kDefaultTarget));
         o.frameRateTarget = uint32_t(InRange("frameratetarget", target, 1, INT32_MAX).value_or(int32_t(kDefaultTarget)));
     }
-    if (o.height == 0)
-        if (const auto value = read.Int("res_height"))
-            o.height = InRange("res_height", *value, 0, kMaxResolution).value_or(0);
-    if (o.width == 0)
-        if (const auto value = read.Int("res_width"))
-            o.width = InRange("res_width", *value, 0, kMaxResolution).value_or(0);
+
+    // Levels 1 to 254 switch the shadows on with a quality of at most 3; 0 switches them off.
     if (!read.Has("shadows")) {
         SetFlag(o.featureFlags, FeatureFlag::NoShadows, true);
         read.WriteBack("shadows", "0");
@@ -605,35 +684,11 @@ void ConfigOptions::LoadConfig(ConfigStore& store, ClientOptions& o) {
             ConfigOptions::ReportInvalid("shadows", std::to_string(*value));
         }
     }
-    SetFlag(o.featureFlags, FeatureFlag::SoftShadows, read.Bool("softshadows").value_or(true));
-    static constexpr const char* kVolumeKeys[] = {"volumetotal",   "volumeeffects", "volumevoice",
-                                                  "volumeui",      "volumeambient", "volumemusic"};
-    for (size_t i = 0; i < 6; ++i)
-        if (const auto level = read.Float(kVolumeKeys[i]))
-            o.volumeGains[i + 1] = CheckedVolumeGain(kVolumeKeys[i], *level).value_or(o.volumeGains[i + 1]);
     if (read.Bool("nosound").value_or(false))
         o.volumeGains[1] = 0.0f;
 
-    if (!read.Has("ssao")) {
-        SetFlag(o.featureFlags, FeatureFlag::NoAmbientOcclusion, false);
-        o.ambientOcclusionQuality = 2;
-        o.ambientOcclusionDerived = {2, 1};
-        read.WriteBack("ssao", "3");
-    } else if (const auto value = read.Int("ssao")) {
-        ApplyQualitySwitch(value, "ssao", o.featureFlags, FeatureFlag::NoAmbientOcclusion,
-                           o.ambientOcclusionQuality);
-        static constexpr std::array<int32_t, 2> kDerived[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}};
-        if (*value >= 1 && *value <= 4)
-            o.ambientOcclusionDerived = kDerived[*value - 1];
-    }
-    ReadHeadTracker(read, o.headTracker);
-    ReadOptionFields(read, o);
     const float c = std::clamp(o.lodFactor, 0.0f, 2.0f);
     o.lodCurve = c * c - 2.5f * c + 2.0f;
-    if (read.Bool("jpmotion").value_or(false)) {
-        o.jpMotion = true;
-        U::Path::GetMotionFlags().SetAll(true);
-    }
 }
 
 }  // namespace Vesk

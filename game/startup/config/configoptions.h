@@ -170,30 +170,6 @@ struct ClientOptions {
 // is refused) and fall back to their defaults; nothing here is fatal.
 class ConfigOptions {
 public:
-    // The name lists; a name not in its list gives the list's size.
-    static constexpr std::array<const char*, 4> kPresentModes{"mailbox", "fifo_relaxed", "immediate", "fifo"};
-    static constexpr std::array<const char*, 14> kAntiAliasingModes{
-        "none",     "fxaa_low", "fxaa_medium", "fxaa_high", "msaa_2x",  "msaa_4x",  "msaa_8x",
-        "msaa_16x", "ssaa_2x",  "ssaa_4x",     "ssaa_6x",   "ssaa_9x",  "temporal", "taa_half"};
-    static constexpr std::array<const char*, 10> kUpscalingModes{
-        "none",        "fsr_performance", "fsr_balanced",  "fsr_quality",      "fsr_ultra_quality",
-        "fsr3_native", "fsr3_quality",    "fsr3_balanced", "fsr3_performance", "fsr3_ultra_performance"};
-    static constexpr std::array<const char*, 2> kFrameGeneration{"off", "on"};
-    static constexpr std::array<const char*, 7> kDlssModes{"off",         "auto",        "quality", "balanced",
-                                                           "performance", "ultra_performance", "dlaa"};
-    static constexpr std::array<const char*, 3> kTextureQualities{"low", "medium", "high"};
-    static constexpr std::array<const char*, 4> kFourQualities{"none", "low", "medium", "high"};
-    static constexpr std::array<const char*, 3> kReflectionQualities{"low", "medium", "high"};
-
-    // The position of `text` in `names` (exact comparison), or the list's size.
-    template <size_t N>
-    static int32_t FindName(const std::array<const char*, N>& names, std::string_view text) {
-        for (size_t i = 0; i < N; ++i)
-            if (text == names[i])
-                return int32_t(i);
-        return int32_t(N);
-    }
-
     // A volume level (0-1) as a linear gain: -30 dB at 0 up to 0 dB at 1; exactly 0 when
     // the level's magnitude is below 0.0001. Levels above 1 count as 1 (no amplification).
     static float VolumeGain(double level);

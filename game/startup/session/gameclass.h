@@ -112,29 +112,29 @@ public:
     // macro indices among them. True when every library that counts loaded.
     bool ImportLibraries(const U::GameStart* gameStart);
 
-    uint64_t GetSeed() const { return seed_; }
-    const std::string& GetSeedText() const { return seedText_; }
-    double GetEntryTime() const { return entryTime_; }
-    uint8_t GetPlayerGender() const { return playerGender_; }
-    bool AreJobsEnabled() const { return jobsEnabled_; }
-    bool IsGodEngineEnabled() const { return godEngineEnabled_; }
-    bool IsZoneJobTrafficEnabled() const { return zoneJobTrafficEnabled_; }
+    uint64_t GetSeed() const { return setup_.seed; }
+    const std::string& GetSeedText() const { return setup_.seedText; }
+    double GetEntryTime() const { return setup_.entryTime; }
+    uint8_t GetPlayerGender() const { return setup_.playerGender; }
+    bool AreJobsEnabled() const { return setup_.jobsEnabled; }
+    bool IsGodEngineEnabled() const { return setup_.godEngineEnabled; }
+    bool IsZoneJobTrafficEnabled() const { return setup_.zoneJobTrafficEnabled; }
     // The universe generator's random state for this game.
-    uint64_t GetGodSeed() const { return godSeed_; }
+    uint64_t GetGodSeed() const { return setup_.godSeed; }
     // A story state that is not set reads as 0.
     int32_t GetStoryState(const std::string& name) const {
-        const auto found = storyStates_.find(name);
-        return found == storyStates_.end() ? 0 : found->second;
+        const auto found = setup_.storyStates.find(name);
+        return found == setup_.storyStates.end() ? 0 : found->second;
     }
-    const std::map<std::string, int32_t>& GetStoryStates() const { return storyStates_; }
-    U::UniverseClass* GetUniverse() const { return universe_.get(); }
+    const std::map<std::string, int32_t>& GetStoryStates() const { return setup_.storyStates; }
+    U::UniverseClass* GetUniverse() const { return setup_.universe.get(); }
 
     // Records where the next save goes: the save name (a file name in the save folder) and
     // the name the player gave it, and whether it is the online game's save.
     void RecordSaveRequest(std::string saveName, std::string displayName, bool online);
-    const std::string& GetRequestedSaveName() const { return requestedSaveName_; }
-    const std::string& GetRequestedDisplayName() const { return requestedDisplayName_; }
-    bool IsRequestedSaveOnline() const { return requestedOnline_; }
+    const std::string& GetRequestedSaveName() const { return saveRequest_.saveName; }
+    const std::string& GetRequestedDisplayName() const { return saveRequest_.displayName; }
+    bool IsRequestedSaveOnline() const { return saveRequest_.online; }
 
     // Writes the running game under the recorded save name. True only when the complete
     // document stands under its final name; the game's own info then describes it. On false
@@ -156,49 +156,49 @@ public:
     // manager. The `Resetting` state bit is set while it runs.
     void Reset(bool final = false, bool loadLock = false);
 
-    void SetModified(ModifiedKind kind) { modified_ = kind; }
-    ModifiedKind GetModified() const { return modified_; }
+    void SetModified(ModifiedKind kind) { record_.modified = kind; }
+    ModifiedKind GetModified() const { return record_.modified; }
     // The kind the game counts as for new version entries. Until the client reports changed
     // game files, the game's own kind.
-    ModifiedKind GetEffectiveModified() const { return modified_; }
+    ModifiedKind GetEffectiveModified() const { return record_.modified; }
 
     // The modified kind after a load, from the kind `current` read from the save, the
     // result of its signature check (positive: valid) and the save's version. Logs why.
     static ModifiedKind ModifiedFromSignature(ModifiedKind current, int signature, int32_t version);
 
-    const SavegameInfo& GetInfo() const { return info_; }
-    const std::vector<SavegameVersionEntry>& GetVersionHistory() const { return versionHistory_; }
-    double GetGameTime() const { return gameTime_; }
-    const std::string& GetGuid() const { return guid_; }
-    uint32_t GetStateFlags() const { return stateFlags_; }
-    bool IsNewGame() const { return isNewGame_; }
-    bool HasUniverse() const { return hasUniverse_; }
+    const SavegameInfo& GetInfo() const { return record_.info; }
+    const std::vector<SavegameVersionEntry>& GetVersionHistory() const { return record_.versionHistory; }
+    double GetGameTime() const { return record_.gameTime; }
+    const std::string& GetGuid() const { return record_.guid; }
+    uint32_t GetStateFlags() const { return record_.stateFlags; }
+    bool IsNewGame() const { return record_.isNewGame; }
+    bool HasUniverse() const { return record_.hasUniverse; }
 
-    SavegameReaders& Readers() { return readers_; }
-    SavegameSections& Writers() { return writers_; }
-    void SetSaveSettings(const SaveSettings& settings) { saveSettings_ = settings; }
+    SavegameReaders& Readers() { return hooks_.readers; }
+    SavegameSections& Writers() { return hooks_.writers; }
+    void SetSaveSettings(const SaveSettings& settings) { hooks_.settings = settings; }
     // The extensions the game uses now (from the loaded libraries) and those enabled when
     // the client started; a save records the first and adds both to the patch history.
     void SetExtensions(SavegamePatchList inUse, SavegamePatchList enabledAtStart) {
-        extensionsInUse_ = std::move(inUse);
-        extensionsAtStart_ = std::move(enabledAtStart);
+        record_.extensionsInUse = std::move(inUse);
+        record_.extensionsAtStart = std::move(enabledAtStart);
     }
     // Saves are looked up as ".xml.gz" first when compressed saves are on, else ".xml" first.
-    void SetCompressedSaves(bool compressed) { compressedSaves_ = compressed; }
+    void SetCompressedSaves(bool compressed) { hooks_.compressed = compressed; }
     // Sets the state of an extension a save requires (see SavegamePatch::state) from the
     // installed extensions and returns the installed version (0 when none). The default
     // asks the process's extension database; without one (or with a null resolver) the
     // requirements are not checked.
     using ExtensionResolver = std::function<int32_t(SavegamePatch&)>;
     void SetExtensionResolver(ExtensionResolver resolver) {
-        extensionResolver_ = std::move(resolver);
+        hooks_.extensionResolver = std::move(resolver);
     }
     // Clear operations of the game systems, run by Reset in the order they were added.
-    void AddResetStep(std::function<void(bool final)> step) { resetSteps_.push_back(std::move(step)); }
+    void AddResetStep(std::function<void(bool final)> step) { hooks_.resetSteps.push_back(std::move(step)); }
 
-    U::Logbook& GetLogbook() { return logbook_; }
-    U::MessageSystem& GetMessageSystem() { return messages_; }
-    U::TickerCache& GetTickerCache() { return tickerCache_; }
+    U::Logbook& GetLogbook() { return journal_.logbook; }
+    U::MessageSystem& GetMessageSystem() { return journal_.messages; }
+    U::TickerCache& GetTickerCache() { return journal_.tickerCache; }
 
 private:
     // Offset of the universe generator's random state from the game seed ("god2" in ASCII).
@@ -220,44 +220,64 @@ private:
     // The online extension's content, unlocked by a save or load with venture content.
     static void SetVentureContentAvailable(bool available);
 
-    SavegameReaders readers_;
-    SavegameSections writers_;
-    SaveSettings saveSettings_;
-    ExtensionResolver extensionResolver_;
-    std::vector<std::function<void(bool)>> resetSteps_;
-    bool compressedSaves_ = true;
-
-    SavegameInfo info_;
-    ModifiedKind modified_ = ModifiedKind::NotModified;
-    std::vector<SavegameVersionEntry> versionHistory_;
-    double gameTime_ = 0.0;
-    std::string guid_;
-    uint32_t stateFlags_ = 0;
-    bool isNewGame_ = true;
-    bool hasUniverse_ = false;
-    SavegamePatchList extensionsInUse_;
-    SavegamePatchList extensionsAtStart_;
-    U::Logbook logbook_;
-    U::MessageSystem messages_;
-    U::TickerCache tickerCache_;
-
-    GameClientLink client_;
-    uint64_t seed_ = 0;
-    std::string seedText_;
-    double entryTime_ = 0.0;
-    uint8_t playerGender_ = 0;
-    bool jobsEnabled_ = false;
-    bool godEngineEnabled_ = false;
-    bool zoneJobTrafficEnabled_ = false;
-    uint64_t godSeed_ = 0;
-    std::map<std::string, int32_t> storyStates_;
-    std::unique_ptr<U::UniverseClass> universe_;
-
-    std::string requestedSaveName_;
-    std::string requestedDisplayName_;
-    bool requestedOnline_ = false;
-
+    // What the game systems registered to take part in saves, loads and resets.
+    struct SaveHooks {
+        SavegameReaders readers;
+        SavegameSections writers;
+        SaveSettings settings;
+        ExtensionResolver extensionResolver;
+        std::vector<std::function<void(bool)>> resetSteps;
+        bool compressed = true;
+    };
+    // The game's record as its saves carry it: identity, history and modification state.
+    struct Record {
+        SavegameInfo info;
+        ModifiedKind modified = ModifiedKind::NotModified;
+        std::vector<SavegameVersionEntry> versionHistory;
+        double gameTime = 0.0;
+        std::string guid;
+        uint32_t stateFlags = 0;
+        bool isNewGame = true;
+        bool hasUniverse = false;
+        SavegamePatchList extensionsInUse;
+        SavegamePatchList extensionsAtStart;
+    };
+    // The game's own message systems, saved, loaded and reset with it.
+    struct Journal {
+        U::Logbook logbook;
+        U::MessageSystem messages;
+        U::TickerCache tickerCache;
+    };
+    // What a new game or a load chose for this game: its seeds, game start settings and universe.
+    struct Setup {
+        uint64_t seed = 0;
+        std::string seedText;
+        double entryTime = 0.0;
+        uint8_t playerGender = 0;
+        bool jobsEnabled = false;
+        bool godEngineEnabled = false;
+        bool zoneJobTrafficEnabled = false;
+        uint64_t godSeed = 0;
+        std::map<std::string, int32_t> storyStates;
+        std::unique_ptr<U::UniverseClass> universe;
+    };
+    // Where the next save goes.
+    struct SaveRequest {
+        std::string saveName;
+        std::string displayName;
+        bool online = false;
+    };
     // State of one load.
-    ZynLib::XMLNode::Ptr loadInfo_;   // the first pass's "info", kept until the universe comes
-    const U::GameStart* loadGameStart_ = nullptr;
+    struct LoadState {
+        ZynLib::XMLNode::Ptr info;   // the first pass's "info", kept until the universe comes
+        const U::GameStart* gameStart = nullptr;
+    };
+
+    SaveHooks hooks_;
+    Record record_;
+    Journal journal_;
+    GameClientLink client_;
+    Setup setup_;
+    SaveRequest saveRequest_;
+    LoadState load_;
 };

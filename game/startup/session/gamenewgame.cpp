@@ -56,12 +56,12 @@ U::UniverseSettings SettingsOf(const U::GameStart* gameStart) {
 
 void GameClass::ChooseSeedAndGender(const U::GameStart* gameStart) {
     // The text database's player variant follows the game start's gender.
-    playerGender_ = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
+    setup_.playerGender = gameStart && gameStart->playerData.playerFemale ? 1 : 0;
     if (TextDB* texts = TextDB::GetInstance())
-        texts->SetVariantBits(uint32_t(playerGender_));
+        texts->SetVariantBits(uint32_t(setup_.playerGender));
     if (client_.seed != 0) {
-        seed_ = client_.seed;
-        seedText_ = client_.seedText;
+        setup_.seed = client_.seed;
+        setup_.seedText = client_.seedText;
     } else if (gameStart && !gameStart->playerData.seed.empty()) {
         const std::string& text = gameStart->playerData.seed;
         // A minus sign leaves the seed as it is ("-5" seeds 5); a number beyond 32 bits is
@@ -70,14 +70,14 @@ void GameClass::ChooseSeedAndGender(const U::GameStart* gameStart) {
         const uint32_t number = Vesk::CommandLine::IsSeedNumberText(text)
                                     ? ZynLib::ParseUInt32(text.c_str() + (text[0] == '-'), 10, ';', nullptr, &error)
                                     : 0;
-        seed_ = Vesk::CommandLine::IsSeedNumberText(text) && !error ? number : ZynLib::FNV1Hash32(text);
-        seedText_ = text;
+        setup_.seed = Vesk::CommandLine::IsSeedNumberText(text) && !error ? number : ZynLib::FNV1Hash32(text);
+        setup_.seedText = text;
     } else {
         // 0xFFFFFFFF, not 2^32: the seed stays below it.
-        seed_ = U::GameRandom::NextBelow(4294967295u);
+        setup_.seed = U::GameRandom::NextBelow(4294967295u);
         char text[24];
-        snprintf(text, sizeof(text), "%" PRIu64, seed_);
-        seedText_ = text;
+        snprintf(text, sizeof(text), "%" PRIu64, setup_.seed);
+        setup_.seedText = text;
     }
 }
 
@@ -88,7 +88,7 @@ void GameClass::WriteStoryStates(const U::GameStart& gameStart) {
             Debug::Error("Attempting to write negative story state value. State will be tet yo 0!");
             continue;
         }
-        storyStates_[entry.ref] = entry.state;
+        setup_.storyStates[entry.ref] = entry.state;
         // The user data remember the highest state any game start reached.
         if (client_.userData && client_.userData->GetInt(entry.ref, 0) < entry.state) {
             client_.userData->SetString(entry.ref, std::to_string(entry.state));
@@ -106,10 +106,10 @@ bool GameClass::CreateGalaxy(const std::string& map) {
         Debug::Error("Macro not found: %s", map.c_str());
     } else if (!macro->GetComponentDefaults().isVirtual) {
         ZynLib::CountedPtr<U::Component> component =
-            U::Component::CreateFromMacro(universe_.get(), nullptr, nullptr, nullptr, nullptr, macro);
+            U::Component::CreateFromMacro(setup_.universe.get(), nullptr, nullptr, nullptr, nullptr, macro);
         if (component && component->IsClass(U::ComponentClassID::Galaxy)) {
             U::Galaxy* galaxy = static_cast<U::Galaxy*>(component.Get());
-            universe_->SetGalaxy(galaxy);
+            setup_.universe->SetGalaxy(galaxy);
             if (!galaxy->IsInUniverse())
                 galaxy->SetInUniverse(true);
             created = true;
@@ -119,7 +119,7 @@ bool GameClass::CreateGalaxy(const std::string& map) {
         }
     }
     if (!created) {
-        universe_->SetGalaxy(nullptr);
+        setup_.universe->SetGalaxy(nullptr);
         Debug::Error("Could not create galaxy using map '%s'", map.c_str());
     }
     return created;
@@ -127,13 +127,13 @@ bool GameClass::CreateGalaxy(const std::string& map) {
 
 void GameClass::CreateUniverse(const U::GameStart* gameStart) {
     // The universe object shuts its galaxy down as it goes.
-    universe_ = std::make_unique<U::UniverseClass>(SettingsOf(gameStart));
-    hasUniverse_ = true;
+    setup_.universe = std::make_unique<U::UniverseClass>(SettingsOf(gameStart));
+    record_.hasUniverse = true;
 }
 
 bool GameClass::ImportLibraries(const U::GameStart* gameStart) {
     const U::UModule* module = client_.currentModule ? client_.currentModule() : nullptr;
-    return GameLibraries::Import(gameStart, seed_, module && module->IsStartMenu());
+    return GameLibraries::Import(gameStart, setup_.seed, module && module->IsStartMenu());
 }
 
 bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameStart* gameStart) {
@@ -141,16 +141,16 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
     ChooseSeedAndGender(gameStart);
 
     U::UModule* module = client_.currentModule ? client_.currentModule() : nullptr;
-    guid_ = NewGuid();
-    info_.productId = "Vesk";
-    info_.originalVersion = kOriginalVersion;
-    info_.originalBuild = kOriginalBuild;
-    info_.gameStartId = module ? module->GetGameStartID() : std::string();
-    info_.seed = seed_;
-    info_.guid = guid_;
+    record_.guid = NewGuid();
+    record_.info.productId = "Vesk";
+    record_.info.originalVersion = kOriginalVersion;
+    record_.info.originalBuild = kOriginalBuild;
+    record_.info.gameStartId = module ? module->GetGameStartID() : std::string();
+    record_.info.seed = setup_.seed;
+    record_.info.guid = record_.guid;
 
-    entryTime_ = ZynLib::UpdateCurTime();
-    info_.code = 0;
+    setup_.entryTime = ZynLib::UpdateCurTime();
+    record_.info.code = 0;
 
     ParameterList* parameters = ParameterList::GetInstance();
     if (parameters)
@@ -160,7 +160,7 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
         parameters->LoadFromFile("parameters", 1);
 
     if (gameStart && (gameStart->CountsAsModified() || !gameStart->CustomValuesWithinLimits()) &&
-        modified_ != ModifiedKind::CustomGameStart) {
+        record_.modified != ModifiedKind::CustomGameStart) {
         SetModified(ModifiedKind::CustomGameStart);
         if (Debug::IsEnabled(Debug::Cat::Init))
             Debug::Print(Debug::Cat::Init, Debug::LevelWarning,
@@ -176,7 +176,7 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
                          unsigned(kOriginalVersion / 100), unsigned(kOriginalVersion % 100), unsigned(kOriginalBuild));
         else
             Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Starting new game using gamestart '%s' in %u.%02u (%u)",
-                         info_.gameStartId.c_str(), unsigned(kOriginalVersion / 100),
+                         record_.info.gameStartId.c_str(), unsigned(kOriginalVersion / 100),
                          unsigned(kOriginalVersion % 100), unsigned(kOriginalBuild));
     }
 
@@ -197,11 +197,11 @@ bool GameClass::NewGame(const std::string& map, bool startMenu, const U::GameSta
             client_.progress->StartStep("scripts", "preparing scripts");
         if (gameStart)
             WriteStoryStates(*gameStart);
-        jobsEnabled_ = gameStart && gameStart->playerData.jobsEnabled;
-        godEngineEnabled_ = gameStart && gameStart->playerData.godEnabled;
-        zoneJobTrafficEnabled_ = gameStart && gameStart->playerData.massTrafficEnabled;
-        if (!inStartMenu && godEngineEnabled_)
-            godSeed_ = seed_ + kGodSeedOffset;
+        setup_.jobsEnabled = gameStart && gameStart->playerData.jobsEnabled;
+        setup_.godEngineEnabled = gameStart && gameStart->playerData.godEnabled;
+        setup_.zoneJobTrafficEnabled = gameStart && gameStart->playerData.massTrafficEnabled;
+        if (!inStartMenu && setup_.godEngineEnabled)
+            setup_.godSeed = setup_.seed + kGodSeedOffset;
     }
 
     if (parameters)

@@ -202,7 +202,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         return false;
     }
     const std::string path = kSaveFolder + saveName;
-    const std::string fileName = path + XMLManager::GetExtensionPattern(!compressedSaves_);
+    const std::string fileName = path + XMLManager::GetExtensionPattern(!hooks_.compressed);
 
     // The whole document is read through and checked before the running game is reset, so
     // that a save that cannot be loaded costs the player nothing: it must be well-formed,
@@ -210,7 +210,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // "universe"). Only "info" is kept. This read builds next to no nodes, so a job parsing
     // ahead (which builds them all) would only cost time here.
     {
-        SaveSectionStream stream(path, compressedSaves_, false);
+        SaveSectionStream stream(path, hooks_.compressed, false);
         if (!stream.Open(fileName))
             return false;
         XMLNode::Ptr info;
@@ -253,9 +253,9 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         }
     }
 
-    const GameStateFlagScope loading(stateFlags_, GameStateFlags::Loading);
+    const GameStateFlagScope loading(record_.stateFlags, GameStateFlags::Loading);
     Reset(false, true);
-    loadGameStart_ = gameStart;
+    load_.gameStart = gameStart;
     ChooseSeedAndGender(gameStart);
     ParameterList* parameters = ParameterList::GetInstance();
     if (parameters)
@@ -269,38 +269,38 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // Call points of the systems that take part in a load, in their order, once they exist:
     // the player's rules, the pathing manager's hold, the script reference registries and
     // the region manager.
-    const int signature = manager->VerifyEmbeddedSignature(path.c_str(), compressedSaves_);
+    const int signature = manager->VerifyEmbeddedSignature(path.c_str(), hooks_.compressed);
 
-    loadInfo_.reset();
+    load_.info.reset();
     for (int pass = 0; pass < 2; ++pass) {
         Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Loading saved game '%s', %s pass", saveName.c_str(),
                      pass == 0 ? "first" : "second");
         if (!ReadPass(path, pass, saveName)) {
-            loadInfo_.reset();
-            loadGameStart_ = nullptr;
+            load_.info.reset();
+            load_.gameStart = nullptr;
             Reset(false, true);
             return false;
         }
         // End of the first pass: the spawn libraries, mission quotas, AI scripts, statistics
         // library and cutscene manager are set up here once they exist.
     }
-    loadInfo_.reset();
-    loadGameStart_ = nullptr;
-    if (!hasUniverse_) {
+    load_.info.reset();
+    load_.gameStart = nullptr;
+    if (!record_.hasUniverse) {
         Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
         Reset(false, true);
         return false;
     }
-    stateFlags_ |= GameStateFlags::PreparingScripts;
-    stateFlags_ &= ~GameStateFlags::PreparingScripts;
-    jobsEnabled_ = gameStart && gameStart->playerData.jobsEnabled;
-    godEngineEnabled_ = gameStart && gameStart->playerData.godEnabled;
-    if (godEngineEnabled_)
-        godSeed_ = seed_ + kGodSeedOffset;
+    record_.stateFlags |= GameStateFlags::PreparingScripts;
+    record_.stateFlags &= ~GameStateFlags::PreparingScripts;
+    setup_.jobsEnabled = gameStart && gameStart->playerData.jobsEnabled;
+    setup_.godEngineEnabled = gameStart && gameStart->playerData.godEnabled;
+    if (setup_.godEngineEnabled)
+        setup_.godSeed = setup_.seed + kGodSeedOffset;
     if (parameters)
         parameters->LoadFromFile("parameters", 2);
-    modified_ = ModifiedFromSignature(modified_, signature, info_.version);
-    isNewGame_ = false;
+    record_.modified = ModifiedFromSignature(record_.modified, signature, record_.info.version);
+    record_.isNewGame = false;
     // The saved ids are resolved; the map would only hold memory until the next reset.
     U::ImportIDMap::Destroy();
     return true;
@@ -309,8 +309,8 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
 bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName) {
     const SaveKeys& keys = GetSaveKeys();
     // The save's worker switch also decides whether a job parses ahead of the passes.
-    SaveSectionStream stream(path, compressedSaves_, saveSettings_.asyncReading);
-    if (!stream.Open(path + XMLManager::GetExtensionPattern(!compressedSaves_)))
+    SaveSectionStream stream(path, hooks_.compressed, hooks_.settings.asyncReading);
+    if (!stream.Open(path + XMLManager::GetExtensionPattern(!hooks_.compressed)))
         return false;
     for (;;) {
         XMLNode::Ptr section;
@@ -321,10 +321,10 @@ bool GameClass::ReadPass(const std::string& path, int pass, const std::string& s
         if (section->key == keys.info) {
             // The first one, as the check before took it: a second one could slip a version
             // past that check.
-            if (pass == 0 && !loadInfo_) {
+            if (pass == 0 && !load_.info) {
                 if (!stream.ReadContent(*section))
                     return false;
-                loadInfo_ = std::move(section);
+                load_.info = std::move(section);
             }
             stream.Release(std::move(section));
             continue;
@@ -334,7 +334,7 @@ bool GameClass::ReadPass(const std::string& path, int pass, const std::string& s
             if (pass == 0) {
                 const ZynLib::XMLAttribute* value = section->FindAttribute(keys.modified);
                 const auto kind = ModifiedKind(value ? int32_t(SaveXMLRead::Int(*section, keys.modified)) : 3);
-                if (kind != modified_) {
+                if (kind != record_.modified) {
                     SetModified(kind);
                     LogModified(kind);
                 }
@@ -345,7 +345,7 @@ bool GameClass::ReadPass(const std::string& path, int pass, const std::string& s
         if (section->key == keys.universe && pass == 0 && !ReadInfoForUniverse(saveName))
             return false;
         const SavegameSectionReader* reader =
-            pass == 0 && SecondPassOnly(keys, section->key) ? nullptr : readers_.Find(section->key);
+            pass == 0 && SecondPassOnly(keys, section->key) ? nullptr : hooks_.readers.Find(section->key);
         // A section nobody reads is passed over without building its nodes.
         if (!reader) {
             stream.Release(std::move(section));
@@ -369,16 +369,16 @@ bool GameClass::ReadPass(const std::string& path, int pass, const std::string& s
 }
 
 bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
-    if (!loadInfo_) {
+    if (!load_.info) {
         Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
                      (kSaveFolder + saveName).c_str());
         return false;
     }
     SavegameInfo info;
     info.fileName = saveName;
-    info.ReadFromXML(*loadInfo_);
+    info.ReadFromXML(*load_.info);
     // Each pass reads the file anew: one replaced since the check must pass it again.
-    if (!VersionLoadable(info.version, kSaveFolder + saveName + XMLManager::GetExtensionPattern(!compressedSaves_)))
+    if (!VersionLoadable(info.version, kSaveFolder + saveName + XMLManager::GetExtensionPattern(!hooks_.compressed)))
         return false;
     if (info.online && saveName != SavegameFile::OnlineName) {
         Debug::Error("GameClass::Load(): Invalid savegame. Trying to load an online savegame stored in an offline "
@@ -393,7 +393,7 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
                                       : "save with unlocked venture content");
         SetVentureContentAvailable(true);
     }
-    if (info.modified != modified_)
+    if (info.modified != record_.modified)
         SetModified(info.modified);
     const std::string time = GameTimeText(info.gameTime);
     if (info.originalBuild != 0)
@@ -408,37 +408,37 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
                      uint32_t(info.version) / 100, uint32_t(info.version) % 100, uint32_t(info.build), time.c_str(),
                      info.gameStartId.c_str(), uint32_t(info.originalVersion) / 100,
                      uint32_t(info.originalVersion) % 100);
-    LogModified(modified_);
-    info_ = std::move(info);
-    gameTime_ = info_.gameTime;
-    guid_ = info_.guid;
+    LogModified(record_.modified);
+    record_.info = std::move(info);
+    record_.gameTime = record_.info.gameTime;
+    record_.guid = record_.info.guid;
     if (!CheckExtensions())
         return false;
 
     const ModifiedKind effective =
-        modified_ == ModifiedKind::ModifiedGameFiles ? ModifiedKind::ModifiedGameFiles : GetEffectiveModified();
-    versionHistory_ = info_.versionHistory.value_or(std::vector<SavegameVersionEntry>{});
-    if (info_.version < SavegameFile::Version || info_.modified != effective) {
-        const SavegameVersionEntry entry{SavegameFile::Version, SavegameFile::Build, info_.gameTime, effective};
-        versionHistory_.push_back(entry);
-        if (!info_.versionHistory)
-            info_.versionHistory.emplace();
-        info_.versionHistory->push_back(entry);
+        record_.modified == ModifiedKind::ModifiedGameFiles ? ModifiedKind::ModifiedGameFiles : GetEffectiveModified();
+    record_.versionHistory = record_.info.versionHistory.value_or(std::vector<SavegameVersionEntry>{});
+    if (record_.info.version < SavegameFile::Version || record_.info.modified != effective) {
+        const SavegameVersionEntry entry{SavegameFile::Version, SavegameFile::Build, record_.info.gameTime, effective};
+        record_.versionHistory.push_back(entry);
+        if (!record_.info.versionHistory)
+            record_.info.versionHistory.emplace();
+        record_.info.versionHistory->push_back(entry);
     }
     // The game continues at its saved time; the object-code counter is the info's code.
-    ZynLib::GameClock::Instance().SetTime(info_.gameTime);
-    entryTime_ = ZynLib::UpdateCurTime();
+    ZynLib::GameClock::Instance().SetTime(record_.info.gameTime);
+    setup_.entryTime = ZynLib::UpdateCurTime();
     // The patch actions are collected for the universe import here once they exist.
-    CreateUniverse(loadGameStart_);
+    CreateUniverse(load_.gameStart);
     return true;
 }
 
 bool GameClass::CheckExtensions() {
-    if (!info_.patches || !extensionResolver_)
+    if (!record_.info.patches || !hooks_.extensionResolver)
         return true;
     std::string lines;
-    for (SavegamePatch& patch : *info_.patches) {
-        const int32_t installedVersion = extensionResolver_(patch);
+    for (SavegamePatch& patch : *record_.info.patches) {
+        const int32_t installedVersion = hooks_.extensionResolver(patch);
         const char* folder = patch.personal ? "personal" : "game";
         char line[1024];
         switch (patch.state) {

@@ -51,15 +51,15 @@ void GameClass::SetVentureContentAvailable(bool available) {
 }
 
 void GameClass::RecordSaveRequest(std::string saveName, std::string displayName, bool online) {
-    requestedSaveName_ = std::move(saveName);
-    requestedDisplayName_ = std::move(displayName);
-    requestedOnline_ = online;
+    saveRequest_.saveName = std::move(saveName);
+    saveRequest_.displayName = std::move(displayName);
+    saveRequest_.online = online;
 }
 
 SavegameInfo GameClass::MakeSaveInfo(bool online) const {
-    SavegameInfo info = info_;
-    info.fileName = requestedSaveName_;
-    info.displayName = requestedDisplayName_;
+    SavegameInfo info = record_.info;
+    info.fileName = saveRequest_.saveName;
+    info.displayName = saveRequest_.displayName;
     // Once online, always "was online"; the flags only ever grow.
     if (online) {
         info.online = true;
@@ -69,32 +69,32 @@ SavegameInfo GameClass::MakeSaveInfo(bool online) const {
         info.online = false;
     }
     info.modified =
-        modified_ == ModifiedKind::ModifiedGameFiles ? ModifiedKind::ModifiedGameFiles : GetEffectiveModified();
+        record_.modified == ModifiedKind::ModifiedGameFiles ? ModifiedKind::ModifiedGameFiles : GetEffectiveModified();
     info.date = int64_t(std::time(nullptr));
     info.productId = SavegameFile::ProductId;
     info.version = SavegameFile::Version;
     info.build = SavegameFile::Build;
     info.versionText = SavegameFile::VersionText(SavegameFile::Version);
-    info.gameTime = gameTime_;
-    info.guid = guid_;
+    info.gameTime = record_.gameTime;
+    info.guid = record_.guid;
     // The player and its account are not part of the game yet: the texts of a game without one.
     info.playerName = "Unknown";
     info.location = "Unknown";
     info.money = 0;
 
-    info.patches = extensionsInUse_;
+    info.patches = record_.extensionsInUse;
     if (!info.venture)
         std::erase_if(*info.patches,
                       [](const SavegamePatch& patch) { return patch.id == ExtensionDB::kVentureExtensionId; });
-    SavegamePatchList history = info_.patchHistory.value_or(extensionsInUse_);
-    for (const SavegamePatch& patch : extensionsInUse_)
+    SavegamePatchList history = record_.info.patchHistory.value_or(record_.extensionsInUse);
+    for (const SavegamePatch& patch : record_.extensionsInUse)
         MergeSavegamePatch(history, patch);
-    for (const SavegamePatch& patch : extensionsAtStart_)
+    for (const SavegamePatch& patch : record_.extensionsAtStart)
         MergeSavegamePatch(history, patch);
     info.patchHistory = std::move(history);
 
-    std::vector<SavegameVersionEntry> versions = versionHistory_;
-    AppendCurrentVersion(versions, gameTime_, info.modified);
+    std::vector<SavegameVersionEntry> versions = record_.versionHistory;
+    AppendCurrentVersion(versions, record_.gameTime, info.modified);
     info.versionHistory = std::move(versions);
     return info;
 }
@@ -102,20 +102,20 @@ SavegameInfo GameClass::MakeSaveInfo(bool online) const {
 bool GameClass::Save(bool online) {
     // Permission, the modified-kind guard and the construction generator are asked here once
     // the systems that answer them exist.
-    if (!hasUniverse_) {
-        Debug::Error("GameClass::Save(): No game is running; nothing to save as '%s'", requestedSaveName_.c_str());
+    if (!record_.hasUniverse) {
+        Debug::Error("GameClass::Save(): No game is running; nothing to save as '%s'", saveRequest_.saveName.c_str());
         return false;
     }
     const SavegameInfo info = MakeSaveInfo(online);
-    if (!SavegameWriter::Write(requestedSaveName_, info, writers_, saveSettings_))
+    if (!SavegameWriter::Write(saveRequest_.saveName, info, hooks_.writers, hooks_.settings))
         return false;
 
-    if (info.venture && !info_.venture) {
+    if (info.venture && !record_.info.venture) {
         Debug::Print(Debug::Cat::General, Debug::LevelWarning,
                      "Starting online mode - venture extension assets available");
         SetVentureContentAvailable(true);
     }
-    info_ = info;
-    versionHistory_ = *info.versionHistory;
+    record_.info = info;
+    record_.versionHistory = *info.versionHistory;
     return true;
 }

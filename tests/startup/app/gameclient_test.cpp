@@ -24,7 +24,7 @@
 namespace Vesk {
 // Reaches the client's modification word the way a memory editor would.
 struct ModificationStateAccess {
-    static void Flip(GameClient& client, uint64_t bits) { client.modificationState_.fetch_xor(bits); }
+    static void Flip(GameClient& client, uint64_t bits) { client.modification_.state.fetch_xor(bits); }
 };
 }  // namespace Vesk
 

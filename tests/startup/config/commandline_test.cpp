@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "logcapture.h"
 #include "zynlib/core/debuglog.h"
@@ -77,6 +78,9 @@ TEST(CommandLine, ColonOptionsOfTheFirstPass) {
         {"-seed:-7", "-7", -7},
         {"-seed:abc", "abc", int64_t(ZynLib::FNV1Hash32(std::string_view("abc")))},
         {"-seed:4a", "4a", int64_t(ZynLib::FNV1Hash32(std::string_view("4a")))},
+        // Beyond 64 bits a number gives the nearest limit.
+        {"-seed:99999999999999999999", "99999999999999999999", std::numeric_limits<int64_t>::max()},
+        {"-seed:-99999999999999999999", "-99999999999999999999", std::numeric_limits<int64_t>::min()},
     };
     for (const SeedCase& c : seeds) {
         FirstPass seeded({c.argument});

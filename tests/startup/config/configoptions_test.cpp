@@ -5,6 +5,7 @@
 #include "startup/config/commandline.h"
 #include "startup/config/configstore.h"
 #include "universe/path/motionflags.h"
+#include "zyngfx/rendersettingsnames.h"
 
 namespace {
 
@@ -189,6 +190,35 @@ TEST_F(ConfigOptionsTest, UpscalerRules) {
     }
 }
 
+// The name options take their names from the renderer's tables, so the two cannot drift:
+// every row is accepted and gives its value.
+TEST_F(ConfigOptionsTest, NameOptionsAcceptEveryRowOfTheirRendererTable) {
+    using Get = int32_t (*)(const ClientOptions&);
+    const auto check = [this](const char* keys, const auto& table, Get value) {
+        for (const ZynLib::LookupKeyEntry& row : table.GetRows()) {
+            std::string text = keys;
+            text.replace(text.find('@'), 1, row.name);
+            EXPECT_EQ(value(Read(text)), row.id) << text;
+        }
+    };
+    check("<antialiasing>@</antialiasing>", ZynGfx::GetAAModeTable(),
+          [](const ClientOptions& o) { return o.antiAliasing; });
+    check("<upmode>@</upmode>", ZynGfx::GetUpModeTable(), [](const ClientOptions& o) { return o.upscaling; });
+    check("<fsr3g>@</fsr3g><upmode>fsr_quality</upmode>", ZynGfx::GetFSR3GTable(),
+          [](const ClientOptions& o) { return o.frameGeneration; });
+    check("<presentmode>@</presentmode>", ZynGfx::GetPresentModeTable(),
+          [](const ClientOptions& o) { return o.presentMode; });
+    check("<texturequality>@</texturequality>", ZynGfx::GetTextureQualityTable(),
+          [](const ClientOptions& o) { return o.textureQuality.value_or(-1); });
+    check("<pom>@</pom>", ZynGfx::GetPOMQualityTable(), [](const ClientOptions& o) { return o.parallaxQuality; });
+    check("<envmapprobes>@</envmapprobes>", ZynGfx::GetEnvMapProbeQualityTable(),
+          [](const ClientOptions& o) { return o.environmentProbeQuality.value_or(-1); });
+    check("<ssrquality>@</ssrquality>", ZynGfx::GetShaderQualityTypeTable(),
+          [](const ClientOptions& o) { return o.screenSpaceReflectionQuality; });
+    check("<dlss>1</dlss><dlssmode>@</dlssmode>", ZynGfx::GetDLSSUpscalingTable(),
+          [](const ClientOptions& o) { return o.dlssMode; });
+}
+
 TEST_F(ConfigOptionsTest, BadValuesAreReportedAndDefaulted) {
     TestLog::Capture capture;
     const ClientOptions o = Read("<antialiasing>supersample</antialiasing><gamma>bright</gamma><ssao>-2</ssao>"
@@ -299,6 +329,17 @@ TEST_F(ConfigOptionsTest, JoysticksAndHeadTracker) {
     EXPECT_EQ(o.headTracker.angleFactor, 1.5f);
     EXPECT_FALSE(o.headTracker.filterStrength.has_value());
     EXPECT_TRUE(o.headTracker.startReceiver);
+
+    // A mode below 1 and a negative strength are refused with their message.
+    TestLog::Capture capture;
+    const ClientOptions refused = Read("<opentrackmode>0</opentrackmode>"
+                                       "<opentrackgazefilterstrength>-4</opentrackgazefilterstrength>"
+                                       "<opentrackfilterstrength>2</opentrackfilterstrength>");
+    EXPECT_EQ(refused.headTracker.mode, 3);
+    EXPECT_EQ(refused.headTracker.filterStrength, 2);
+    EXPECT_FALSE(refused.headTracker.gazeFilterStrength.has_value());
+    for (const char* text : {"'0' for option 'opentrackmode'", "'-4' for option 'opentrackgazefilterstrength'"})
+        EXPECT_TRUE(capture.Heard(text)) << text;
 }
 
 }  // namespace
