@@ -2,6 +2,7 @@
 #include "data/gamedatabases.h"
 
 #include "data/parameterlist.h"
+#include "data/savelist.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
 
@@ -35,10 +36,14 @@ void CreateGameDatabases() {
     // The other databases join here in their fixed order as they are built; the parameter
     // list is the twelfth of them.
     ParameterList::Create();
+    // Not a library: the list of savegames, which lives for the whole run.
+    SaveList::Create();
 }
 
 void DestroyGameDatabases() {
     // Reverse order of creation. Macros before templates: a macro points to its template.
+    // The savegame list's refresh is ended before anything goes.
+    SaveList::Destroy();
     ParameterList::Destroy();
     MacroDB::Destroy();
     TemplateDB::Destroy();

@@ -104,6 +104,9 @@ struct SavegameInfo {
     std::optional<SavegamePatchList> patches;
     std::optional<SavegamePatchList> patchHistory;
     std::optional<std::vector<SavegameVersionEntry>> versionHistory;
+    // The savegame list's entry of a file that cannot be read: the display name is the
+    // message that says why, and nothing else is set.
+    bool error = false;
 
     // Fills `info` (an "info" element, usually empty) with the children the writer puts
     // there, in their order; empty elements are left out.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "data/savelist.h"
 #include "startup/session/gameclass.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/extensions/extensiondb.h"
@@ -117,5 +118,7 @@ bool GameClass::Save(bool online) {
     }
     info_ = info;
     versionHistory_ = *info.versionHistory;
+    if (U::SaveList* list = U::SaveList::GetInstance())
+        list->StoreSavedGame(requestedSaveName_, info);
     return true;
 }
