@@ -70,11 +70,6 @@ const SaveXMLNode* FindChild(const SaveXMLNode& node, int32_t key) {
     return children.AtEnd() ? nullptr : &children.Current();
 }
 
-SaveXMLNode& FindOrAddChild(SaveXMLNode& node, int32_t key) {
-    const ZynLib::XMLChildRange children = node.FindChildren(key);
-    return children.AtEnd() ? node.AddChild(key) : children.Current();
-}
-
 // The "ware" entries of one ware factor map.
 void ImportWareFactors(const SaveXMLNode& density, std::map<std::string, float>& factors, const char* what) {
     for (const SaveXMLNode& entry : density.FindChildren(SaveKey::Ware)) {
