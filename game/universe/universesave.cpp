@@ -87,6 +87,26 @@ void ImportWareFactors(const SaveXMLNode& density, std::map<std::string, float>&
     }
 }
 
+// The kept "blacklists" section without the blacklists whose "id" is no 32-bit number: read
+// later, such an id would wrap onto another blacklist's. An absent or empty id stays; the
+// blacklists' own import skips it.
+ZynLib::XMLNode::Ptr KeepBlacklists(const SaveXMLNode& blacklists) {
+    auto kept = std::make_unique<ZynLib::XMLNode>(blacklists);
+    for (size_t index = kept->children.size(); index-- > 0;) {
+        const SaveXMLNode& entry = *kept->children[index];
+        if (entry.key != SaveKey::Blacklist)
+            continue;
+        const char* id = entry.FindAttributeValue(SaveKey::Id, "");
+        bool error = false;
+        (void)ZynLib::ParseInt32(id, 10, ';', nullptr, &error);
+        if (*id && error) {
+            Debug::Error("BlacklistData::Import(): Invalid blacklist ID '%s'. Blacklist skipped.", id);
+            kept->children.erase(index);
+        }
+    }
+    return kept;
+}
+
 void ExportWareFactors(SaveXMLNode& density, const std::map<std::string, float>& factors) {
     for (const auto& [ware, factor] : factors) {
         SaveXMLNode& entry = density.AddChild(SaveKey::Ware);
@@ -265,7 +285,8 @@ bool UniverseClass::Import(const ZynLib::XMLNode& universe, int pass) {
             if (pass == 1 && galaxy_)
                 galaxy_->MarkTreeCreated();
         } else if (pass == 0 && !child->IsComment() && KeepsSection(child->key)) {
-            keptSections_.push_back(std::make_unique<ZynLib::XMLNode>(*child));
+            keptSections_.push_back(child->key == SaveKey::Blacklists ? KeepBlacklists(*child)
+                                                                      : std::make_unique<ZynLib::XMLNode>(*child));
         }
     }
     // The section itself cut short: its last children never arrived.

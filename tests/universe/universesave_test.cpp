@@ -335,6 +335,33 @@ TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
     EXPECT_EQ(saved->children[4]->children[0]->text.value_or(""), "text of the job");
 }
 
+TEST_F(UniverseSave, BlacklistIdsThatDoNotFitAreDroppedNotWrapped) {
+    // 4294967303 would wrap onto 7, the id of the blacklist before it.
+    const XMLNode::Ptr section = Parse(R"(<universe>
+      <component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]"/>
+      <blacklists>
+        <blacklist id="7" type="sectortravel" owner="player"/>
+        <blacklist id="4294967303" type="sectortravel" owner="player"/>
+        <blacklist id="-2147483649" type="objectactivity" owner="player"/>
+        <blacklist id="seven" type="objectactivity" owner="player"/>
+        <blacklist type="sectoractivity" owner="player"/>
+        <blacklist id="2147483647" type="sectoractivity" owner="player"/>
+      </blacklists>
+    </universe>)");
+    TestLog::Capture log;
+    U::UniverseClass loaded;
+    ASSERT_TRUE(Import(loaded, *section));
+    ASSERT_EQ(loaded.GetKeptSections().size(), 1u);
+    std::vector<std::string> ids;
+    for (const XMLNode::Ptr& blacklist : loaded.GetKeptSections()[0]->children)
+        ids.push_back(blacklist->FindAttributeValue(Key("id"), "none"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"7", "none", "2147483647"}));
+    for (const char* id : {"4294967303", "-2147483649", "seven"})
+        EXPECT_TRUE(log.Heard(std::string("BlacklistData::Import(): Invalid blacklist ID '") + id +
+                              "'. Blacklist skipped."))
+            << id;
+}
+
 TEST_F(UniverseSave, ASectionCutShortFailsTheLoadAndDropsTheGalaxy) {
     // What the streamed reader leaves of a truncated save: the element it was reading, and
     // those above it, marked as not read whole.
