@@ -225,6 +225,13 @@ TEST_F(SaveListTest, RefreshAndLookupNeverMakeTheGameThreadWait) {
     for (int i = 0; i < 50; ++i)
         WritePersonal("save/many_" + std::to_string(i) + ".xml", Save("Many", kGame));
     list_->TriggerUpdate();
+    {
+        // A refresh asked for while one runs changes nothing (50 files keep it running).
+        TestLog::Capture log;
+        list_->TriggerUpdate();
+        EXPECT_TRUE(log.Heard("SaveList::TriggerUpdate() - We are already processing the savegame directory. Call "
+                              "will be skipped."));
+    }
     list_->Stop();
     EXPECT_FALSE(list_->IsLoadingComplete());
     list_->TriggerUpdate();
