@@ -51,7 +51,8 @@ public:
     // Reads the "universe" section of a saved game; pass 0 first, then pass 1. Pass 0 reads
     // the parameters, creates the galaxy's tree from the saved components and keeps the
     // sections of systems that are not part of the game yet, so that the next save writes
-    // them back as they were; pass 1 marks the whole tree complete. False (logged) when the
+    // them back as they were; pass 1 marks the whole tree complete and turns the saved
+    // identifiers of loaded objects in the kept sections into their current ones. False (logged) when the
     // section yields no galaxy or a part of it could not be read (a truncated or malformed
     // save); the galaxy is then gone again, so no half-read game stays behind.
     [[nodiscard]] bool Import(const ZynLib::XMLNode& universe, int pass);

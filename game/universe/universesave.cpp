@@ -9,6 +9,7 @@
 #include "tables/savexmltable.h"
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
+#include "universe/importidmap.h"
 #include "universe/universeclass.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/text/numbertext.h"
@@ -36,8 +37,9 @@ const UniverseSaveKeys& Keys() {
 }
 
 // The sections of the universe whose systems are not part of the game yet. The first pass
-// keeps their saved trees and the next save writes them back as they were, so a save
-// loaded and saved again loses none of them.
+// keeps their saved trees and the next save writes them back as they were (the identifiers
+// of loaded objects in them following those objects), so a save loaded and saved again
+// loses none of them.
 constexpr int32_t kKeptSections[] = {
     SaveKey::Blacklists, SaveKey::Cameraanchor, SaveKey::Cameras,    SaveKey::Controltextures, SaveKey::Diplomacy,
     SaveKey::Effects,    SaveKey::Factions,     SaveKey::Fightrules, SaveKey::God,             SaveKey::Jobs,
@@ -105,6 +107,18 @@ ZynLib::XMLNode::Ptr KeepBlacklists(const SaveXMLNode& blacklists) {
         }
     }
     return kept;
+}
+
+// The identifiers in a kept tree that name objects of the loaded tree, turned into the
+// identifiers those objects have now: written back as saved, they would name nothing, or
+// whatever object a later load gives that number.
+void FollowLoadedObjects(SaveXMLNode& node) {
+    for (ZynLib::XMLAttribute& attribute : node.attributes)
+        if (ParseBracketedHexID(attribute.value) != 0)
+            if (const uint64_t current = ResolveBracketedHexID(attribute.value))
+                attribute.value = FormatBracketedHexID(current);
+    for (const ZynLib::XMLNode::Ptr& child : node.children)
+        FollowLoadedObjects(*child);
 }
 
 void ExportWareFactors(SaveXMLNode& density, const std::map<std::string, float>& factors) {
@@ -301,6 +315,10 @@ bool UniverseClass::Import(const ZynLib::XMLNode& universe, int pass) {
         DiscardImport();
         return false;
     }
+    // The tree is complete and the saved identifiers still resolve.
+    if (pass == 1)
+        for (const ZynLib::XMLNode::Ptr& section : keptSections_)
+            FollowLoadedObjects(*section);
     return true;
 }
 

@@ -296,14 +296,15 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
 
 TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
     // Sections whose systems are not part of the game yet, in an order of their own, with
-    // nested elements, texts and escaped values; "novelty" is no universe section at all.
+    // nested elements, texts and escaped values; "stats" is no universe section at all.
+    // "[0x1]" names the saved galaxy, "[0x77]" nothing that was loaded.
     const char* const kept =
         R"(<factions><faction id="argon" name="A &amp; B &lt;c&gt; &quot;d&quot;"><relations>)"
         R"(<relation faction="boron" relation="0.25"/></relations></faction></factions>)"
         R"(<blacklists><blacklist id="7" type="sectortravel" owner="player" name="No &apos;go&apos;">)"
         R"(<macros whitelist="1"><macro ref="ship_s_macro"/></macros></blacklist></blacklists>)"
         R"(<jobs enabled="0" masstraffic="1"><job id="j1">text of the job</job></jobs>)"
-        R"(<cameras><camera component="[0x2]" mode="3"/><playercamera mode="1"/></cameras>)"
+        R"(<cameras><camera component="[0x77]" mode="3"/><playercamera mode="1"/></cameras>)"
         R"(<god><entry id="g1"/></god><cameraanchor cameraanchor="[0x1]"/>)";
     const XMLNode::Ptr section = Parse(std::string(R"(<universe><component class="galaxy" macro="vesk_galaxy_macro")"
                                                    R"( id="[0x1]"/><parameters/>)") +
@@ -314,23 +315,34 @@ TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
     ASSERT_TRUE(Import(first, *section));
     ASSERT_EQ(first.GetKeptSections().size(), 6u);
     const std::string firstSave = ExportText(first);
+    const std::string firstGalaxy = U::FormatBracketedHexID(first.GetGalaxy()->GetID());
     U::ImportIDMap::Destroy();
 
     U::UniverseClass second;
     ASSERT_TRUE(Import(second, *Parse(firstSave)));
     const std::string secondSave = ExportText(second);
+    const std::string secondGalaxy = U::FormatBracketedHexID(second.GetGalaxy()->GetID());
 
-    // The kept sections follow the galaxy's tree, whose identifiers a load renews.
-    const auto tail = [](const std::string& text) {
+    // The kept sections follow the galaxy's tree. A load gives the galaxy a new identifier,
+    // and the anchor that names it follows; every other byte stays.
+    const auto tail = [](const std::string& text, const std::string& galaxy) {
         const size_t at = text.find("<factions");
-        return at == std::string::npos ? std::string() : text.substr(at);
+        if (at == std::string::npos)
+            return std::string();
+        std::string rest = text.substr(at);
+        const size_t anchor = rest.find("cameraanchor=\"" + galaxy + "\"");
+        if (anchor != std::string::npos)
+            rest.replace(anchor, 14 + galaxy.size() + 1, "cameraanchor=\"GALAXY\"");
+        return rest;
     };
-    EXPECT_FALSE(tail(firstSave).empty());
-    EXPECT_EQ(tail(secondSave), tail(firstSave));
+    ASSERT_NE(secondGalaxy, firstGalaxy);
+    EXPECT_NE(tail(firstSave, firstGalaxy).find("cameraanchor=\"GALAXY\""), std::string::npos) << firstSave;
+    EXPECT_NE(tail(firstSave, firstGalaxy).find("component=\"[0x77]\""), std::string::npos) << firstSave;
+    EXPECT_EQ(tail(secondSave, secondGalaxy), tail(firstSave, firstGalaxy));
     // And they are what the save held, in its order, "stats" left out.
     const XMLNode::Ptr saved = Parse(firstSave);
     ASSERT_EQ(saved->children.size(), section->children.size() - 1);
-    for (size_t i = 2; i < saved->children.size(); ++i)
+    for (size_t i = 2; i + 1 < saved->children.size(); ++i)
         EXPECT_EQ(Shape(*saved->children[i]), Shape(*section->children[i]));
     EXPECT_EQ(saved->children[4]->children[0]->text.value_or(""), "text of the job");
 }
