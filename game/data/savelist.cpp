@@ -4,7 +4,6 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/io/fileio.h"
 #include "zynlib/io/fileloader.h"
+#include "zynlib/text/stringutil.h"
 
 namespace U {
 
@@ -29,11 +29,7 @@ constexpr uint64_t kMaxText = uint64_t(1) << 30;
 constexpr int kReadOptions = XML_PARSE_PEDANTIC | XML_PARSE_NOBLANKS | XML_PARSE_NONET;
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
-    if (text.size() < end.size())
-        return false;
-    return std::equal(end.begin(), end.end(), text.end() - end.size(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    return text.size() >= end.size() && ZynLib::EqualsNoCase(text.substr(text.size() - end.size()), end);
 }
 
 // The first error of the parser, kept for the entry rather than logged as it comes: a
@@ -259,29 +255,33 @@ void SaveList::ReadSavegame(const std::string& key, const std::string& file) {
     Header header = ReadHeader(path, kHeaderReadLimit);
     if (header.result == HeaderResult::Cut)
         header = ReadHeader(path, kInfoReadLimit);
-    switch (header.result) {
-        case HeaderResult::Read: break;
-        case HeaderResult::NotFound:
-            Debug::Error("SaveList::ProcessNextSavegame(): File '%s' not found.", named.c_str());
-            return AddError(key, "File not found.");
-        case HeaderResult::Unreadable:
-            Debug::Error("SaveList::ProcessNextSavegame(): Unable to open file '%s'.", named.c_str());
-            return AddError(key, "Unable to open file.");
-        case HeaderResult::NotSaveGame:
-            Debug::Error("SaveList::ProcessNextSavegame(): File '%s' is not a savegame.", named.c_str());
-            return AddError(key, "File is not a savegame.");
-        case HeaderResult::NoInfo:
-            Debug::Error("SaveList::ProcessNextSavegame(): File '%s' has no savegame info.", named.c_str());
-            return AddError(key, "File has no savegame info.");
-        case HeaderResult::Cut:
-            Debug::Error("SaveList::ProcessNextSavegame(): File '%s' savegame info is larger than %llu bytes.",
-                         named.c_str(), static_cast<unsigned long long>(kInfoReadLimit));
-            return AddError(key, "File savegame info is too large.");
-        case HeaderResult::Broken: {
-            const std::string message = "Error loading from XML file '" + path + "'.";
-            Debug::Error("SaveList::ProcessNextSavegame(): %s %s", message.c_str(), header.error.c_str());
-            return AddError(key, message);
+    // The files that cannot be read: the log line (naming folder and key) and the entry's message.
+    static constexpr struct {
+        HeaderResult result;
+        const char* line;
+        const char* message;
+    } kRefusals[] = {
+        {HeaderResult::NotFound, "SaveList::ProcessNextSavegame(): File '%s' not found.", "File not found."},
+        {HeaderResult::Unreadable, "SaveList::ProcessNextSavegame(): Unable to open file '%s'.",
+         "Unable to open file."},
+        {HeaderResult::NotSaveGame, "SaveList::ProcessNextSavegame(): File '%s' is not a savegame.",
+         "File is not a savegame."},
+        {HeaderResult::NoInfo, "SaveList::ProcessNextSavegame(): File '%s' has no savegame info.",
+         "File has no savegame info."},
+        {HeaderResult::Cut, "SaveList::ProcessNextSavegame(): File '%s' savegame info is larger than 1 MiB.",
+         "File savegame info is too large."},
+    };
+    static_assert(kInfoReadLimit == uint64_t(1) << 20, "the line names the limit");
+    for (const auto& refusal : kRefusals) {
+        if (header.result == refusal.result) {
+            Debug::Error(refusal.line, named.c_str());
+            return AddError(key, refusal.message);
         }
+    }
+    if (header.result == HeaderResult::Broken) {
+        const std::string message = "Error loading from XML file '" + path + "'.";
+        Debug::Error("SaveList::ProcessNextSavegame(): %s %s", message.c_str(), header.error.c_str());
+        return AddError(key, message);
     }
 
     const ZynLib::XMLNode& info = *header.info;

@@ -188,8 +188,7 @@ TEST_F(SaveListTest, LongInfoIsReadWholeUpToItsLimit) {
     }
     EXPECT_TRUE(Entry("huge").error);
     EXPECT_EQ(Entry("huge").displayName, "File savegame info is too large.");
-    EXPECT_TRUE(log.Heard("SaveList::ProcessNextSavegame(): File 'save/huge' savegame info is larger than 1048576 "
-                          "bytes."));
+    EXPECT_TRUE(log.Heard("SaveList::ProcessNextSavegame(): File 'save/huge' savegame info is larger than 1 MiB."));
     EXPECT_FALSE(log.Heard("LIBXML2")) << "a header cut by the first read is no error of its own";
 }
 
