@@ -5,6 +5,7 @@
 #include "data/componentgroupdbs.h"
 #include "data/keyedlibraries.h"
 #include "data/parameterlist.h"
+#include "data/savelist.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
 
@@ -46,9 +47,13 @@ void CreateGameDatabases() {
     PropGroupDB::Create();
     ModuleGroupDB::Create();
     StationGroupDB::Create();
+    // Not a library: the list of savegames, which lives for the whole run.
+    SaveList::Create();
 }
 
 void DestroyGameDatabases() {
+    // The savegame list's refresh is ended before anything goes.
+    SaveList::Destroy();
     // Reverse order of creation. Baskets point to wares of the keyed libraries; macros
     // point to their templates.
     StationGroupDB::Destroy();

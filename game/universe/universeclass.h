@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,10 +49,13 @@ public:
     // False when the writer failed.
     bool Export(SaveXMLDoc& doc) const;
     // Reads the "universe" section of a saved game; pass 0 first, then pass 1. Pass 0 reads
-    // the parameters and creates the galaxy's tree from the saved components; pass 1 marks
-    // the whole tree complete. False (logged) when the section yields no galaxy; nothing created
-    // by the failed pass stays behind.
-    bool Import(const ZynLib::XMLNode& universe, int pass);
+    // the parameters, creates the galaxy's tree from the saved components and keeps the
+    // sections of systems that are not part of the game yet, so that the next save writes
+    // them back as they were; pass 1 marks the whole tree complete and turns the saved
+    // identifiers of loaded objects in the kept sections into their current ones. False (logged) when the
+    // section yields no galaxy or a part of it could not be read (a truncated or malformed
+    // save); the galaxy is then gone again, so no half-read game stays behind.
+    [[nodiscard]] bool Import(const ZynLib::XMLNode& universe, int pass);
 
     bool AreRingHighwaysOff() const { return ringHighwaysOff_; }
     bool AreLinearHighwaysOff() const { return linearHighwaysOff_; }
@@ -59,6 +63,13 @@ public:
     float GetHiddenObjectStationFactor() const { return hiddenObjectStationFactor_; }
     float GetHiddenObjectRegionFactor() const { return hiddenObjectRegionFactor_; }
     const std::map<int32_t, float>& GetObjectDensities() const { return objectDensities_; }
+    // Factors per ware id; a ware without an entry has the factor 1. Keyed by the saved id
+    // until the ware library exists to resolve it.
+    const std::map<std::string, float>& GetYieldDensities() const { return yieldDensities_; }
+    const std::map<std::string, float>& GetObjectYieldDensities() const { return objectYieldDensities_; }
+    const std::map<std::string, float>& GetYieldReplenishTimes() const { return yieldReplenishTimes_; }
+    // The saved sections of the systems that do not read them yet, in document order.
+    const std::vector<ZynLib::XMLNode::Ptr>& GetKeptSections() const { return keptSections_; }
     // The macro of temporary zones ("tempzone"), or null when the content has none.
     const Macro* GetTempZoneMacro() const { return tempZoneMacro_; }
 
@@ -67,6 +78,9 @@ private:
     void ExportParameters(SaveXMLNode& parameters) const;
     void ImportParameters(const SaveXMLNode& parameters);
     bool ImportGalaxy(const SaveXMLNode& component);
+    bool KeepsSection(int32_t key) const;
+    // Drops what a failed import read, the galaxy's tree with it.
+    void DiscardImport();
 
     bool ringHighwaysOff_ = false;
     bool linearHighwaysOff_ = false;
@@ -74,6 +88,10 @@ private:
     float hiddenObjectStationFactor_ = 1.0f;
     float hiddenObjectRegionFactor_ = 1.0f;
     std::map<int32_t, float> objectDensities_;
+    std::map<std::string, float> yieldDensities_;
+    std::map<std::string, float> objectYieldDensities_;
+    std::map<std::string, float> yieldReplenishTimes_;
+    std::vector<ZynLib::XMLNode::Ptr> keptSections_;
     const Macro* tempZoneMacro_ = nullptr;
     ZynLib::CountedPtr<Component> galaxy_;
 };

@@ -1,5 +1,6 @@
 // universe/universesave.cpp
-// The "universe" section of saved games: the universe's parameters and the galaxy's tree.
+// The "universe" section of saved games: the universe's parameters, the galaxy's tree and
+// the kept sections of the systems that come later.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tables/savexmltable.h"
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
+#include "universe/importidmap.h"
 #include "universe/universeclass.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/text/numbertext.h"
@@ -34,23 +36,97 @@ const UniverseSaveKeys& Keys() {
     return keys;
 }
 
+// The sections of the universe whose systems are not part of the game yet. The first pass
+// keeps their saved trees and the next save writes them back as they were (the identifiers
+// of loaded objects in them following those objects), so a save loaded and saved again
+// loses none of them.
+constexpr int32_t kKeptSections[] = {
+    SaveKey::Blacklists, SaveKey::Cameraanchor, SaveKey::Cameras,    SaveKey::Controltextures, SaveKey::Diplomacy,
+    SaveKey::Effects,    SaveKey::Factions,     SaveKey::Fightrules, SaveKey::God,             SaveKey::Jobs,
+    SaveKey::Physics,    SaveKey::Stocks,       SaveKey::Traderules, SaveKey::Uianchorhelper,
+};
+
 // Factors this close to 1 are the neutral factor: neither written nor kept.
 bool IsNeutralFactor(float factor) { return std::fabs(factor - 1.0f) < 1e-4f; }
 
-// A float attribute; missing, unreadable or not finite keeps `current`.
-float ReadFloat(const SaveXMLNode& node, int32_t key, float current) {
+// A factor attribute: absent gives `current`. A text that is no number, or a number that is
+// negative or not finite, would reach the regions and spawners as a factor no game start
+// can make: it is logged and gives `current` too.
+float ReadFactor(const SaveXMLNode& node, int32_t key, float current, const char* what) {
     const ZynLib::XMLAttribute* attribute = node.FindAttribute(key);
     if (!attribute)
         return current;
     bool error = false;
     const float value = ZynLib::ParseFloat(attribute->value.c_str(), ';', nullptr, &error, current);
-    return error || !std::isfinite(value) ? current : value;
+    if (error || !std::isfinite(value) || value < 0.0f) {
+        Debug::Error("UniverseClass::Import(): Invalid factor '%s' attempting to load %s parameter data. Ignored.",
+                     attribute->value.c_str(), what);
+        return current;
+    }
+    return value;
 }
 
 // The first child of the key, or null.
 const SaveXMLNode* FindChild(const SaveXMLNode& node, int32_t key) {
     const ZynLib::XMLChildRange children = node.FindChildren(key);
     return children.AtEnd() ? nullptr : &children.Current();
+}
+
+// The "ware" entries of one ware factor map.
+void ImportWareFactors(const SaveXMLNode& density, std::map<std::string, float>& factors, const char* what) {
+    for (const SaveXMLNode& entry : density.FindChildren(SaveKey::Ware)) {
+        const char* ware = entry.FindAttributeValue(SaveKey::Ref, "");
+        if (!*ware) {
+            Debug::Error("UniverseClass::Import(): Unknown ware '%s' attempting to load %s parameter data.", ware,
+                         what);
+            continue;
+        }
+        const float factor = ReadFactor(entry, Keys().factor, 1.0f, what);
+        if (IsNeutralFactor(factor))
+            factors.erase(ware);
+        else
+            factors[ware] = factor;
+    }
+}
+
+// The kept "blacklists" section without the blacklists whose "id" is no 32-bit number: read
+// later, such an id would wrap onto another blacklist's. An absent or empty id stays; the
+// blacklists' own import skips it.
+ZynLib::XMLNode::Ptr KeepBlacklists(const SaveXMLNode& blacklists) {
+    auto kept = std::make_unique<ZynLib::XMLNode>(blacklists);
+    for (size_t index = kept->children.size(); index-- > 0;) {
+        const SaveXMLNode& entry = *kept->children[index];
+        if (entry.key != SaveKey::Blacklist)
+            continue;
+        const char* id = entry.FindAttributeValue(SaveKey::Id, "");
+        bool error = false;
+        (void)ZynLib::ParseInt32(id, 10, ';', nullptr, &error);
+        if (*id && error) {
+            Debug::Error("BlacklistData::Import(): Invalid blacklist ID '%s'. Blacklist skipped.", id);
+            kept->children.erase(index);
+        }
+    }
+    return kept;
+}
+
+// The identifiers in a kept tree that name objects of the loaded tree, turned into the
+// identifiers those objects have now: written back as saved, they would name nothing, or
+// whatever object a later load gives that number.
+void FollowLoadedObjects(SaveXMLNode& node) {
+    for (ZynLib::XMLAttribute& attribute : node.attributes)
+        if (ParseBracketedHexID(attribute.value) != 0)
+            if (const uint64_t current = ResolveBracketedHexID(attribute.value))
+                attribute.value = FormatBracketedHexID(current);
+    for (const ZynLib::XMLNode::Ptr& child : node.children)
+        FollowLoadedObjects(*child);
+}
+
+void ExportWareFactors(SaveXMLNode& density, const std::map<std::string, float>& factors) {
+    for (const auto& [ware, factor] : factors) {
+        SaveXMLNode& entry = density.AddChild(SaveKey::Ware);
+        entry.SetAttribute(SaveKey::Ref, ware);
+        entry.SetAttribute(Keys().factor, factor, ZynLib::kAutoPrecision);
+    }
 }
 
 }  // namespace
@@ -69,11 +145,12 @@ void UniverseClass::ExportParameters(SaveXMLNode& parameters) const {
     for (const auto& [classID, factor] : objectDensities_)
         if (!IsNeutralFactor(factor))
             densities.emplace_back(classID, factor);
-    if (!IsNeutralFactor(regionDamageFactor_) || !densities.empty()) {
+    if (!IsNeutralFactor(regionDamageFactor_) || !densities.empty() || !objectYieldDensities_.empty() ||
+        !yieldDensities_.empty() || !yieldReplenishTimes_.empty()) {
         SaveXMLNode& regions = parameters.AddChild(k.regions);
         if (!IsNeutralFactor(regionDamageFactor_))
             regions.AddChild(k.damage).SetAttribute(k.damage, regionDamageFactor_, ZynLib::kAutoPrecision);
-        if (!densities.empty()) {
+        if (!densities.empty() || !objectYieldDensities_.empty()) {
             SaveXMLNode& density = regions.AddChild(k.object).AddChild(k.density);
             for (const auto& [classID, factor] : densities) {
                 SaveXMLNode& entry = density.AddChild(k.component);
@@ -84,7 +161,12 @@ void UniverseClass::ExportParameters(SaveXMLNode& parameters) const {
                 else
                     entry.SetAttribute(k.classKey, classID);
             }
+            ExportWareFactors(density, objectYieldDensities_);
         }
+        if (!yieldDensities_.empty())
+            ExportWareFactors(regions.AddChild(SaveKey::Yield).AddChild(k.density), yieldDensities_);
+        if (!yieldReplenishTimes_.empty())
+            ExportWareFactors(regions.AddChild(SaveKey::Replenish).AddChild(SaveKey::Time), yieldReplenishTimes_);
     }
 
     if (!IsNeutralFactor(hiddenObjectRegionFactor_) || !IsNeutralFactor(hiddenObjectStationFactor_)) {
@@ -100,14 +182,17 @@ bool UniverseClass::Export(SaveXMLDoc& doc) const {
     const Component* galaxy = galaxy_.Get();
     if (!galaxy)
         return true;
-    // The systems that own the other parts of the section (blacklists, trade and fight
-    // rules, factions, jobs, diplomacy, stocks, cameras, physics, ...) write them here once
-    // they exist.
     SaveXMLNode parameters(SaveXMLFormat::FormatFlags, Keys().parameters);
     ExportParameters(parameters);
-    if (!doc.WriteTree(parameters))
+    if (!doc.WriteTree(parameters) || !galaxy->WriteSavegameElement(doc))
         return false;
-    return galaxy->WriteSavegameElement(doc);
+    // WriteTree empties what it writes: the kept trees go out as copies.
+    for (const ZynLib::XMLNode::Ptr& section : keptSections_) {
+        SaveXMLNode copy(*section);
+        if (!doc.WriteTree(copy))
+            return false;
+    }
+    return true;
 }
 
 void UniverseClass::ImportParameters(const SaveXMLNode& parameters) {
@@ -116,14 +201,11 @@ void UniverseClass::ImportParameters(const SaveXMLNode& parameters) {
         ringHighwaysOff_ = ZynLib::GetAttributeBool(*highways, k.ring, ringHighwaysOff_);
         linearHighwaysOff_ = ZynLib::GetAttributeBool(*highways, k.linear, linearHighwaysOff_);
     }
-    // The universe never holds a negative factor (a game start's are raised to 0 as well).
     if (const SaveXMLNode* regions = FindChild(parameters, k.regions)) {
         if (const SaveXMLNode* damage = FindChild(*regions, k.damage))
-            regionDamageFactor_ = std::max(ReadFloat(*damage, k.damage, regionDamageFactor_), 0.0f);
+            regionDamageFactor_ = ReadFactor(*damage, k.damage, regionDamageFactor_, "region damage");
         if (const SaveXMLNode* object = FindChild(*regions, k.object)) {
             if (const SaveXMLNode* density = FindChild(*object, k.density)) {
-                // Ware entries beside them belong to the yield maps, which the universe does
-                // not hold yet.
                 for (const SaveXMLNode& entry : density->FindChildren(k.component)) {
                     const char* name = entry.FindAttributeValue(k.classKey, "");
                     const int32_t classID = ParseComponentClass(name, ComponentClassNone, true);
@@ -133,16 +215,26 @@ void UniverseClass::ImportParameters(const SaveXMLNode& parameters) {
                                      name);
                         continue;
                     }
-                    const float factor = ReadFloat(entry, k.factor, 1.0f);
-                    if (!IsNeutralFactor(factor))
+                    const float factor = ReadFactor(entry, k.factor, 1.0f, "object density");
+                    if (IsNeutralFactor(factor))
+                        objectDensities_.erase(classID);
+                    else
                         objectDensities_[classID] = factor;
                 }
+                ImportWareFactors(*density, objectYieldDensities_, "object yield density");
             }
         }
+        if (const SaveXMLNode* yield = FindChild(*regions, SaveKey::Yield))
+            if (const SaveXMLNode* density = FindChild(*yield, k.density))
+                ImportWareFactors(*density, yieldDensities_, "yield density");
+        if (const SaveXMLNode* replenish = FindChild(*regions, SaveKey::Replenish))
+            if (const SaveXMLNode* time = FindChild(*replenish, SaveKey::Time))
+                ImportWareFactors(*time, yieldReplenishTimes_, "yield replenish time");
     }
     if (const SaveXMLNode* hidden = FindChild(parameters, k.hiddenobjects)) {
-        hiddenObjectRegionFactor_ = std::max(ReadFloat(*hidden, k.region, hiddenObjectRegionFactor_), 0.0f);
-        hiddenObjectStationFactor_ = std::max(ReadFloat(*hidden, k.station, hiddenObjectStationFactor_), 0.0f);
+        hiddenObjectRegionFactor_ = ReadFactor(*hidden, k.region, hiddenObjectRegionFactor_, "hidden object region");
+        hiddenObjectStationFactor_ =
+            ReadFactor(*hidden, k.station, hiddenObjectStationFactor_, "hidden object station");
     }
 }
 
@@ -162,6 +254,15 @@ bool UniverseClass::ImportGalaxy(const SaveXMLNode& component) {
     return true;
 }
 
+bool UniverseClass::KeepsSection(int32_t key) const {
+    return std::find(std::begin(kKeptSections), std::end(kKeptSections), key) != std::end(kKeptSections);
+}
+
+void UniverseClass::DiscardImport() {
+    Shutdown();
+    keptSections_.clear();
+}
+
 bool UniverseClass::Import(const ZynLib::XMLNode& universe, int pass) {
     const UniverseSaveKeys& k = Keys();
     if (pass == 0) {
@@ -171,28 +272,53 @@ bool UniverseClass::Import(const ZynLib::XMLNode& universe, int pass) {
         hiddenObjectRegionFactor_ = 1.0f;
         hiddenObjectStationFactor_ = 1.0f;
         objectDensities_.clear();
+        yieldDensities_.clear();
+        objectYieldDensities_.clear();
+        yieldReplenishTimes_.clear();
+        keptSections_.clear();
     }
-    // Children in any order; those of systems that do not exist yet are passed over.
+    // Children in any order; those that no system reads are passed over.
     for (const ZynLib::XMLNode::Ptr& child : universe.children) {
-        // A child the reader could not read whole ends the section; whether it is usable is
-        // then decided by the galaxy alone.
-        if (child->HasFailed())
-            break;
+        // A child the reader could not read whole is a truncated or malformed save: what
+        // follows it is lost, so the game it would give is not the one saved.
+        if (child->HasFailed()) {
+            Debug::Error("UniverseClass::Import(): Invalid savegame. Read error in '%s'.",
+                         GetSaveXMLTable().Format(child->key));
+            DiscardImport();
+            return false;
+        }
         if (child->key == k.parameters) {
             if (pass == 0)
                 ImportParameters(*child);
         } else if (child->key == k.component) {
-            if (pass == 0 && !ImportGalaxy(*child))
+            if (pass == 0 && !ImportGalaxy(*child)) {
+                DiscardImport();
                 return false;
+            }
             // The second pass sees the whole tree: it is complete from here on.
             if (pass == 1 && galaxy_)
                 galaxy_->MarkTreeCreated();
+        } else if (pass == 0 && !child->IsComment() && KeepsSection(child->key)) {
+            keptSections_.push_back(child->key == SaveKey::Blacklists ? KeepBlacklists(*child)
+                                                                      : std::make_unique<ZynLib::XMLNode>(*child));
         }
+    }
+    // The section itself cut short: its last children never arrived.
+    if (universe.HasFailed()) {
+        Debug::Error("UniverseClass::Import(): Invalid savegame. Read error in '%s'.",
+                     GetSaveXMLTable().Format(universe.key));
+        DiscardImport();
+        return false;
     }
     if (!galaxy_) {
         Debug::Error("UniverseClass::Import(): Invalid savegame. Galaxy not found.");
+        DiscardImport();
         return false;
     }
+    // The tree is complete and the saved identifiers still resolve.
+    if (pass == 1)
+        for (const ZynLib::XMLNode::Ptr& section : keptSections_)
+            FollowLoadedObjects(*section);
     return true;
 }
 

@@ -61,7 +61,9 @@ protected:
 
     // The section as the saver writes it (an open streamed "universe" element), parsed back
     // as the load hands it over.
-    XMLNode::Ptr Export(const U::UniverseClass& universe) {
+    XMLNode::Ptr Export(const U::UniverseClass& universe) { return Parse(ExportText(universe)); }
+    // The text the saver writes for the section.
+    std::string ExportText(const U::UniverseClass& universe) {
         xmlBufferPtr buffer = xmlBufferCreate();
         {
             U::SaveXMLDoc doc;
@@ -75,7 +77,7 @@ protected:
         const std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
                                size_t(xmlBufferLength(buffer)));
         xmlBufferFree(buffer);
-        return Parse(text);
+        return text;
     }
     static XMLNode::Ptr Parse(const std::string& text) {
         U::SaveXMLDoc doc;
@@ -239,14 +241,23 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
     const XMLNode::Ptr section = Parse(R"(<universe>
       <component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]"/>
       <parameters>
-        <regions><object><density>
-          <component class="ship_m" factor="1.0002"/>
-          <component class="ship_l" factor="1.00005"/>
-          <component class="98" factor="0.5"/>
-          <component class="nosuchclass" factor="0.5"/>
-          <component factor="0.5"/>
-          <ware ref="energycells" factor="0.5"/>
-        </density></object></regions>
+        <regions>
+          <damage damage="-5"/>
+          <object><density>
+            <component class="ship_m" factor="1.0002"/>
+            <component class="ship_l" factor="1.00005"/>
+            <component class="98" factor="0.5"/>
+            <component class="zone" factor="inf"/>
+            <component class="sector" factor="-0.5"/>
+            <component class="nosuchclass" factor="0.5"/>
+            <component factor="0.5"/>
+            <ware ref="energycells" factor="0.5"/>
+            <ware ref="ore" factor="nan"/>
+            <ware factor="2"/>
+          </density></object>
+          <yield><density><ware ref="ore" factor="3"/><ware ref="silicon" factor="1"/></density></yield>
+          <replenish><time><ware ref="ice" factor="0.25"/></time></replenish>
+        </regions>
         <hiddenobjects region="-4" station="nan"/>
       </parameters>
     </universe>)");
@@ -255,12 +266,137 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
     ASSERT_TRUE(Import(loaded, *section));
     EXPECT_EQ(loaded.GetObjectDensities(),
               (std::map<int32_t, float>{{int32_t(C::ShipM), 1.0002f}, {int32_t(C::Station), 0.5f}}));
-    EXPECT_TRUE(log.Heard("UniverseClass::Import(): Unknown component class 'nosuchclass' attempting to load object "
-                          "density parameter data."));
-    EXPECT_TRUE(log.Heard("UniverseClass::Import(): Unknown component class '' attempting to load object "
-                          "density parameter data."));
-    EXPECT_FLOAT_EQ(loaded.GetHiddenObjectRegionFactor(), 0.0f) << "never negative";
-    EXPECT_FLOAT_EQ(loaded.GetHiddenObjectStationFactor(), 1.0f) << "an unreadable factor keeps the default";
+    EXPECT_EQ(loaded.GetObjectYieldDensities(), (std::map<std::string, float>{{"energycells", 0.5f}}));
+    EXPECT_EQ(loaded.GetYieldDensities(), (std::map<std::string, float>{{"ore", 3.0f}}));
+    EXPECT_EQ(loaded.GetYieldReplenishTimes(), (std::map<std::string, float>{{"ice", 0.25f}}));
+    for (const char* message : {
+             "UniverseClass::Import(): Unknown component class 'nosuchclass' attempting to load object density "
+             "parameter data.",
+             "UniverseClass::Import(): Unknown component class '' attempting to load object density parameter data.",
+             "UniverseClass::Import(): Unknown ware '' attempting to load object yield density parameter data.",
+             "UniverseClass::Import(): Invalid factor 'inf' attempting to load object density parameter data.",
+             "UniverseClass::Import(): Invalid factor '-0.5' attempting to load object density parameter data.",
+             "UniverseClass::Import(): Invalid factor 'nan' attempting to load object yield density parameter data.",
+             "UniverseClass::Import(): Invalid factor '-5' attempting to load region damage parameter data.",
+             "UniverseClass::Import(): Invalid factor '-4' attempting to load hidden object region parameter data.",
+             "UniverseClass::Import(): Invalid factor 'nan' attempting to load hidden object station parameter data.",
+         })
+        EXPECT_TRUE(log.Heard(message)) << message;
+    // Factors no game start can make are never taken: the neutral ones stay.
+    EXPECT_FLOAT_EQ(loaded.GetRegionDamageFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(loaded.GetHiddenObjectRegionFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(loaded.GetHiddenObjectStationFactor(), 1.0f);
+
+    // The ware factors go out again as they came, beside the class densities.
+    EXPECT_EQ(Shape(*Export(loaded)->children[0]),
+              "parameters[regions[object[density[component factor=1.0002 class=ship_m;component factor=0.5 "
+              "class=station;ware ref=energycells factor=0.5;];];yield[density[ware ref=ore factor=3;];];"
+              "replenish[time[ware ref=ice factor=0.25;];];];]");
+}
+
+TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
+    // Sections whose systems are not part of the game yet, in an order of their own, with
+    // nested elements, texts and escaped values; "stats" is no universe section at all.
+    // "[0x1]" names the saved galaxy, "[0x77]" nothing that was loaded.
+    const char* const kept =
+        R"(<factions><faction id="argon" name="A &amp; B &lt;c&gt; &quot;d&quot;"><relations>)"
+        R"(<relation faction="boron" relation="0.25"/></relations></faction></factions>)"
+        R"(<blacklists><blacklist id="7" type="sectortravel" owner="player" name="No &apos;go&apos;">)"
+        R"(<macros whitelist="1"><macro ref="ship_s_macro"/></macros></blacklist></blacklists>)"
+        R"(<jobs enabled="0" masstraffic="1"><job id="j1">text of the job</job></jobs>)"
+        R"(<cameras><camera component="[0x77]" mode="3"/><playercamera mode="1"/></cameras>)"
+        R"(<god><entry id="g1"/></god><cameraanchor cameraanchor="[0x1]"/>)";
+    const XMLNode::Ptr section = Parse(std::string(R"(<universe><component class="galaxy" macro="vesk_galaxy_macro")"
+                                                   R"( id="[0x1]"/><parameters/>)") +
+                                       kept + "<stats><stat id=\"x\"/></stats></universe>");
+    ASSERT_TRUE(section);
+
+    U::UniverseClass first;
+    ASSERT_TRUE(Import(first, *section));
+    ASSERT_EQ(first.GetKeptSections().size(), 6u);
+    const std::string firstSave = ExportText(first);
+    const std::string firstGalaxy = U::FormatBracketedHexID(first.GetGalaxy()->GetID());
+    U::ImportIDMap::Destroy();
+
+    U::UniverseClass second;
+    ASSERT_TRUE(Import(second, *Parse(firstSave)));
+    const std::string secondSave = ExportText(second);
+    const std::string secondGalaxy = U::FormatBracketedHexID(second.GetGalaxy()->GetID());
+
+    // The kept sections follow the galaxy's tree. A load gives the galaxy a new identifier,
+    // and the anchor that names it follows; every other byte stays.
+    const auto tail = [](const std::string& text, const std::string& galaxy) {
+        const size_t at = text.find("<factions");
+        if (at == std::string::npos)
+            return std::string();
+        std::string rest = text.substr(at);
+        const size_t anchor = rest.find("cameraanchor=\"" + galaxy + "\"");
+        if (anchor != std::string::npos)
+            rest.replace(anchor, 14 + galaxy.size() + 1, "cameraanchor=\"GALAXY\"");
+        return rest;
+    };
+    ASSERT_NE(secondGalaxy, firstGalaxy);
+    EXPECT_NE(tail(firstSave, firstGalaxy).find("cameraanchor=\"GALAXY\""), std::string::npos) << firstSave;
+    EXPECT_NE(tail(firstSave, firstGalaxy).find("component=\"[0x77]\""), std::string::npos) << firstSave;
+    EXPECT_EQ(tail(secondSave, secondGalaxy), tail(firstSave, firstGalaxy));
+    // And they are what the save held, in its order, "stats" left out.
+    const XMLNode::Ptr saved = Parse(firstSave);
+    ASSERT_EQ(saved->children.size(), section->children.size() - 1);
+    for (size_t i = 2; i + 1 < saved->children.size(); ++i)
+        EXPECT_EQ(Shape(*saved->children[i]), Shape(*section->children[i]));
+    EXPECT_EQ(saved->children[4]->children[0]->text.value_or(""), "text of the job");
+}
+
+TEST_F(UniverseSave, BlacklistIdsThatDoNotFitAreDroppedNotWrapped) {
+    // 4294967303 would wrap onto 7, the id of the blacklist before it.
+    const XMLNode::Ptr section = Parse(R"(<universe>
+      <component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]"/>
+      <blacklists>
+        <blacklist id="7" type="sectortravel" owner="player"/>
+        <blacklist id="4294967303" type="sectortravel" owner="player"/>
+        <blacklist id="-2147483649" type="objectactivity" owner="player"/>
+        <blacklist id="seven" type="objectactivity" owner="player"/>
+        <blacklist type="sectoractivity" owner="player"/>
+        <blacklist id="2147483647" type="sectoractivity" owner="player"/>
+      </blacklists>
+    </universe>)");
+    TestLog::Capture log;
+    U::UniverseClass loaded;
+    ASSERT_TRUE(Import(loaded, *section));
+    ASSERT_EQ(loaded.GetKeptSections().size(), 1u);
+    std::vector<std::string> ids;
+    for (const XMLNode::Ptr& blacklist : loaded.GetKeptSections()[0]->children)
+        ids.push_back(blacklist->FindAttributeValue(Key("id"), "none"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"7", "none", "2147483647"}));
+    for (const char* id : {"4294967303", "-2147483649", "seven"})
+        EXPECT_TRUE(log.Heard(std::string("BlacklistData::Import(): Invalid blacklist ID '") + id +
+                              "'. Blacklist skipped."))
+            << id;
+}
+
+TEST_F(UniverseSave, ASectionCutShortFailsTheLoadAndDropsTheGalaxy) {
+    // What the streamed reader leaves of a truncated save: the element it was reading, and
+    // those above it, marked as not read whole.
+    for (const char* failing : {"factions", "universe"}) {
+        SCOPED_TRACE(failing);
+        const XMLNode::Ptr section = Parse(R"(<universe>
+          <component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]"/>
+          <parameters><hiddenobjects region="2"/></parameters>
+          <factions><faction id="argon"/></factions>
+        </universe>)");
+        ASSERT_TRUE(section);
+        XMLNode& cut = std::string(failing) == "universe" ? *section : *section->children.back();
+        cut.flags |= ZynLib::XMLNodeFlag::Failed;
+        TestLog::Capture log;
+        U::UniverseClass loaded;
+        EXPECT_FALSE(loaded.Import(*section, 0));
+        EXPECT_TRUE(log.Heard(std::string("UniverseClass::Import(): Invalid savegame. Read error in '") + failing +
+                              "'."));
+        EXPECT_EQ(loaded.GetGalaxy(), nullptr) << "no half-read game stays behind";
+        EXPECT_TRUE(loaded.GetKeptSections().empty());
+        EXPECT_EQ(Loaded(1), nullptr);
+        U::ImportIDMap::Destroy();
+    }
 }
 
 TEST_F(UniverseSave, BrokenSectionsAreRefusedAndLeaveNothingBehind) {

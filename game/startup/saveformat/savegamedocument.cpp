@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "zynlib/core/debuglog.h"
@@ -19,6 +20,16 @@ std::string VersionText(int32_t version) {
     return text;
 }
 }  // namespace SavegameFile
+
+std::optional<uint32_t> ParseBuildNumber(std::string_view text) {
+    const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0)
+        return 0u;
+    uint64_t value = 0;
+    if (!ZynLib::ReadNumber(text.substr(0, digits), value) || value > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return uint32_t(value);
+}
 
 namespace SaveXMLRead {
 int64_t Int(const XMLNode& node, int32_t key) { return ZynLib::ReadLeadingInt64(node.FindAttributeValue(key, "0")); }
@@ -117,7 +128,12 @@ SavegamePatch ReadPatch(const XMLNode& node, const SaveKeys& k) {
     patch.id = ReadText(node, k.extension);
     patch.idHash = uint32_t(ZynLib::FNV1Hash32(patch.id.c_str()));
     patch.personal = ReadFlag(node, k.personal);
-    patch.version = int32_t(Int(node, k.version));
+    // A version beyond 31 bits would wrap onto a small one that an installed extension
+    // meets: it is a requirement nothing meets.
+    bool overflow = false;
+    const int64_t version = ZynLib::ReadLeadingInt64(node.FindAttributeValue(k.version, "0"), 10, nullptr, &overflow);
+    patch.versionOutOfRange = overflow || version < 0 || version > std::numeric_limits<int32_t>::max();
+    patch.version = patch.versionOutOfRange ? std::numeric_limits<int32_t>::max() : int32_t(version);
     patch.versionText = SavegameFile::VersionText(patch.version);
     patch.name = ReadText(node, k.name);
     // Entries without an extension stand for the base game; the installed extensions
@@ -133,6 +149,64 @@ SavegamePatchList ReadPatchList(const XMLNode& node, const SaveKeys& k) {
         MergeSavegamePatch(list, ReadPatch(child, k));
     return list;
 }
+
+// Reads the number fields of the info, each within the range its field and the dialogs
+// can take; the first field out of range is named and reads as 0.
+class FieldReader {
+public:
+    explicit FieldReader(std::string* error) : error_(error) {}
+
+    int64_t Int(const XMLNode& node, int32_t element, int32_t key, int64_t min, int64_t max) {
+        const char* text = node.FindAttributeValue(key, "0");
+        bool overflow = false;
+        const int64_t value = ZynLib::ReadLeadingInt64(text, 10, nullptr, &overflow);
+        if (!overflow && value >= min && value <= max)
+            return value;
+        return Fail(element, key);
+    }
+    uint64_t Unsigned(const XMLNode& node, int32_t element, int32_t key, uint64_t max) {
+        const char* text = node.FindAttributeValue(key, "0");
+        bool overflow = false;
+        const uint64_t value = ZynLib::ReadLeadingUInt64(text, 10, nullptr, &overflow);
+        // strtoull takes a sign and negates: "-1" would read as the highest value.
+        if (!overflow && value <= max && !std::strchr(text, '-'))
+            return value;
+        return uint64_t(Fail(element, key));
+    }
+    int32_t Build(const XMLNode& node, int32_t element, int32_t key) {
+        const std::optional<uint32_t> build = ParseBuildNumber(node.FindAttributeValue(key, ""));
+        if (build && *build <= uint32_t(std::numeric_limits<int32_t>::max()))
+            return int32_t(*build);
+        return int32_t(Fail(element, key));
+    }
+    int32_t Version(const XMLNode& node, int32_t element, int32_t key) {
+        return int32_t(Int(node, element, key, 0, std::numeric_limits<int32_t>::max()));
+    }
+    int32_t Int32(const XMLNode& node, int32_t element, int32_t key) {
+        return int32_t(
+            Int(node, element, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    }
+    double Time(const XMLNode& node, int32_t element, int32_t key) {
+        bool overflow = false;
+        const double value = ZynLib::ReadLeadingDouble(node.FindAttributeValue(key, "0"), nullptr, &overflow);
+        if (!overflow && value >= 0.0 && value <= SavegameFile::LongestGameTime)   // false for NaN
+            return value;
+        return double(Fail(element, key));
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    int64_t Fail(int32_t element, int32_t key) {
+        if (ok_ && error_)
+            *error_ = std::string("'") + U::SaveXMLTable::FormatXMLName(key) + "' of '" +
+                      U::SaveXMLTable::FormatXMLName(element) + "'";
+        ok_ = false;
+        return 0;
+    }
+
+    std::string* error_;
+    bool ok_ = true;
+};
 
 }  // namespace
 
@@ -204,50 +278,46 @@ void SavegameInfo::WriteToXML(XMLNode& info) const {
     }
 }
 
-void SavegameInfo::ReadFromXML(const XMLNode& info) {
+bool SavegameInfo::ReadFromXML(const XMLNode& info, std::string* error) {
     const SaveKeys& k = GetSaveKeys();
     const std::string keepFileName = std::move(fileName);
     *this = SavegameInfo();
     fileName = keepFileName;
     if (!k.complete)
-        return;
+        return true;
 
+    FieldReader read(error);
     if (const XMLNode* save = FirstChild(info, k.save)) {
         displayName = ReadText(*save, k.name);
-        date = Int(*save, k.date);
+        date = read.Int(*save, k.save, k.date, 0, SavegameFile::LatestDate);
         online = ReadFlag(*save, k.online);
         wasOnline = online || ReadFlag(*save, k.wasonline);
         venture = wasOnline || ReadFlag(*save, k.venture);
     }
     if (const XMLNode* game = FirstChild(info, k.game)) {
         productId = ReadText(*game, k.id);
-        version = int32_t(Int(*game, k.version));
+        version = read.Version(*game, k.game, k.version);
         // Builds may carry a suffix after their number ("611726b"): the digits count.
-        build = int32_t(Int(*game, k.build));
-        versionText = SavegameFile::VersionText(version);
-        modified = ModifiedKind(Int(*game, k.modified));
-        gameTime = Double(*game, k.time);
-        code = uint32_t(Unsigned(*game, k.code));
-        originalVersion = int32_t(Int(*game, k.original));
-        originalBuild = int32_t(Int(*game, k.originalbuild));
+        build = read.Build(*game, k.game, k.build);
+        modified = ModifiedKind(read.Int32(*game, k.game, k.modified));
+        gameTime = read.Time(*game, k.game, k.time);
+        code = uint32_t(read.Unsigned(*game, k.game, k.code, std::numeric_limits<uint32_t>::max()));
+        originalVersion = read.Version(*game, k.game, k.original);
+        originalBuild = read.Build(*game, k.game, k.originalbuild);
         if (originalBuild >= 1 && originalBuild <= SavegameFile::LastBuildWithoutOriginal)
             originalBuild = 0;
         gameStartId = ReadText(*game, k.start);
         guid = ReadText(*game, k.guid);
-        seed = Unsigned(*game, k.seed);
-    } else {
-        versionText = SavegameFile::VersionText(0);
+        seed = read.Unsigned(*game, k.game, k.seed, std::numeric_limits<uint64_t>::max());
     }
+    versionText = SavegameFile::VersionText(version);
     if (const XMLNode* player = FirstChild(info, k.player)) {
         playerName = ReadText(*player, k.name);
         location = ReadText(*player, k.location);
         // The account keeps hundredths: whole units beyond what that can hold would wrap.
-        const int64_t units = Int(*player, k.money);
-        if (units > std::numeric_limits<int64_t>::max() / 100 || units < std::numeric_limits<int64_t>::min() / 100)
-            Debug::Error("SavegameInfo::ReadFromXML(): Money '%s' of the player in savegame '%s' is out of range",
-                         player->FindAttributeValue(k.money, ""), fileName.c_str());
-        else
-            money = units * 100;
+        money = read.Int(*player, k.player, k.money, std::numeric_limits<int64_t>::min() / 100,
+                         std::numeric_limits<int64_t>::max() / 100) *
+                100;
     }
     if (const XMLNode* node = FirstChild(info, k.patches)) {
         patches = ReadPatchList(*node, k);
@@ -259,12 +329,13 @@ void SavegameInfo::ReadFromXML(const XMLNode& info) {
         if (const XMLNode* history = FirstChild(*versions, k.history)) {
             for (const XMLNode& node : history->FindChildren(k.version)) {
                 SavegameVersionEntry entry;
-                entry.version = int32_t(Int(node, k.version));
-                entry.build = int32_t(Int(node, k.build));
-                entry.time = Double(node, k.time);
-                entry.modified = ModifiedKind(Int(node, k.modified));
+                entry.version = read.Version(node, k.version, k.version);
+                entry.build = read.Build(node, k.version, k.build);
+                entry.time = read.Time(node, k.version, k.time);
+                entry.modified = ModifiedKind(read.Int32(node, k.version, k.modified));
                 versionHistory->push_back(entry);
             }
         }
     }
+    return read.Ok();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zynlib/containers/hashstring.h"
@@ -18,6 +19,10 @@ inline constexpr int32_t Version = 900;                      // 100 * major + mi
 inline constexpr int32_t Build = 611726;
 // Builds from 1 up to this one did not record the original build correctly: they read as 0.
 inline constexpr int32_t LastBuildWithoutOriginal = 471711;
+// The latest date a save may carry (9999-12-31 23:59:59 UTC) and the longest game time, in
+// seconds: beyond them a date or a play time is no value the game can show.
+inline constexpr int64_t LatestDate = 253402300799;
+inline constexpr double LongestGameTime = 1e12;
 
 inline const char* Extension(bool compressed) { return compressed ? ".xml.gz" : ".xml"; }
 // "%d.%02d" of a version number.
@@ -53,6 +58,9 @@ struct SavegamePatch {
     // 1 found and enabled, 2 found but disabled, 3 missing, 4 only in a lower version,
     // 5 found with an error; 0 until the installed extensions have been looked at.
     int32_t state = 0;
+    // The saved version does not fit a version number: no installed version meets it, and
+    // `version` holds the highest one.
+    bool versionOutOfRange = false;
 
     bool operator==(const SavegamePatch& other) const;
 };
@@ -96,14 +104,25 @@ struct SavegameInfo {
     std::optional<SavegamePatchList> patches;
     std::optional<SavegamePatchList> patchHistory;
     std::optional<std::vector<SavegameVersionEntry>> versionHistory;
+    // The savegame list's entry of a file that cannot be read: the display name is the
+    // message that says why, and nothing else is set.
+    bool error = false;
 
     // Fills `info` (an "info" element, usually empty) with the children the writer puts
     // there, in their order; empty elements are left out.
     void WriteToXML(ZynLib::XMLNode& info) const;
     // Takes everything the document stores from a parsed "info" element; missing attributes
     // read as 0 or empty, and only the first child of each kind counts. The file name stays.
-    void ReadFromXML(const ZynLib::XMLNode& info);
+    // False when a number does not fit its field (a version or build beyond 31 bits, a
+    // negative or far-future date, a play time that is negative or no number, money beyond
+    // what the account holds): `error`, when given, then names the first such field, as
+    // "'version' of 'game'", and that field reads as 0.
+    [[nodiscard]] bool ReadFromXML(const ZynLib::XMLNode& info, std::string* error = nullptr);
 };
+
+// The leading decimal digits of a build text ("611726b" gives 611726; no digits give 0);
+// none when they do not fit 32 bits.
+std::optional<uint32_t> ParseBuildNumber(std::string_view text);
 
 // Attribute readers of saved trees: a missing attribute reads as 0.
 namespace SaveXMLRead {

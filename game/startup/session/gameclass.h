@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "startup/saveformat/logbook.h"
+#include "startup/saveformat/requiredextensions.h"
 #include "startup/saveformat/savegame.h"
 #include "startup/saveformat/savegamedocument.h"
 
@@ -78,12 +79,6 @@ public:
 private:
     std::array<SavegameSectionReader, std::size(U::SaveGameSections)> readers_;
 };
-
-// The extensions a saved game requires, checked against the installed ones: sets the
-// patch's index and state (see SavegamePatch::state) and returns the installed version that
-// decided it (the highest installed one when it is too old; 0 when there is none). The
-// save's folder is tried first, then the other one; an entry without an id is the base game.
-int32_t ResolveSavegamePatch(const ExtensionDB& db, SavegamePatch& patch);
 
 // The extensions of `indices` as a saved game records them: only those whose content is
 // available and whose manifest lets saves record them, in id-hash order.

@@ -70,6 +70,17 @@ bool VersionLoadable(int32_t version, const std::string& fileName) {
     return false;
 }
 
+// The info of the save to load. False (logged) when a field is out of range: a version that
+// wrapped could pass the version check.
+bool ReadLoadInfo(SavegameInfo& info, const XMLNode& node, const std::string& fileName) {
+    std::string field;
+    if (info.ReadFromXML(node, &field))
+        return true;
+    Debug::Error("GameClass::Load(): Invalid savegame. The savegame info of \"%s\" has an out-of-range %s.",
+                 fileName.c_str(), field.c_str());
+    return false;
+}
+
 // One streamed read of a save: its root checked, then its sections one at a time, each
 // read whole only when asked for. Failures are logged in the load's words.
 class SaveSectionStream {
@@ -110,36 +121,6 @@ private:
 };
 
 }  // namespace
-
-int32_t ResolveSavegamePatch(const ExtensionDB& db, SavegamePatch& patch) {
-    patch.index = -1;
-    if (patch.id.empty()) {
-        patch.state = 1;
-        return 0;
-    }
-    const uint64_t hash = ZynLib::FNV1Hash32(patch.id.c_str());
-    const uint32_t required = uint32_t(std::max(patch.version, 0));
-    uint32_t index = db.FindExtension(hash, patch.personal, required);
-    if (index == 0)
-        index = db.FindExtension(hash, !patch.personal, required);
-    if (index != 0) {
-        const ExtensionDB::Extension& record = db.GetExtension(index);
-        patch.index = int32_t(index);
-        patch.state = !record.enabled ? 2 : record.errorCode != ExtensionDB::ErrorNone ? 5 : 1;
-        return int32_t(record.version);
-    }
-    // Too old, or not there at all: the highest version installed in either folder tells which.
-    int32_t installed = -1;
-    for (int32_t candidate = 1; candidate <= db.GetCount(); ++candidate) {
-        const ExtensionDB::Extension& record = db.GetExtension(uint32_t(candidate));
-        if (record.id.GetHash() == hash && int32_t(record.version) > installed) {
-            installed = int32_t(record.version);
-            patch.index = candidate;
-        }
-    }
-    patch.state = installed < 0 ? 3 : 4;
-    return std::max(installed, 0);
-}
 
 bool SavegameReaders::Set(std::string_view section, SavegameSectionReader reader) {
     for (size_t index = 1; index < std::size(U::SaveGameSections); ++index) {
@@ -244,8 +225,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         }
         SavegameInfo read;
         read.fileName = saveName;
-        read.ReadFromXML(*info);
-        if (!VersionLoadable(read.version, fileName))
+        if (!ReadLoadInfo(read, *info, fileName) || !VersionLoadable(read.version, fileName))
             return false;
         if (!universe) {
             Debug::Error("GameClass::Load(): Invalid savegame. Universe not found in \"%s\".", fileName.c_str());
@@ -376,9 +356,9 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
     }
     SavegameInfo info;
     info.fileName = saveName;
-    info.ReadFromXML(*load_.info);
     // Each pass reads the file anew: one replaced since the check must pass it again.
-    if (!VersionLoadable(info.version, kSaveFolder + saveName + XMLManager::GetExtensionPattern(!hooks_.compressed)))
+    const std::string fileName = kSaveFolder + saveName + XMLManager::GetExtensionPattern(!hooks_.compressed);
+    if (!ReadLoadInfo(info, *load_.info, fileName) || !VersionLoadable(info.version, fileName))
         return false;
     if (info.online && saveName != SavegameFile::OnlineName) {
         Debug::Error("GameClass::Load(): Invalid savegame. Trying to load an online savegame stored in an offline "

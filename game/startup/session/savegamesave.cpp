@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "data/savelist.h"
 #include "startup/session/gameclass.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/extensions/extensiondb.h"
@@ -117,5 +118,7 @@ bool GameClass::Save(bool online) {
     }
     record_.info = info;
     record_.versionHistory = *info.versionHistory;
+    if (U::SaveList* list = U::SaveList::GetInstance())
+        list->StoreSavedGame(saveRequest_.saveName, info);
     return true;
 }

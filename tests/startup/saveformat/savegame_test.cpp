@@ -1,6 +1,8 @@
 // Saved games: the info section's rules, a signed save that reads back equal section by
 // section, a save without a signing key, and saves interrupted by killing the process.
 #include <gtest/gtest.h>
+
+#include <map>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,7 +138,8 @@ protected:
         XMLNode& root = *doc.GetRoot();
         if (root.children.size() != std::size(U::SaveGameSections) + 1 || root.children.back()->key != Key("signature"))
             return false;
-        info.ReadFromXML(*root.children.front());
+        if (!info.ReadFromXML(*root.children.front()))
+            return false;
         if (sections) {
             sections->clear();
             for (size_t i = 1; i + 1 < root.children.size(); ++i)
@@ -184,7 +187,7 @@ TEST_F(SavegameTest, InfoReadsBackByItsRules) {
             EXPECT_EQ(attribute, nullptr) << c.what;
         }
         SavegameInfo read;
-        read.ReadFromXML(node);
+        ASSERT_TRUE(read.ReadFromXML(node));
         c.check(read);
     }
 
@@ -197,38 +200,98 @@ TEST_F(SavegameTest, InfoReadsBackByItsRules) {
     EXPECT_TRUE(node.FindChildren(Key("patches")).AtEnd());
     node.FindChildren(Key("game")).Current().SetAttribute(Key("build"), "611726beta");
     SavegameInfo read;
-    read.ReadFromXML(node);
+    ASSERT_TRUE(read.ReadFromXML(node));
     EXPECT_EQ(read.build, 611726);
     EXPECT_FALSE(read.patches.has_value());
 }
 
-// The stored whole units are scaled to hundredths: a number too large for that is refused
-// with its message rather than wrapped (or, in the sanitizer build, ending the process).
-TEST_F(SavegameTest, MoneyTooLargeForHundredthsIsRefused) {
+// Numbers that do not fit their field are refused and named, rather than wrapped onto
+// another value (or, in the sanitizer build, ending the process): a version of 2^32 + 100
+// would read as 1.00, one of 2^31 would print negative, and the dialogs cannot show a
+// negative or far-future date or a play time that is no number.
+TEST_F(SavegameTest, NumbersOutOfTheirFieldsRangeAreRefusedByName) {
     struct Case {
-        const char* money;
-        int64_t read;   // 0 and a logged refusal where the value does not fit
+        const char* element;
+        const char* attribute;
+        const char* value;
+        const char* error;   // null: read fine
     } cases[] = {
-        {"99999999999999999999", 0},
-        {"-99999999999999999999", 0},
-        {"92233720368547759", 0},
-        {"92233720368547758", 9223372036854775800},
-        {"-92233720368547758", -9223372036854775800},
-        {"-92233720368547759", 0},
+        {"player", "money", "99999999999999999999", "'money' of 'player'"},
+        {"player", "money", "-99999999999999999999", "'money' of 'player'"},
+        {"player", "money", "92233720368547759", "'money' of 'player'"},
+        {"player", "money", "92233720368547758", nullptr},
+        {"player", "money", "-92233720368547758", nullptr},
+        {"player", "money", "-92233720368547759", "'money' of 'player'"},
+        {"game", "version", "4294967396", "'version' of 'game'"},
+        {"game", "version", "2147483648", "'version' of 'game'"},
+        {"game", "version", "-1", "'version' of 'game'"},
+        {"game", "version", "2147483647", nullptr},
+        {"game", "build", "99999999999", "'build' of 'game'"},
+        {"game", "build", "611726 beta", nullptr},
+        {"game", "originalbuild", "4294967297", "'originalbuild' of 'game'"},
+        {"game", "original", "-900", "'original' of 'game'"},
+        {"game", "code", "-1", "'code' of 'game'"},
+        {"game", "time", "nan", "'time' of 'game'"},
+        {"game", "time", "-5", "'time' of 'game'"},
+        {"game", "time", "1e300", "'time' of 'game'"},
+        {"game", "time", "93784.5", nullptr},
+        {"game", "seed", "18446744073709551616", "'seed' of 'game'"},
+        {"save", "date", "-1", "'date' of 'save'"},
+        {"save", "date", "99999999999999", "'date' of 'save'"},
+        {"save", "date", "1766000000", nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + "." + c.attribute + "=" + c.value);
         XMLNode node(U::SaveXMLFormat::FormatFlags, Key("info"));
-        node.AddChild(Key("player")).SetAttribute(Key("money"), c.money);
-        TestLog::Capture capture;
+        node.AddChild(Key(c.element)).SetAttribute(Key(c.attribute), c.value);
         SavegameInfo read;
-        read.fileName = "rich";
-        read.ReadFromXML(node);
-        EXPECT_EQ(read.money, c.read) << c.money;
-        EXPECT_EQ(capture.Heard(std::string("SavegameInfo::ReadFromXML(): Money '") + c.money +
-                                "' of the player in savegame 'rich' is out of range"),
-                  c.read == 0)
-            << c.money;
+        std::string error;
+        EXPECT_EQ(read.ReadFromXML(node, &error), c.error == nullptr);
+        EXPECT_EQ(error, c.error ? c.error : "");
     }
+    XMLNode node(U::SaveXMLFormat::FormatFlags, Key("info"));
+    node.AddChild(Key("player")).SetAttribute(Key("money"), "-92233720368547758");
+    SavegameInfo read;
+    ASSERT_TRUE(read.ReadFromXML(node));
+    EXPECT_EQ(read.money, -9223372036854775800);
+
+    // A version history entry is held to the same ranges.
+    XMLNode history(U::SaveXMLFormat::FormatFlags, Key("info"));
+    history.AddChild(Key("versions")).AddChild(Key("history")).AddChild(Key("version")).SetAttribute(Key("time"),
+                                                                                                     "inf");
+    std::string error;
+    EXPECT_FALSE(read.ReadFromXML(history, &error));
+    EXPECT_EQ(error, "'time' of 'version'");
+}
+
+// A required extension version that does not fit is a requirement nothing meets; it never
+// wraps onto a version that is installed.
+TEST_F(SavegameTest, PatchVersionsOutOfRangeAreNeverMet) {
+    XMLNode node(U::SaveXMLFormat::FormatFlags, Key("info"));
+    XMLNode& patches = node.AddChild(Key("patches"));
+    for (const char* version : {"4294967396", "150", "-100"}) {
+        XMLNode& patch = patches.AddChild(Key("patch"));
+        patch.SetAttribute(Key("extension"), std::string("ext_") + (version[0] == '-' ? "neg" : version));
+        patch.SetAttribute(Key("version"), version);
+    }
+    SavegameInfo read;
+    ASSERT_TRUE(read.ReadFromXML(node));
+    ASSERT_TRUE(read.patches.has_value());
+    std::map<std::string, std::pair<bool, int32_t>> found;
+    for (const SavegamePatch& patch : *read.patches)
+        found[patch.id] = {patch.versionOutOfRange, patch.version};
+    EXPECT_EQ(found, (std::map<std::string, std::pair<bool, int32_t>>{
+                         {"ext_4294967396", {true, 2147483647}}, {"ext_150", {false, 150}}, {"ext_neg", {true, 2147483647}}}));
+}
+
+TEST(ParseBuildNumber, TakesTheLeadingDigitsWhenTheyFit) {
+    EXPECT_EQ(ParseBuildNumber("611726"), 611726u);
+    EXPECT_EQ(ParseBuildNumber("611726 beta"), 611726u);
+    EXPECT_EQ(ParseBuildNumber(""), 0u);
+    EXPECT_EQ(ParseBuildNumber("beta"), 0u);
+    EXPECT_EQ(ParseBuildNumber("4294967295"), 4294967295u);
+    EXPECT_EQ(ParseBuildNumber("4294967296"), std::nullopt);
+    EXPECT_EQ(ParseBuildNumber("000000000000000000000000007"), 7u);
 }
 
 TEST_F(SavegameTest, SignedSaveReadsBackEqualSectionBySection) {

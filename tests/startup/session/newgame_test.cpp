@@ -175,6 +175,47 @@ TEST_F(NewGameTest, NewGameIsSavedAndLoadedBack) {
     EXPECT_EQ(names, galaxy);
 }
 
+// The sections of the universe that belong to systems the game does not have yet go through
+// a load and a save as they came, so a save passed through this version loses none of them.
+TEST_F(NewGameTest, UniverseSectionsOfLaterSystemsSurviveLoadAndSaveByteForByte) {
+    InstallKeys();
+    SaveSettings plain;
+    plain.compressed = false;
+    const auto playable = [&](GameClass& game) {
+        game.SetSaveSettings(plain);
+        game.SetCompressedSaves(false);
+    };
+    playable(*game_);
+    ASSERT_TRUE(StartBundled("vesk_seeded"));
+    game_->RecordSaveRequest("written", "", false);
+    ASSERT_TRUE(game_->Save(false));
+    std::string text = ReadPersonal("save/written.xml");
+    const size_t end = text.find("</universe>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<factions><faction id=\"vesk_union\"><relations><relation faction=\"player\" "
+                     "relation=\"0.5\"/></relations></faction></factions>\n<jobs enabled=\"0\">note &amp; more</jobs>\n");
+    WritePersonal("save/edited.xml", text);
+
+    // Load and save twice: what the first save of this version writes, the next writes again.
+    const auto loadAndSave = [&](const char* from, const char* to) {
+        GameClass game;
+        playable(game);
+        EXPECT_TRUE(game.Load(from, &Bundled("vesk_seeded"))) << from;
+        game.RecordSaveRequest(to, "", false);
+        EXPECT_TRUE(game.Save(false)) << to;
+        const std::string saved = ReadPersonal(std::string("save/") + to + ".xml");
+        const size_t first = saved.find("<factions>");
+        const size_t last = saved.find("</universe>");
+        return first == std::string::npos || last == std::string::npos ? std::string()
+                                                                      : saved.substr(first, last - first);
+    };
+    const std::string once = loadAndSave("edited", "once");
+    const std::string twice = loadAndSave("once", "twice");
+    EXPECT_NE(once.find("<relation faction=\"player\" relation=\"0.5\"/>"), std::string::npos) << once;
+    EXPECT_NE(once.find("<jobs enabled=\"0\">note &amp; more</jobs>"), std::string::npos) << once;
+    EXPECT_EQ(twice, once);
+}
+
 TEST_F(NewGameTest, SeedComesFromTheCommandLineThenTheGameStartThenChance) {
     struct Case {
         uint64_t commandLineSeed;

@@ -150,6 +150,10 @@ TEST_F(SavegameLoadTest, UnloadableSavesAreRefusedAndTheGameStaysAsItWas) {
         {"no universe", "nouniverse.xml", "<?xml version=\"1.0\"?><savegame><info><game version=\"900\"/></info>"
          "<stats/></savegame>",
          "nouniverse", "GameClass::Load(): Invalid savegame. Universe not found in \"save/nouniverse.(xml.gz|xml)\"."},
+        {"version wrapping onto an older one", "wrapped.xml",
+         "<?xml version=\"1.0\"?><savegame><info><game version=\"4294967396\"/></info><universe/></savegame>",
+         "wrapped", "GameClass::Load(): Invalid savegame. The savegame info of \"save/wrapped.(xml.gz|xml)\" has an "
+         "out-of-range 'version' of 'game'."},
         {"no info", "noinfo.xml", "<?xml version=\"1.0\"?><savegame><stats/></savegame>", "noinfo",
          "GameClass::Load(): Invalid savegame. Save information not found in \"save/noinfo.(xml.gz|xml)\"."},
         {"missing", nullptr, "", "nothing", "GameClass::Load(): Error loading from XML file 'save/nothing'"},
@@ -512,6 +516,11 @@ TEST_F(SaveExtensionTest, RequirementsResolveAgainstTheInstalledExtensions) {
             EXPECT_EQ(db_->GetExtension(uint32_t(patch.index)).id.GetText(), c.id);
         }
     }
+    // A saved version that did not fit ("4294967396" is not 1.00) is met by no installed one.
+    SavegamePatch patch{uint32_t(ZynLib::FNV1Hash32("ext_on")), "ext_on", false, 2147483647, "", ""};
+    patch.versionOutOfRange = true;
+    EXPECT_EQ(ResolveSavegamePatch(*db_, patch), 200);
+    EXPECT_EQ(patch.state, 4);
 }
 
 TEST_F(SaveExtensionTest, LoadChecksTheSavesExtensionsWithTheExtensionDatabase) {
