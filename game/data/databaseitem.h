@@ -20,9 +20,9 @@ struct DBItemKeys {
     int32_t description = 0;
 };
 
-// A text of a library as the player sees it: its text references expanded. Until the text
-// database joins the game libraries the text stays as written.
-std::string ExpandLibraryText(std::string_view raw);
+// A text of a library as the player sees it: its text references expanded in the player's
+// language. Without a text database (tools, tests of the libraries alone) it stays as written.
+std::string ExpandLibraryText(std::string_view raw, const char* sourceName);
 
 // The item fields of an entry element: the id from the element's id attribute (the empty
 // text when it has none), "name" and "description" as written and expanded, and the

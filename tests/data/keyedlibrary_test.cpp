@@ -8,6 +8,8 @@
 #include "data/keyedlibraries.h"
 #include "data/keyedlibrary.h"
 #include "data/libraryxmlformats.h"
+#include "gamelib/textconversion.h"
+#include "gamelib/textdb.h"
 #include "logcapture.h"
 #include "xmlgamefolder.h"
 
@@ -139,6 +141,16 @@ TEST_F(KeyedLibraryTest, ItemFieldsComeFromTheElementAndItsExtension) {
     EXPECT_EQ(item.GetSourceExtension(), 3u);
     EXPECT_EQ(item.GetIcon(), "");
     EXPECT_EQ(item.GetOwnerEntry(), nullptr);
+
+    // With the game's texts loaded, the shown name is the referenced text; the raw one stays.
+    TextDB* texts = TextDB::Create();
+    TextPageTable& page = texts->pages[1001];
+    page.pageId = 1001;
+    ConvertVariantString(page.texts[2], 1001, 2, "Trade", false, false);
+    const U::DBItem named(U::ReadDBItemFields(element, keys));
+    TextDB::Destroy();
+    EXPECT_EQ(named.GetName(), "Trade");
+    EXPECT_EQ(named.GetRawName(), "{1001,2}");
 
     // Bytes from 0x80 on enter the key sign-extended; the empty key is the offset basis.
     EXPECT_EQ(U::DBItem(ZynLib::DBDataItemFields{}).GetKey().GetHash(), 2166136261u);
