@@ -23,6 +23,15 @@ int CompareNames(const char* a, size_t aLength, const char* b, size_t bLength) {
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
+// The first eight bytes of a name as a big-endian number, zero-padded: a shorter name
+// pads with bytes below any byte a name holds, so prefix order agrees with name order.
+uint64_t NamePrefix(const char* name, size_t length) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? uint64_t(static_cast<unsigned char>(name[i])) : 0u);
+    return prefix;
+}
+
 bool IsTokenNoise(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';' || c == '/'; }
 
 // The token rule of data files (ReadToken with ";" and blanks dropped). XML names hold none
@@ -39,11 +48,13 @@ std::string_view NormaliseToken(const char* text, std::string& scratch) {
 }  // namespace
 
 LookupKeyNameBase::LookupKeyNameBase(const char* tableName, int64_t unknownId, const char* unknownName,
-                                     const LookupKeySource* source, size_t count, LookupKeyEntry* storage, bool wide)
+                                     const LookupKeySource* source, size_t count, LookupKeyEntry* storage,
+                                     uint64_t* prefixes, bool wide)
     : tableName_(tableName ? tableName : ""),
       byOrder_(storage),
       byName_(storage + count),
       byId_(storage + 2 * count),
+      namePrefixes_(prefixes),
       count_(count),
       unknownId_(unknownId),
       unknownName_(unknownName ? unknownName : ""),
@@ -56,6 +67,7 @@ LookupKeyNameBase::LookupKeyNameBase(const char* tableName, int64_t unknownId, c
         // A 32-bit table keeps its values as the enumeration holds them (sign and all).
         const int64_t value = wide ? source[i].id : int64_t(int32_t(source[i].id));
         order[i] = {std::strlen(name), name, value};
+        positional_ = positional_ && value == int64_t(i);
         names[i] = order[i];
         ids[i] = order[i];
     }
@@ -63,16 +75,34 @@ LookupKeyNameBase::LookupKeyNameBase(const char* tableName, int64_t unknownId, c
         return CompareNames(a.name, a.length, b.name, b.length) < 0;
     });
     std::stable_sort(ids, ids + count, [](const LookupKeyEntry& a, const LookupKeyEntry& b) { return a.id < b.id; });
+    for (size_t i = 0; i < count; ++i)
+        prefixes[i] = NamePrefix(names[i].name, names[i].length);
 }
 
 const LookupKeyEntry* LookupKeyNameBase::FindEntry(std::string_view name) const {
-    const LookupKeyEntry* end = byName_ + count_;
-    const LookupKeyEntry* found =
-        std::lower_bound(byName_, end, name, [](const LookupKeyEntry& entry, std::string_view key) {
-            return CompareNames(entry.name, entry.length, key.data(), key.size()) < 0;
-        });
-    if (found != end && found->length == name.size() &&
-        (name.empty() || std::memcmp(found->name, name.data(), name.size()) == 0))
+    // The lower bound by name, on the prefixes first.
+    const uint64_t key = NamePrefix(name.data(), name.size());
+    size_t first = 0;
+    size_t length = count_;
+    while (length > 0) {
+        const size_t half = length / 2;
+        const size_t middle = first + half;
+        const uint64_t prefix = namePrefixes_[middle];
+        const bool less =
+            prefix < key ||
+            (prefix == key &&
+             CompareNames(byName_[middle].name, byName_[middle].length, name.data(), name.size()) < 0);
+        if (less) {
+            first = middle + 1;
+            length -= half + 1;
+        } else {
+            length = half;
+        }
+    }
+    if (first == count_ || namePrefixes_[first] != key)
+        return nullptr;
+    const LookupKeyEntry* found = byName_ + first;
+    if (found->length == name.size() && (name.empty() || std::memcmp(found->name, name.data(), name.size()) == 0))
         return found;
     return nullptr;
 }
@@ -83,6 +113,8 @@ int64_t LookupKeyNameBase::FindByName(std::string_view name) const {
 }
 
 const char* LookupKeyNameBase::FindByValue(int64_t value) const {
+    if (positional_)
+        return (value >= 0 && uint64_t(value) < count_) ? byOrder_[value].name : unknownName_.c_str();
     const LookupKeyEntry* end = byId_ + count_;
     const LookupKeyEntry* found =
         std::lower_bound(byId_, end, value, [](const LookupKeyEntry& entry, int64_t key) { return entry.id < key; });

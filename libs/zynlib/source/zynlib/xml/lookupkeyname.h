@@ -80,8 +80,10 @@ protected:
     // Copies the first `count` source rows into `storage` (3 * count entries): in list
     // order, sorted by name and sorted by id. Equal names keep list order, so a duplicate
     // name resolves to its first id.
+    // `prefixes` (count values) receives the first eight bytes of each name in name order.
     LookupKeyNameBase(const char* tableName, int64_t unknownId, const char* unknownName,
-                      const LookupKeySource* source, size_t count, LookupKeyEntry* storage, bool wide);
+                      const LookupKeySource* source, size_t count, LookupKeyEntry* storage, uint64_t* prefixes,
+                      bool wide);
     ~LookupKeyNameBase() = default;
 
 private:
@@ -94,7 +96,13 @@ private:
     const LookupKeyEntry* byOrder_;
     const LookupKeyEntry* byName_;
     const LookupKeyEntry* byId_;
+    // The first eight bytes of each name in name order, big-endian and zero-padded, so
+    // that a name search compares integers in one small array and reads a name's bytes
+    // only once the prefixes tie; the order of prefixes never contradicts that of names.
+    const uint64_t* namePrefixes_;
     size_t count_;
+    // Every row's value is its position (as in every XML format): a value finds its row directly.
+    bool positional_ = true;
     int64_t unknownId_;
     std::string unknownName_;
     bool wide_;
@@ -104,6 +112,7 @@ private:
 template <size_t N>
 struct LookupKeyStorage {
     std::array<LookupKeyEntry, 3 * N> rows;
+    std::array<uint64_t, N> prefixes;
 };
 
 // The table type of enumeration or format E with N entries. The source list holds N + 1
@@ -117,7 +126,8 @@ public:
     // raised and the first table stays registered.
     LookupKeyName(const char* tableName, int64_t unknownId, const char* unknownName,
                   const LookupKeySource (&source)[N + 1])
-        : LookupKeyNameBase(tableName, unknownId, unknownName, source, N, this->rows.data(), sizeof(E) > 4) {
+        : LookupKeyNameBase(tableName, unknownId, unknownName, source, N, this->rows.data(), this->prefixes.data(),
+                            sizeof(E) > 4) {
         static_assert(sizeof(E) == 4 || sizeof(E) == 8, "tables hold 32-bit or 64-bit values");
         const LookupKeyName* expected = nullptr;
         if (!s_table.compare_exchange_strong(expected, this, std::memory_order_acq_rel))
