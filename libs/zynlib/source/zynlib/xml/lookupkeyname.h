@@ -133,9 +133,11 @@ public:
         if (!s_table.compare_exchange_strong(expected, this, std::memory_order_acq_rel))
             DebugBreak();
     }
+    // A table torn down while it is not the registered one is a programming error as well.
     ~LookupKeyName() {
         const LookupKeyName* self = this;
-        s_table.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+        if (!s_table.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
+            DebugBreak();
     }
 
     // The registered table of this type, or null.
