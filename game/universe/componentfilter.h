@@ -17,6 +17,8 @@ struct ComponentFilterDeleter {
     void operator()(const ComponentFilter* filter) const;
 };
 using ComponentFilterPtr = std::unique_ptr<const ComponentFilter, ComponentFilterDeleter>;
+// A filter's children: four in place, a heap block beyond.
+using ComponentFilterList = ZynLib::SmallVector<ComponentFilterPtr, 4>;
 
 // A predicate over components, composable into trees (And, and later Or, Not and the leaf
 // tests of the query code). Static filters are built once before the game's main work,
@@ -24,8 +26,6 @@ using ComponentFilterPtr = std::unique_ptr<const ComponentFilter, ComponentFilte
 // address, a clone of one is the filter itself, and no parent deletes one.
 class ComponentFilter {
 public:
-    using ChildList = ZynLib::SmallVector<ComponentFilterPtr, 4>;
-
     virtual ~ComponentFilter() = default;
     ComponentFilter(const ComponentFilter&) = delete;
     ComponentFilter& operator=(const ComponentFilter&) = delete;
@@ -51,7 +51,7 @@ public:
 
     bool IsStatic() const { return isStatic_; }
     bool BorrowsChildren() const { return borrowsChildren_; }
-    const ChildList& GetChildren() const { return children_; }
+    const ComponentFilterList& GetChildren() const { return children_; }
 
 protected:
     explicit ComponentFilter(bool isStatic = false, bool borrowsChildren = false)
@@ -60,7 +60,7 @@ protected:
     virtual std::unique_ptr<ComponentFilter> CopyKind() const = 0;
 
 private:
-    ChildList children_;
+    ComponentFilterList children_;
     bool borrowsChildren_;
     bool isStatic_;
 };
