@@ -7,8 +7,8 @@ namespace {
 
 // The roles of the component group format's names; character and station groups differ
 // from the others in a few of them.
-ZynLib::GroupKindKeys ComponentGroupKeys() {
-    using namespace ComponentGroupKey;
+ZynLib::GroupKindKeys ComponentGroupDBKeys() {
+    using namespace ComponentGroupDBKey;
     ZynLib::GroupKindKeys keys;
     keys.root = Groups;
     keys.group = Group;
@@ -25,27 +25,27 @@ ZynLib::GroupKindKeys ComponentGroupKeys() {
 }
 
 ZynLib::GroupKindKeys CharacterGroupKeys() {
-    ZynLib::GroupKindKeys keys = ComponentGroupKeys();
-    keys.root = ComponentGroupKey::Characters;
-    keys.group = ComponentGroupKey::Character;
-    keys.reference = ComponentGroupKey::Character;
-    keys.description = ComponentGroupKey::Dummy;
+    ZynLib::GroupKindKeys keys = ComponentGroupDBKeys();
+    keys.root = ComponentGroupDBKey::Characters;
+    keys.group = ComponentGroupDBKey::Character;
+    keys.reference = ComponentGroupDBKey::Character;
+    keys.description = ComponentGroupDBKey::Dummy;
     return keys;
 }
 
 ZynLib::GroupKindKeys StationGroupKeys() {
-    ZynLib::GroupKindKeys keys = ComponentGroupKeys();
-    keys.leaf = ComponentGroupKey::Constructionplan;
+    ZynLib::GroupKindKeys keys = ComponentGroupDBKeys();
+    keys.leaf = ComponentGroupDBKey::Constructionplan;
     return keys;
 }
 
 }  // namespace
 
 CharacterGroupDB::CharacterGroupDB() : StringGroupDB(CharacterGroupKeys()) {}
-ShipGroupDB::ShipGroupDB() : StringGroupDB(ComponentGroupKeys()) {}
-RoomGroupDB::RoomGroupDB() : StringGroupDB(ComponentGroupKeys()) {}
-PropGroupDB::PropGroupDB() : StringGroupDB(ComponentGroupKeys()) {}
-ModuleGroupDB::ModuleGroupDB() : StringGroupDB(ComponentGroupKeys()) {}
+ShipGroupDB::ShipGroupDB() : StringGroupDB(ComponentGroupDBKeys()) {}
+RoomGroupDB::RoomGroupDB() : StringGroupDB(ComponentGroupDBKeys()) {}
+PropGroupDB::PropGroupDB() : StringGroupDB(ComponentGroupDBKeys()) {}
+ModuleGroupDB::ModuleGroupDB() : StringGroupDB(ComponentGroupDBKeys()) {}
 StationGroupDB::StationGroupDB() : StringGroupDB(StationGroupKeys()) {}
 
 }  // namespace U

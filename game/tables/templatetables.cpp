@@ -5,12 +5,7 @@ namespace U {
 
 namespace {
 
-#define VESK_TEMPLATE_COMPATIBILITY_ROW(key, name) Tables::Row(name, TemplateCompatibility::key),
-constexpr ZynLib::LookupKeySource kTemplateCompatibilityRows[] = {
-    VESK_TEMPLATE_COMPATIBILITIES(VESK_TEMPLATE_COMPATIBILITY_ROW)
-    {"", int32_t(TemplateCompatibilityCount)},   // end record
-};
-#undef VESK_TEMPLATE_COMPATIBILITY_ROW
+VESK_TABLE_ENUM_SOURCE(kTemplateCompatibilityRows, TemplateCompatibility, VESK_TEMPLATE_COMPATIBILITIES)
 
 }  // namespace
 

@@ -645,15 +645,29 @@ TEST(XMLWrite, EveryByteStringReadsBackUnchanged) {
     }
 }
 
-TEST(XMLWrite, IdWithoutNameFailsTheDocument) {
+// A node or attribute whose id has no name would be written as "<>" or ` ="..."`, which no
+// reader takes back: each is left out with the lookup's line, and the rest is written.
+TEST(XMLWrite, IdWithoutNameIsLeftOutAndReported) {
+    TestLog::Capture capture;
+    MemoryWriter<LibFormat> writer(false);
+    XMLNode& root = writer.doc.InitRoot(Wares);
+    root.AddChild(0).SetAttribute(Id, "lost");
+    XMLNode& ware = root.AddChild(Ware);
+    ware.SetAttribute(0, "lost");
+    ware.SetAttribute(Id, "kept");
+    EXPECT_TRUE(writer.doc.WriteTree(root));
+    EXPECT_EQ(writer.Finish(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wares>\n<ware id=\"kept\"/>\n</wares>\n");
+    EXPECT_TRUE(capture.Heard("LookupKeyName::FormatXMLName(): The lookup ID 0 does not exist in 'WareLibXML'"));
+}
+
+// An element streamed piece by piece cannot be left out once its content follows: its
+// start fails, and so does the document.
+TEST(XMLWrite, StreamedElementWithoutNameFailsTheDocument) {
     TestLog::Capture capture;
     {
         MemoryWriter<LibFormat> writer;
-        XMLNode& root = writer.doc.InitRoot(Wares);
-        root.AddChild(0).SetAttribute(Id, "lost");
-        EXPECT_FALSE(writer.doc.WriteTree(root));
-        EXPECT_EQ(root.children.size(), 1u) << "a node that failed to write stays as it was";
-        EXPECT_TRUE(capture.Heard("LookupKeyName::FormatXMLName(): The lookup ID 0 does not exist in 'WareLibXML'"));
+        XMLNode nameless(LibFormat::FormatFlags, 0);
+        EXPECT_FALSE(writer.doc.StartStreamed(nameless));
         XMLNode more(LibFormat::FormatFlags, Ware);
         EXPECT_FALSE(writer.doc.WriteTree(more)) << "nothing more is written after a failure";
     }
