@@ -62,6 +62,9 @@ bool CDataStore::LoadTableBytes(const uint8_t* data, uint64_t size, const char* 
     const char* failure = nullptr;
     if (file.Failed())
         failure = "header cut off";
+    else if (columnCount == 0 && rowCount != 0)
+        // Rows without cells cost no bytes: a count of them would make scripts build tables of nothing.
+        failure = "rows without columns";
     else if (!file.Fits(columnCount, 4 + 1) || !file.Fits(cellCount, kMinCellBytes) ||
              !file.Fits(uint64_t(columnCount) * 5 + cellCount * kMinCellBytes, 1))
         failure = "counts exceed the file";

@@ -121,7 +121,7 @@ void CMemoryStatistics::PoolReport(bool peak, bool global, CFileStream* stream) 
             const CMemoryPool* pool = manager->GetPool(p);
             const SPoolData* data = manager->GetPoolData(p);
             if (!pool || !data || pool->GetChunkCount() == 0) break;
-            const uint64_t hits = pool->GetProbe().GetCalls(scope, value);
+            const uint64_t hits = data->m_Hits.GetCalls(scope, value);
             all.m_Heap += pool->GetChunkSize() * pool->GetChunkCount();
             all.m_Hits += hits;
             all.m_Miss += data->m_Misses.GetCalls(scope, value);
@@ -148,7 +148,7 @@ void CMemoryStatistics::PoolReport(bool peak, bool global, CFileStream* stream) 
             SRow& row = pools[poolCount++];
             std::snprintf(row.m_Name, sizeof row.m_Name, "    %u: %4zub x %4zu", p, pool->GetChunkSize(), pool->GetChunkCount());
             row.m_Heap = pool->GetChunkSize() * pool->GetChunkCount();
-            row.m_Hits = pool->GetProbe().GetCalls(scope, value);
+            row.m_Hits = data->m_Hits.GetCalls(scope, value);
             row.m_Used = row.m_Hits * 100 / pool->GetChunkCount();
             row.m_Align = Align(data->m_Hits.GetBytes(scope, value), row.m_Hits * pool->GetChunkSize());
             row.m_Miss = data->m_Misses.GetCalls(scope, value);

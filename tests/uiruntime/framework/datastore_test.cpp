@@ -141,6 +141,7 @@ TEST(DataStore, BadTableFilesAreRefusedWhole) {
     struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
         {"column count beyond the file", patched(1, 0x7FFFFFFF)},
         {"row count beyond the file", patched(5, 0xFFFFFFFF)},
+        {"rows without columns", [] { std::vector<uint8_t> b(9, 0); b[5] = 0xFF; b[6] = 0xFF; return b; }()},
         {"cells past 32 bits", [&] { auto b = patched(1, 0x10000); std::memcpy(b.data() + 5, "\0\0\1\0", 4); return b; }()},
         {"name length beyond the file", patched(9, 0xFFFFFFF0)},
         {"text over 4096 bytes", longText.bytes},
