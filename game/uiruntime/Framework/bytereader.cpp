@@ -50,12 +50,6 @@ bool CByteReader::ZeroEndedText(const char*& text, uint32_t maxBytes) {
     return true;
 }
 
-bool CByteReader::Fits(uint64_t count, uint64_t recordBytes) const {
-    if (m_Failed) return false;
-    const uint64_t remaining = m_Size - m_Offset;
-    return recordBytes == 0 || count <= remaining / recordBytes;
-}
-
 void CFileBytes::Release() {
     AK_FREE(m_Data, m_Capacity);
     m_Data = nullptr;

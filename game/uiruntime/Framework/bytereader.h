@@ -33,7 +33,9 @@ public:
 
     uint64_t Remaining() const { return m_Failed ? 0 : m_Size - m_Offset; }
     // Whether count records of at least recordBytes each can still follow (64-bit, no overflow).
-    bool Fits(uint64_t count, uint64_t recordBytes) const;
+    bool Fits(uint64_t count, uint64_t recordBytes) const {
+        return !m_Failed && (recordBytes == 0 || count <= (m_Size - m_Offset) / recordBytes);
+    }
     bool Failed() const { return m_Failed; }
     // True when every byte was read and nothing failed.
     bool Done() const { return !m_Failed && m_Offset == m_Size; }
