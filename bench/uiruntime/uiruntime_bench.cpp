@@ -154,7 +154,9 @@ const std::string& LargePresentationFile() {
         model.height = 1080;
         for (int i = 0; i < 20000; ++i) {
             UIExport::Presentation::Element e;
-            e.nameHash = HashName(("e" + std::to_string(i)).c_str());
+            std::string name = "e";
+            name += std::to_string(i);
+            e.nameHash = HashName(name.c_str());
             e.parent = i == 0 ? -1 : (i - 1) / 8;
             e.type = ELEMENTTYPE_NODE;
             for (uint32_t hash : {AttributeHash::Opacity, AttributeHash::PositionX, AttributeHash::PositionY}) {

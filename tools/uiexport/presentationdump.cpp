@@ -10,7 +10,6 @@
 
 namespace UIExport {
 
-std::string QuoteText(const std::string& text);
 std::string FloatToText(float value);
 const char* ElementTypeName(uint8_t type);
 const char* AttributeTypeName(uint32_t type);

@@ -20,13 +20,10 @@ namespace {
 constexpr const char* kTypeNames[] = {"unknown", "node", "camera", "light", "text", "material", "texture", "component", "behavior"};
 constexpr const char* kAttributeTypes[] = {"none", "int", "int_b", "float", "bool", "string", "ref", "int64"};
 
-struct Line {
-    int number = 0;
-    std::vector<std::string> tokens;
-    std::vector<bool> quoted;
-};
+using Line = SourceLine;
+}  // namespace
 
-bool Tokenize(const std::string& text, std::vector<Line>& lines, std::string& error) {
+bool TokenizeSource(const std::string& text, std::vector<SourceLine>& lines, std::string& error) {
     std::istringstream in(text);
     std::string raw;
     int number = 0;
@@ -73,6 +70,8 @@ bool Tokenize(const std::string& text, std::vector<Line>& lines, std::string& er
     }
     return true;
 }
+
+namespace {
 
 bool ParseU32(const std::string& token, uint32_t& value) {
     if (token.rfind("hash:", 0) == 0) {
@@ -597,7 +596,7 @@ private:
 
 bool ParsePresentation(const std::string& text, Presentation& out, std::string& error) {
     std::vector<Line> lines;
-    if (!Tokenize(text, lines, error)) return false;
+    if (!TokenizeSource(text, lines, error)) return false;
     out = Presentation{};
     return Parser(out, error).Run(lines);
 }

@@ -84,6 +84,17 @@ struct Presentation {
     std::vector<Slide> slides;
 };
 
+// One line of a readable source: words, and texts in double quotes (with \" and \n escapes);
+// "//" starts a comment. Blank lines are left out.
+struct SourceLine {
+    int number = 0;
+    std::vector<std::string> tokens;
+    std::vector<bool> quoted;
+};
+bool TokenizeSource(const std::string& text, std::vector<SourceLine>& lines, std::string& error);
+// A text in double quotes with the escapes TokenizeSource reads.
+std::string QuoteText(const std::string& text);
+
 // Parses the readable source; on failure error holds "line N: what".
 bool ParsePresentation(const std::string& text, Presentation& out, std::string& error);
 // The presentation file's bytes; bigEndian writes the other byte order.

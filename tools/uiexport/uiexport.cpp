@@ -3,6 +3,8 @@
 //   uiexport dump <file.bgf>
 //   uiexport scenegraph <source.sgt> <out.bsg> [--big-endian]
 //   uiexport dumpscenegraph <file.bsg>
+//   uiexport gameplan <source.gpt> <out.bgp> [--big-endian]
+//   uiexport dumpgameplan <file.bgp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "gameplansource.h"
 #include "presentationsource.h"
 #include "scenegraphsource.h"
 
@@ -34,7 +37,7 @@ int WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: uiexport presentation <source> <out.bgf> [--big-endian] | uiexport dump <file.bgf> | uiexport scenegraph <source> <out.bsg> [--big-endian] | uiexport dumpscenegraph <file.bsg>\n");
+    std::fprintf(stderr, "usage: uiexport presentation <source> <out.bgf> [--big-endian] | uiexport dump <file.bgf> | uiexport scenegraph <source> <out.bsg> [--big-endian] | uiexport dumpscenegraph <file.bsg> | uiexport gameplan <source> <out.bgp> [--big-endian] | uiexport dumpgameplan <file.bgp>\n");
     return 2;
 }
 }  // namespace
@@ -64,6 +67,15 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    if (std::strcmp(argv[1], "dumpgameplan") == 0) {
+        std::string text, error;
+        if (!UIExport::DumpGameplan(std::vector<uint8_t>(input.begin(), input.end()), text, error)) {
+            std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
     const bool big = argc > 4 && std::strcmp(argv[4], "--big-endian") == 0;
     if (std::strcmp(argv[1], "scenegraph") == 0 && argc >= 4) {
         UIExport::SceneGraph sceneGraph;
@@ -73,6 +85,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         return WriteFile(argv[3], UIExport::WriteSceneGraph(sceneGraph, big));
+    }
+    if (std::strcmp(argv[1], "gameplan") == 0 && argc >= 4) {
+        UIExport::Gameplan gameplan;
+        std::string error;
+        if (!UIExport::ParseGameplan(input, gameplan, error)) {
+            std::fprintf(stderr, "[UIExport] %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        return WriteFile(argv[3], UIExport::WriteGameplan(gameplan, big));
     }
     if (std::strcmp(argv[1], "presentation") != 0 || argc < 4) return Usage();
     UIExport::Presentation presentation;

@@ -222,6 +222,9 @@ bool CBGFDeserializer::MakeAttribute(uint32_t key, uint32_t extension, uint32_t 
 bool CBGFDeserializer::ReadElements(CByteReader section, CPresentation& presentation) {
     CElementBuilder& builder = presentation.GetElementBuilder();
     const uint64_t count = uint64_t(m_Limits[LIMIT_ELEMENTS]) + m_Limits[LIMIT_COMPONENTS];
+    // Every element takes at least 17 bytes: the table of references is sized once, and only
+    // for a count the section can hold.
+    if (!section.Fits(count, 17) || !m_ElementRefs.Reserve(size_t(count))) return false;
     for (uint64_t i = 0; i < count; ++i) {
         uint32_t nameHash = 0, association = 0, componentValue = 0, attributeCount = 0;
         int32_t parentIndex = 0;

@@ -37,10 +37,17 @@ CByteReader CByteReader::Section(uint64_t size) {
     return section;
 }
 
-bool CByteReader::Fits(uint64_t count, uint64_t recordBytes) const {
-    if (m_Failed) return false;
-    const uint64_t remaining = m_Size - m_Offset;
-    return recordBytes == 0 || count <= remaining / recordBytes;
+bool CByteReader::ZeroEndedText(const char*& text, uint32_t maxBytes) {
+    text = "";
+    uint32_t length = 0;
+    if (!U32(length)) return false;
+    const uint8_t* bytes = length == 0 || length > maxBytes ? nullptr : Take(length);
+    if (!bytes || bytes[length - 1] != 0) {
+        m_Failed = true;
+        return false;
+    }
+    text = reinterpret_cast<const char*>(bytes);
+    return true;
 }
 
 void CFileBytes::Release() {

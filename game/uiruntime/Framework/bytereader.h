@@ -27,10 +27,15 @@ public:
     bool Skip(uint64_t size) { return Take(size) != nullptr || size == 0; }
     // A reader of the next size bytes; a failed one when fewer remain.
     CByteReader Section(uint64_t size);
+    // A text stored as a u32 length that counts its terminating zero, then its bytes. Fails
+    // (as a short read does) for a length of 0 or above maxBytes, or a last byte that is no zero.
+    bool ZeroEndedText(const char*& text, uint32_t maxBytes);
 
     uint64_t Remaining() const { return m_Failed ? 0 : m_Size - m_Offset; }
     // Whether count records of at least recordBytes each can still follow (64-bit, no overflow).
-    bool Fits(uint64_t count, uint64_t recordBytes) const;
+    bool Fits(uint64_t count, uint64_t recordBytes) const {
+        return !m_Failed && (recordBytes == 0 || count <= (m_Size - m_Offset) / recordBytes);
+    }
     bool Failed() const { return m_Failed; }
     // True when every byte was read and nothing failed.
     bool Done() const { return !m_Failed && m_Offset == m_Size; }

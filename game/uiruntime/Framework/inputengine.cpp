@@ -1,6 +1,9 @@
 // uiruntime/Framework/inputengine.cpp
 #include "uiruntime/Framework/inputengine.h"
 
+#include "uiruntime/Framework/scenemanager.h"
+#include "uiruntime/Kernel/istage.h"
+
 namespace Praxa {
 
 namespace {
@@ -39,6 +42,11 @@ void CInputEngine::SetKeyState(uint32_t keyCode, bool down) {
         hold = 0;
     else if (hold < 255)
         ++hold;
+}
+
+void CInputEngine::FireInputEvent(uint32_t eventHash, uint64_t value1, uint64_t value2) {
+    CSceneManager* scenes = m_Stage ? m_Stage->GetSceneManager() : nullptr;
+    if (scenes) scenes->FireContractEvent(eventHash, &value1, &value2);
 }
 
 uint8_t CInputEngine::TranslateKey(uint32_t keyCode, bool shifted) const {

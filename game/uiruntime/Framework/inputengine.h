@@ -4,6 +4,8 @@
 
 namespace Praxa {
 
+class IStage;
+
 constexpr uint32_t AK_KEY_COUNT = 145;
 
 // The host's pointer, button and key input as the kernel reads it, filled once a frame.
@@ -28,11 +30,16 @@ public:
     // Key codes of 145 and above are not keys of the table and are ignored.
     virtual void SetKeyState(uint32_t keyCode, bool down);
     virtual void AddModifierFlags(uint32_t bits) { m_State.m_Modifiers |= bits; }
+    // An input event at every contract of every loaded presentation; nothing before a root is set.
+    virtual void FireInputEvent(uint32_t eventHash, uint64_t value1, uint64_t value2);
     // The character of a PC scan code (set 1) on a US layout, or 0.
     virtual uint8_t TranslateKey(uint32_t keyCode, bool shifted) const;
 
+    void SetStage(IStage* stage) { m_Stage = stage; }
+
 protected:
     SInputState m_State{};
+    IStage* m_Stage = nullptr;
 };
 
 }  // namespace Praxa

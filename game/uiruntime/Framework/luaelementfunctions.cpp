@@ -1,12 +1,17 @@
 // uiruntime/Framework/luaelementfunctions.cpp
 #include "uiruntime/Framework/luaelementfunctions.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include <lua.hpp>
 
+#include "uiruntime/Framework/filestream.h"
+#include "uiruntime/Framework/inputengine.h"
 #include "uiruntime/Framework/luaengine.h"
+#include "uiruntime/Framework/timer.h"
+#include "uiruntime/Kernel/memorystatistics.h"
 #include "uiruntime/Framework/renderengine.h"
 #include "uiruntime/Framework/scene.h"
 #include "uiruntime/Kernel/presentation.h"
@@ -162,11 +167,65 @@ int GetScreenInfo(lua_State* L) {
         lua_pushnil(L);
     return 3;
 }
+
+// getElapsedTime(): the presentation's time and the runtime clock, in seconds.
+int GetElapsedTime(lua_State* L) {
+    CPresentation& presentation = PresentationOf(L);
+    IStage* stage = presentation.GetStage();
+    const float local = float(presentation.GetTimePolicy().GetTime()) / 1000.0f;
+    const float clock = stage ? float(stage->GetTimer().GetTimeMilliseconds()) / 1000.0f : 0.0f;
+    lua_pushnumber(L, local);
+    lua_pushnumber(L, clock);
+    return 2;
+}
+
+// getMousePosition(): the pointer in the root's input state, truncated to whole pixels.
+int GetMousePosition(lua_State* L) {
+    IStage* stage = PresentationOf(L).GetStage();
+    CInputEngine* input = stage ? stage->GetInputEngine() : nullptr;
+    float x = 0, y = 0;
+    if (AK_CHECK(input, "theStage->GetInputEngine( )")) {
+        const SInputState* state = input->GetInputState();
+        x = state->m_PointerX;
+        y = state->m_PointerY;
+    }
+    // Truncation of a float outside the integer range is undefined: such positions read as 0.
+    auto whole = [](float v) { return std::isfinite(v) && std::fabs(v) < 2147483520.0f ? lua_Integer(int32_t(v)) : 0; };
+    lua_pushinteger(L, whole(x));
+    lua_pushinteger(L, whole(y));
+    return 2;
+}
+
+// memoryReport(file): the full memory report into the file, or into the log. The script
+// chooses the name: only a relative path that stays below the working folder is opened.
+int MemoryReport(lua_State* L) {
+    const char* name = lua_gettop(L) > 0 && lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+    CFileStream* stream = nullptr;
+    if (name && !CLuaEngine::IsSafeRelativePath(name)) {
+        Log(LOGLEVEL_ERROR, "memoryReport: refused file name '%s'", name);
+    } else if (name) {
+        stream = AK_NEW(CFileStream);
+        if (stream && !stream->Open(name, "w")) {
+            Log(LOGLEVEL_ERROR, "Could not open file for memory report:");
+            Log(LOGLEVEL_ERROR, "%s", name);
+            AkDelete(stream);
+            stream = nullptr;
+        }
+    }
+    CMemoryStatistics::FullReport(stream);
+    if (stream) {
+        stream->Close();
+        AkDelete(stream);
+    }
+    lua_settop(L, 0);
+    return 0;
+}
 }  // namespace
 
 void RegisterElementFunctions(lua_State* L, int tableIndex) {
     const luaL_Reg functions[] = {{"getElement", &GetElement}, {"getAttribute", &GetAttribute}, {"setAttribute", &SetAttribute},
-                                 {"getScreenInfo", &GetScreenInfo}};
+                                 {"getScreenInfo", &GetScreenInfo}, {"getElapsedTime", &GetElapsedTime},
+                                 {"getMousePosition", &GetMousePosition}, {"memoryReport", &MemoryReport}};
     const int table = tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1 : tableIndex;
     for (const luaL_Reg& f : functions) {
         lua_pushcfunction(L, f.func);

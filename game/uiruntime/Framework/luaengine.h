@@ -59,7 +59,7 @@ public:
 
     // True when the behaviour's table has a function of that name (it was called then).
     bool CallScriptFunction(int32_t scriptIndex, const char* name);
-    lua_State* GetLuaState() const { return m_State; }
+    lua_State* GetLuaState() const override { return m_State; }
     const CString& GetScriptDirectory() const { return m_ScriptDirectory; }
     // Whether a path a script or file names stays below its folder: not absolute, no "..".
     static bool IsSafeRelativePath(const char* path);

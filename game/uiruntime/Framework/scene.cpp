@@ -70,6 +70,28 @@ void CScene::BuildAssociations(uint32_t limit) {
     m_Assets.ResolveRenderObjects(list);
 }
 
+bool CScene::Clone(const CArray<SElement*>& sources, const CArray<SElement*>& clones, SElement* parent) {
+    if (!AK_CHECK(sources.GetCount() == clones.GetCount(), "a clone for every source")) return false;
+    CArray<SAsset*> records{"SceneCloneSources"};
+    CArray<SAsset*> copies{"SceneCloneCopies"};
+    if (!records.Reserve(sources.GetCount())) return false;
+    for (SElement* source : sources) (void)records.Push(GetRecord(source));
+    if (!AK_CHECK(records.GetCount() > 0 && records[0] && records[0]->m_NodeFlag, "theAssets[0]->m_NodeFlag")) return false;
+    SAsset* parentRecord = GetRecord(parent);
+    SNode* parentNode = parentRecord && parentRecord->m_NodeFlag ? reinterpret_cast<SNode*>(parentRecord) : nullptr;
+    if (!m_Assets.CloneNodes(records, copies, parentNode) || !m_PendingClones.Reserve(m_PendingClones.GetCount() + clones.GetCount()))
+        return false;
+    for (size_t j = 0; j < clones.GetCount(); ++j) {
+        // A clone that still carries its source's record gets the copy instead.
+        if (!copies[j] || !clones[j] || GetRecord(clones[j]) != records[j]) continue;
+        m_Presentation.GetElementManager().SetAssociation(clones[j], uint64_t(reinterpret_cast<uintptr_t>(copies[j])));
+        copies[j]->m_Element = clones[j];
+    }
+    m_RenderEngine.CloneRenderData(*this, copies);
+    for (SElement* clone : clones) (void)m_PendingClones.Push(clone);
+    return true;
+}
+
 void CScene::UpdateScene() {
     if (m_Presentation.GetUpdateLock()) return;
     SyncNodes();

@@ -31,6 +31,10 @@ public:
     void SetUserData(void* data) { m_UserData = data; }
     void* GetUserData() const { return m_UserData; }
     virtual void SetScreenSize(int32_t width, int32_t height);
+    // Gives cloned elements copies of their sources' records under the parent element's record
+    // (or the source top's parent), tells the render engine, and syncs them next frame. The
+    // first source must have a node; false (nothing copied) otherwise or when memory is out.
+    virtual bool Clone(const CArray<SElement*>& sources, const CArray<SElement*>& clones, SElement* parent);
     // matrix = the element's local matrices from the root down, times the matrix passed in.
     virtual void ComputeElementTransform(SElement* element, CMatrix& matrix);
     virtual void SyncNodes();

@@ -25,7 +25,8 @@ public:
         if (capacity == 0) return false;
         m_Entries = static_cast<T*>(AK_ALLOC(size_t(capacity) * sizeof(T), tag));
         if (!m_Entries) return false;
-        std::memset(static_cast<void*>(m_Entries), 0, size_t(capacity) * sizeof(T));
+        // Entries are zeroed as they are taken and only taken ones are read: a large ring that a
+        // presentation rarely fills leaves most of its pages untouched.
         m_Capacity = capacity;
         return true;
     }

@@ -113,9 +113,12 @@ bool CElementBuilder::AddAttribute(SAttributeKey key, UAttributeValue value) {
     key.m_Unused = 0;
     SAttribute* attributes = element->GetAttributes();
     const uint32_t count = element->m_AttributeCount;
-    uint32_t position = uint32_t(std::lower_bound(attributes, attributes + count, uint32_t(key.m_Hash),
-                                                  [](const SAttribute& a, uint32_t hash) { return a.m_Key.m_Hash < hash; }) -
-                                 attributes);
+    // Exported files list an element's attributes in key order: appending is the common case.
+    uint32_t position = count;
+    if (count > 0 && attributes[count - 1].m_Key.m_Hash >= key.m_Hash)
+        position = uint32_t(std::lower_bound(attributes, attributes + count, uint32_t(key.m_Hash),
+                                             [](const SAttribute& a, uint32_t hash) { return a.m_Key.m_Hash < hash; }) -
+                            attributes);
     if (position < count)
         std::memmove(static_cast<void*>(attributes + position + 1), attributes + position,
                      size_t(count - position) * sizeof(SAttribute));

@@ -25,6 +25,11 @@ public:
         for (int32_t i = index; i + 1 < m_Count; ++i) m_Records[i] = m_Records[i + 1];
         --m_Count;
     }
+    // Removes the record at index in constant time; the last record takes its place.
+    void RemoveUnordered(int32_t index) {
+        if (!AK_CHECK(index >= 0 && index < m_Count, "")) return;
+        m_Records[index] = m_Records[--m_Count];
+    }
     // Null for an index outside the records in use.
     const T* At(int32_t index) const {
         if (!AK_CHECK(index >= 0 && index < m_Count, "")) return nullptr;

@@ -38,10 +38,12 @@ void Track(void* address, size_t size, const char* tag, const char* file, int32_
 }
 
 void Untrack(const void* address) {
+    // Blocks die mostly in the reverse order of their birth: the search starts at the newest,
+    // and the last record fills the hole, so a free never shifts the whole table.
     auto& records = State().m_Records;
-    for (int32_t i = 0; i < records.GetCount(); ++i)
+    for (int32_t i = records.GetCount() - 1; i >= 0; --i)
         if (records.At(i)->m_Address == address) {
-            records.Remove(i);
+            records.RemoveUnordered(i);
             return;
         }
 }

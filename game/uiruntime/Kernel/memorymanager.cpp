@@ -21,6 +21,7 @@ CMemoryManager::CMemoryManager() {
             break;
         }
     CMemoryProbe::AddTrackingOverhead(sizeof m_Histogram);
+    BuildSizeTable();
 }
 
 CMemoryManager::~CMemoryManager() {
@@ -57,12 +58,29 @@ bool CMemoryManager::Initialize(const char* name, const size_t (&chunkSizes)[AK_
         }
     m_LargestChunkSize = m_Pool[AK_MEMORY_POOLCOUNT - 1].GetChunkSize();
     CMemoryHeap::SetLargestChunkSize(m_LargestChunkSize);
+    BuildSizeTable();
     return true;
 }
 
 void CMemoryManager::Release() {
     for (auto& pool : m_Pool) pool.Release();
     m_LargestChunkSize = 0;
+    BuildSizeTable();
+}
+
+void CMemoryManager::BuildSizeTable() {
+    for (size_t c = 0; c < sizeof m_PoolForSize; ++c) {
+        uint32_t i = 0;
+        while (i < AK_MEMORY_POOLCOUNT && m_Pool[i].GetChunkSize() < c * 8) ++i;
+        m_PoolForSize[c] = uint8_t(i);
+    }
+}
+
+inline uint32_t CMemoryManager::PoolIndex(size_t size) const {
+    if (size <= SIZE_TABLE_LIMIT) return m_PoolForSize[(size + 7) >> 3];
+    uint32_t i = 0;
+    while (i < AK_MEMORY_POOLCOUNT && m_Pool[i].GetChunkSize() < size) ++i;
+    return i;
 }
 
 void* CMemoryManager::Allocate(size_t size, const char* tag, const char* file, int32_t line) {
@@ -70,8 +88,7 @@ void* CMemoryManager::Allocate(size_t size, const char* tag, const char* file, i
     ++bucket.m_Allocs;
     ++bucket.m_Current;
     bucket.m_Peak = std::max(bucket.m_Peak, bucket.m_Current);
-    for (uint32_t i = 0; i < AK_MEMORY_POOLCOUNT; ++i) {
-        if (m_Pool[i].GetChunkSize() < size) continue;
+    if (const uint32_t i = PoolIndex(size); i < AK_MEMORY_POOLCOUNT) {
         if (void* chunk = m_Pool[i].Allocate()) {
             m_PoolData[i].m_Hits.Allocate(size);
             return chunk;
@@ -89,6 +106,12 @@ void CMemoryManager::Free(void* address, size_t size) {
     SHistogramEntry& bucket = m_Histogram[std::min<size_t>(size, AK_MEMORY_HISTOGRAMSIZE - 1)];
     ++bucket.m_Frees;
     if (bucket.m_Current > 0) --bucket.m_Current;
+    // The pool the size maps to holds the block unless the pool was full when it was made.
+    if (const uint32_t i = PoolIndex(size); i < AK_MEMORY_POOLCOUNT && m_Pool[i].OwnsChunk(address)) {
+        m_Pool[i].Free(address);
+        m_PoolData[i].m_Hits.Free(size);
+        return;
+    }
     for (uint32_t i = 0; i < AK_MEMORY_POOLCOUNT; ++i)
         if (m_Pool[i].OwnsChunk(address)) {
             m_Pool[i].Free(address);

@@ -65,7 +65,14 @@ public:
     const char* GetName() const { return m_Name; }
 
 private:
+    // Sizes up to this find their pool in a table, in steps of 8 bytes (chunk sizes are multiples of 8).
+    static constexpr size_t SIZE_TABLE_LIMIT = 4096;
+    // The first pool whose chunks hold the size, or AK_MEMORY_POOLCOUNT for none.
+    uint32_t PoolIndex(size_t size) const;
+    void BuildSizeTable();
+
     char m_Name[32] = {};
+    uint8_t m_PoolForSize[SIZE_TABLE_LIMIT / 8 + 1] = {};
     CMemoryPool m_Pool[AK_MEMORY_POOLCOUNT];
     CMemoryProbe m_Misses;
     SPoolData m_PoolData[AK_MEMORY_POOLCOUNT];

@@ -1,6 +1,9 @@
 // uiruntime/Kernel/memoryprobe.h
 #pragma once
+#include <algorithm>
 #include <cstdint>
+
+#include "uiruntime/Kernel/akassert.h"
 
 namespace Praxa {
 
@@ -19,10 +22,25 @@ public:
     CMemoryProbe(const CMemoryProbe& other);
     CMemoryProbe& operator=(const CMemoryProbe& other) = default;
 
-    // n = 0 changes nothing (a zero-byte request is no allocation for the statistics).
-    void Allocate(uint64_t bytes);
+    // n = 0 changes nothing (a zero-byte request is no allocation for the statistics). Inline:
+    // every pool allocation counts here.
+    void Allocate(uint64_t bytes) {
+        if (bytes == 0) return;
+        for (uint32_t scope = 0; scope < MEMSCOPE_COUNT; ++scope) {
+            CountAllocate(m_Calls[scope], 1);
+            CountAllocate(m_Bytes[scope], bytes);
+        }
+    }
     // Frees beyond what was counted as allocated are reported; no value goes below zero.
-    void Free(uint64_t bytes);
+    void Free(uint64_t bytes) {
+        if (bytes == 0) return;
+        CountFree(m_Calls[MEMSCOPE_RESET], 1);
+        CountFree(m_Bytes[MEMSCOPE_RESET], bytes);
+        AK_CHECK(m_Calls[MEMSCOPE_GLOBAL].m_Value[MEMVALUE_CURRENT] >= 1, "Praxa allocation/free count mismatch detected.");
+        AK_CHECK(m_Bytes[MEMSCOPE_GLOBAL].m_Value[MEMVALUE_CURRENT] >= bytes, "Praxa allocation/free size mismatch detected.");
+        CountFree(m_Calls[MEMSCOPE_GLOBAL], 1);
+        CountFree(m_Bytes[MEMSCOPE_GLOBAL], bytes);
+    }
     // Clears the reset scope; the global scope keeps counting since start.
     void Reset();
     CMemoryProbe& operator+=(const CMemoryProbe& other);
@@ -35,6 +53,16 @@ public:
     static void AddTrackingOverhead(int64_t bytes);
 
 private:
+    static void CountAllocate(SMemoryValues& values, uint64_t amount) {
+        values.m_Value[MEMVALUE_ALLOC] += amount;
+        values.m_Value[MEMVALUE_CURRENT] += amount;
+        values.m_Value[MEMVALUE_PEAK] = std::max(values.m_Value[MEMVALUE_PEAK], values.m_Value[MEMVALUE_CURRENT]);
+    }
+    static void CountFree(SMemoryValues& values, uint64_t amount) {
+        values.m_Value[MEMVALUE_FREE] += amount;
+        values.m_Value[MEMVALUE_CURRENT] -= std::min(values.m_Value[MEMVALUE_CURRENT], amount);
+    }
+
     SMemoryValues m_Calls[MEMSCOPE_COUNT];
     SMemoryValues m_Bytes[MEMSCOPE_COUNT];
 };

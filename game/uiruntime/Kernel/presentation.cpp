@@ -59,6 +59,7 @@ void CPresentation::SetScriptBridge(IScriptBridge* bridge) {
 
 void CPresentation::Update(int32_t clock) {
     if (m_UpdateLock) return;
+    if (m_Stage) m_Stage->OnPresentationUpdateBegin();
     m_TimePolicy.Advance(clock);
     CElementManager::ClearDirty(m_FrameLists.m_Dirty);
     m_FrameLists.Empty();
@@ -66,6 +67,7 @@ void CPresentation::Update(int32_t clock) {
     m_Elements.UpdateActivity(m_TimePolicy.GetTime());
     if (!m_TimePolicy.IsPaused()) m_Animation.ExecuteTracks();
     if (m_ScriptBridge && !m_TimePolicy.IsPaused()) m_ScriptBridge->Update();
+    if (m_Stage) m_Stage->OnPresentationUpdateEnd(*this);
 }
 
 void CPresentation::ReleaseValues(SEventCommand& entry) {

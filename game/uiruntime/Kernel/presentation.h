@@ -9,6 +9,7 @@
 #include "uiruntime/Kernel/circulararray.h"
 #include "uiruntime/Kernel/contractmanager.h"
 #include "uiruntime/Kernel/elementbuilder.h"
+#include "uiruntime/Kernel/istage.h"
 #include "uiruntime/Kernel/logicmanager.h"
 #include "uiruntime/Kernel/parametersmanager.h"
 #include "uiruntime/Kernel/slidemanager.h"
@@ -115,6 +116,12 @@ public:
     // Takes over the bridge (the previous one is released); its Update runs each unpaused frame.
     void SetScriptBridge(IScriptBridge* bridge);
     IScriptBridge* GetScriptBridge() const { return m_ScriptBridge; }
+    // The root that loaded the presentation; none for one made on its own.
+    void SetStage(IStage* stage) { m_Stage = stage; }
+    IStage* GetStage() const { return m_Stage; }
+    // The host's object for this presentation; the root releases it before the presentation goes.
+    void SetExtension(IPresentationExtension* extension) { m_Extension = extension; }
+    IPresentationExtension* GetExtension() const { return m_Extension; }
     // The render side of this presentation, set by the scene manager that loaded it.
     void SetScene(CScene* scene) { m_Scene = scene; }
     CScene* GetScene() const { return m_Scene; }
@@ -168,6 +175,8 @@ private:
     bool m_UpdateLock = false;
     CScene* m_Scene = nullptr;
     IScriptBridge* m_ScriptBridge = nullptr;
+    IStage* m_Stage = nullptr;
+    IPresentationExtension* m_Extension = nullptr;
 };
 
 }  // namespace Praxa

@@ -1,6 +1,8 @@
 // uiruntime/Kernel/scriptbridge.h
 #pragma once
 
+struct lua_State;
+
 namespace Praxa {
 
 struct SElement;
@@ -17,6 +19,8 @@ public:
     virtual void LoadBehavior(SElement* element, const char* scriptName) = 0;
     virtual void Update() = 0;
     virtual void ProcessCustomActions(const SEventCommand& action) = 0;
+    // The Lua state the root registers its functions in; none for a bridge without one.
+    virtual lua_State* GetLuaState() const { return nullptr; }
 };
 
 }  // namespace Praxa

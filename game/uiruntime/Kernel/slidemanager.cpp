@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "uiruntime/Kernel/elementremap.h"
 #include "uiruntime/Kernel/presentation.h"
+#include "uiruntime/Kernel/slideclones.h"
 
 namespace Praxa {
 
@@ -14,7 +16,13 @@ constexpr uint64_t kActionBytes = 2;
 
 }  // namespace
 
-CSlideManager::~CSlideManager() { AK_FREE(m_Pool, m_PoolSize); }
+CSlideManager::CSlideManager(CPresentation& presentation)
+    : m_Presentation(presentation), m_Clones(AK_NEW(CSlideClones)) {}
+
+CSlideManager::~CSlideManager() {
+    AkDelete(m_Clones);
+    AK_FREE(m_Pool, m_PoolSize);
+}
 
 const SSlideEntry* CSlideManager::GetSlideEntry(uint32_t firstSlide, uint32_t index) const {
     const uint64_t slide = uint64_t(firstSlide) + index;
@@ -39,11 +47,40 @@ uint32_t CSlideManager::InitializeDynamicKeys(uint32_t slideIndex) {
     return slide->GetRecordCount();
 }
 
+void CSlideManager::ApplyRecord(const SSlideElementHeader& header, const uint8_t* body) {
+    CComponentManager& components = m_Presentation.GetComponentManager();
+    CAnimationManager& animation = m_Presentation.GetAnimationManager();
+    CLogicManager& logic = m_Presentation.GetLogicManager();
+    SElement* target = header.m_Element;
+    components.SetFlag(target, ELEMENTFLAG_ACTIVE, header.m_ActionCount & SSlideElementHeader::ACTIVE_BIT);
+    const uint32_t attributes = header.m_AttributeCount & SSlideElementHeader::COUNT_MASK;
+    for (uint32_t a = 0; a < attributes; ++a) {
+        SAttribute attribute;
+        std::memcpy(&attribute, body + kAttributeBytes * a, sizeof attribute);
+        components.SetAttribute(target, uint32_t(attribute.m_Key.m_Hash), attribute.m_Value);
+    }
+    const uint32_t actions = header.m_ActionCount & SSlideElementHeader::COUNT_MASK;
+    for (uint32_t a = 0; a < actions; ++a) {
+        uint16_t action;
+        std::memcpy(&action, body + kAttributeBytes * attributes + kActionBytes * a, sizeof action);
+        if (action & ACTION_ANIMATION)
+            animation.SetActive(target, action >> 2, action & ACTION_ON);
+        else
+            logic.SetActive(target, action >> 2, action & ACTION_ON);
+    }
+}
+
 void CSlideManager::ExecuteSlide(SElement* element, uint32_t slideIndex) {
     const SSlideEntry* slide = GetSlideEntry(slideIndex, 0);
-    if (!slide) return;
-    // Clones run only their own copies of the slides, which this presentation does not make.
-    if (element->m_Flags & ELEMENTFLAG_CLONE) return;
+    if (!slide || !element) return;
+    // A cloned component runs its own copy of the slide; other clones are driven by the
+    // slides of their source's component.
+    const SSlideClone* owned = nullptr;
+    if (element->m_Flags & ELEMENTFLAG_CLONE) {
+        owned = m_Clones ? m_Clones->FindOwnedClone(slideIndex, element) : nullptr;
+        if (!owned || !owned->m_Slide) return;
+        slide = owned->m_Slide;
+    }
     CComponentManager& components = m_Presentation.GetComponentManager();
     const int64_t duration = int64_t(slide->m_EndTime) - slide->m_StartTime;
     components.SetTimePolicy(element, int32_t(std::clamp<int64_t>(duration, 0, INT32_MAX)),
@@ -51,27 +88,20 @@ void CSlideManager::ExecuteSlide(SElement* element, uint32_t slideIndex) {
                              slide->m_Flags & SSlideEntry::FLAG_PINGPONG, slide->m_Flags & SSlideEntry::FLAG_PLAYTHROUGH);
     components.SetPaused(element, slide->m_Flags & SSlideEntry::FLAG_STARTPAUSED);
 
-    CAnimationManager& animation = m_Presentation.GetAnimationManager();
-    CLogicManager& logic = m_Presentation.GetLogicManager();
-    VisitRecords(*slide, [&](const SSlideElementHeader& header, const uint8_t* body) {
-        SElement* target = header.m_Element;
-        components.SetFlag(target, ELEMENTFLAG_ACTIVE, header.m_ActionCount & SSlideElementHeader::ACTIVE_BIT);
-        const uint32_t attributes = header.m_AttributeCount & SSlideElementHeader::COUNT_MASK;
-        for (uint32_t a = 0; a < attributes; ++a) {
-            SAttribute attribute;
-            std::memcpy(&attribute, body + kAttributeBytes * a, sizeof attribute);
-            components.SetAttribute(target, uint32_t(attribute.m_Key.m_Hash), attribute.m_Value);
+    auto applyCopies = [this](const SSlideRecordCopy* copy) {
+        for (; copy; copy = copy->m_Next) {
+            SSlideElementHeader header;
+            std::memcpy(&header, copy->Record(), sizeof header);
+            ApplyRecord(header, copy->Record() + sizeof header);
         }
-        const uint32_t actions = header.m_ActionCount & SSlideElementHeader::COUNT_MASK;
-        for (uint32_t a = 0; a < actions; ++a) {
-            uint16_t action;
-            std::memcpy(&action, body + kAttributeBytes * attributes + kActionBytes * a, sizeof action);
-            if (action & ACTION_ANIMATION)
-                animation.SetActive(target, action >> 2, action & ACTION_ON);
-            else
-                logic.SetActive(target, action >> 2, action & ACTION_ON);
-        }
-    });
+    };
+    if (owned) {
+        applyCopies(owned->m_FirstCopy);
+        return;
+    }
+    VisitRecords(*slide, [this](const SSlideElementHeader& header, const uint8_t* body) { ApplyRecord(header, body); });
+    const uint32_t ownerless = m_Clones ? m_Clones->GetNumOwnerlessSlideClones(slideIndex) : 0;
+    for (uint32_t i = 0; i < ownerless; ++i) applyCopies(m_Clones->GetOwnerlessSlideClone(slideIndex, i)->m_FirstCopy);
 }
 
 uint32_t CSlideManager::FindSlide(uint32_t nameHash, uint32_t firstSlide, uint32_t slideCount) const {
@@ -106,6 +136,7 @@ bool CSlideBuilder::Reserve(uint32_t slideLimit, uint32_t elementLimit, uint32_t
     m_AttributeLimit = attributeLimit;
     m_ActionLimit = actionLimit;
     m_PaddingLimit = paddingLimit;
+    if (m_Clones) m_Clones->Reserve(slideLimit);
     return true;
 }
 
@@ -202,6 +233,100 @@ bool CSlideBuilder::AddSlideAnimAction(bool isAnimation, uint32_t index, bool sw
     StoreCurrent(header);
     ++m_ActionCount;
     return true;
+}
+
+namespace {
+// Copies one record, retargeted to the clones. Animation actions of a retargeted record become
+// relative to its source's first track: a clone's tracks are numbered from 0 in its own block.
+SSlideRecordCopy* CopyRecord(const SSlideElementHeader& header, const uint8_t* body, const CElementRemap& remap,
+                             const CAnimationManager& animation) {
+    const uint64_t bytes = header.RecordBytes();
+    const uint64_t size = sizeof(SSlideRecordCopy) + bytes;
+    auto* copy = static_cast<SSlideRecordCopy*>(AK_ALLOC(size_t(size), "UINT8[]"));
+    if (!copy) return nullptr;
+    copy->m_Next = nullptr;
+    copy->m_Size = size;
+    auto* record = reinterpret_cast<uint8_t*>(copy + 1);
+    SSlideElementHeader out = header;
+    out.m_Element = remap.Map(header.m_Element);
+    std::memcpy(record, &out, sizeof out);
+    std::memcpy(record + sizeof out, body, size_t(bytes - sizeof out));
+    uint32_t firstTrack = 0;
+    const bool rebase = out.m_Element != header.m_Element && !(header.m_Element->m_Flags & ELEMENTFLAG_CLONE) &&
+                        animation.FindTrackIndex(firstTrack, header.m_Element);
+    const uint32_t attributes = header.m_AttributeCount & SSlideElementHeader::COUNT_MASK;
+    const uint32_t actions = header.m_ActionCount & SSlideElementHeader::COUNT_MASK;
+    for (uint32_t a = 0; rebase && a < actions; ++a) {
+        uint8_t* at = record + sizeof out + kAttributeBytes * attributes + kActionBytes * a;
+        uint16_t action;
+        std::memcpy(&action, at, sizeof action);
+        if (!(action & CSlideManager::ACTION_ANIMATION)) continue;
+        action = uint16_t((((action >> 2) - firstTrack) << 2) | (action & 3));
+        std::memcpy(at, &action, sizeof action);
+    }
+    return copy;
+}
+}  // namespace
+
+bool CSlideBuilder::CloneSlides(const CArray<SElement*>& sources, const CArray<SElement*>& clones) {
+    if (!AK_CHECK(sources.GetCount() == clones.GetCount(), "sources and clones pair up") || !m_Clones) return false;
+    CElementRemap remap;
+    if (!remap.Build(sources, clones)) return false;
+    CComponentManager& components = m_Presentation.GetComponentManager();
+    const CAnimationManager& animation = m_Presentation.GetAnimationManager();
+    const SSlideEntry* slides = reinterpret_cast<const SSlideEntry*>(m_Pool);
+
+    // The slide runs of the cloned components, which get owned clones instead.
+    CArray<uint64_t> owners{"UINT8[]"};
+    for (size_t i = 0; i < sources.GetCount(); ++i) {
+        const SComponentPart* part = sources[i]->IsComponent() ? components.GetComponent(sources[i]) : nullptr;
+        if (part && part->m_SlideCount && !owners.Push(i)) return false;
+    }
+    auto ownedSlide = [&](uint32_t s) {
+        for (uint64_t i : owners) {
+            const SComponentPart* part = components.GetComponent(sources[size_t(i)]);
+            if (s >= part->m_FirstSlide && s < uint32_t(part->m_FirstSlide) + part->m_SlideCount) return true;
+        }
+        return false;
+    };
+    bool ok = true;
+    // Copies of the slide's records; only those that target a source unless all are wanted.
+    auto copyRecords = [&](const SSlideEntry& slide, bool all, SSlideRecordCopy*& first) {
+        SSlideRecordCopy* last = nullptr;
+        VisitRecords(slide, [&](const SSlideElementHeader& header, const uint8_t* body) {
+            if (!ok || (!all && remap.IndexOf(header.m_Element) < 0)) return;
+            SSlideRecordCopy* copy = CopyRecord(header, body, remap, animation);
+            if (!copy) {
+                ok = false;
+                return;
+            }
+            (last ? last->m_Next : first) = copy;
+            last = copy;
+        });
+    };
+    for (uint32_t s = 0; ok && s < m_SlideCount; ++s) {
+        if (ownedSlide(s)) continue;
+        SSlideClone clone{nullptr, sizeof(SSlideClone), s, nullptr, &slides[s], nullptr};
+        copyRecords(slides[s], false, clone.m_FirstCopy);
+        if (clone.m_FirstCopy && (!ok || !m_Clones->AddOwnerlessClone(s, clone))) {
+            CSlideClones::FreeCopies(clone.m_FirstCopy);
+            ok = false;
+        }
+    }
+    for (uint64_t i : owners) {
+        const SComponentPart* part = components.GetComponent(sources[size_t(i)]);
+        for (uint32_t s = part->m_FirstSlide; ok && s < uint32_t(part->m_FirstSlide) + part->m_SlideCount; ++s) {
+            SSlideEntry copy = slides[s];
+            copy.m_FirstElement = nullptr;
+            SSlideClone clone{nullptr, sizeof(SSlideClone) + sizeof(SSlideEntry), s, clones[size_t(i)], &copy, nullptr};
+            copyRecords(slides[s], true, clone.m_FirstCopy);
+            if (!ok || !m_Clones->AddClone(s, clone)) {
+                CSlideClones::FreeCopies(clone.m_FirstCopy);
+                ok = false;
+            }
+        }
+    }
+    return ok;
 }
 
 }  // namespace Praxa

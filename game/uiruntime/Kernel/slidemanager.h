@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "uiruntime/Kernel/akarray.h"
 #include "uiruntime/Kernel/element.h"
 
 namespace Praxa {
 
 class CPresentation;
+class CSlideClones;
 
 // One slide of a component: its name, timing and the first of its packed element records.
 struct SSlideEntry {
@@ -47,7 +49,7 @@ static_assert(sizeof(SSlideElementHeader) == 16);
 // All slides of a presentation in one pool, and their execution on component changes.
 class CSlideManager {
 public:
-    explicit CSlideManager(CPresentation& presentation) : m_Presentation(presentation) {}
+    explicit CSlideManager(CPresentation& presentation);
     CSlideManager(const CSlideManager&) = delete;
     CSlideManager& operator=(const CSlideManager&) = delete;
     virtual ~CSlideManager();
@@ -62,6 +64,7 @@ public:
     const SSlideEntry* GetSlideEntry(uint32_t firstSlide, uint32_t index) const;
     uint32_t GetSlideCount() const { return m_SlideCount; }
     uint32_t GetRecordCount() const { return m_ElementCount; }
+    const CSlideClones& GetSlideClones() const { return *m_Clones; }
 
     // Calls visit(header, body) for each element record of a slide, never past the pool; the body
     // (attributes, then actions) is only 4-byte aligned, so read it with memcpy.
@@ -71,8 +74,12 @@ public:
     static constexpr uint16_t ACTION_ANIMATION = 0x2;
 
 protected:
+    // Applies one element record; animation actions of a record copy are relative to the
+    // target's first track.
+    void ApplyRecord(const SSlideElementHeader& header, const uint8_t* body);
 
     CPresentation& m_Presentation;
+    CSlideClones* m_Clones;
     uint8_t* m_Pool = nullptr;
     uint64_t m_PoolSize = 0;
     uint32_t m_SlideCount = 0;
@@ -95,6 +102,10 @@ public:
     [[nodiscard]] bool AddSlideAttribute(SAttributeKey key, UAttributeValue value);
     // index: a track index (isAnimation) or a logic action index, below 2^14.
     [[nodiscard]] bool AddSlideAnimAction(bool isAnimation, uint32_t index, bool switchOn);
+    // Lets the slides reach the clones: a cloned component gets its own copy of each of its
+    // slides, and the other slides that mention a source get records for its copy. clones[i]
+    // is the copy of sources[i]. False when memory is out.
+    [[nodiscard]] bool CloneSlides(const CArray<SElement*>& sources, const CArray<SElement*>& clones);
 
     uint32_t GetSlideLimit() const { return m_SlideLimit; }
     uint32_t GetRemainingPadding() const { return m_PaddingLimit - m_PaddingUsed; }

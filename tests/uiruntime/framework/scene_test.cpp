@@ -156,3 +156,34 @@ TEST(RenderAssociationList, KeepsFourObjectsPerIndex) {
     EXPECT_EQ(hooks.CountChecks("inIndex < m_Count"), 2);
     EXPECT_EQ(hooks.CountChecks("inExtraIndex"), 1);
 }
+
+TEST(Scene, ClonedElementsGetCopiesOfTheirRecordsAndSyncNextFrame) {
+    HookCapture capture;
+    Hud hud;
+    ASSERT_NE(hud.scene, nullptr);
+    hud.Frame();
+    CAssetManager& assets = hud.scene->GetAssetManager();
+    SElement* speed = nullptr;
+    for (uint32_t n = 0; n < assets.GetNodeCount() && !speed; ++n)
+        speed = assets.GetNode(n)->m_Asset.m_Element;  // the first node with an element
+    ASSERT_NE(speed, nullptr);
+    CArray<SElement*> sources, clones;
+    ASSERT_TRUE(sources.Push(speed));
+    ASSERT_TRUE(hud.presentation.GetElementBuilder().CloneElements(sources, clones, HashName("speed2"), nullptr));
+    hud.engine.calls.clear();
+    ASSERT_TRUE(hud.scene->Clone(sources, clones, nullptr));
+    EXPECT_EQ(hud.engine.calls, std::vector<std::string>{"clone"});
+    SAsset* copy = CScene::GetRecord(clones[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, CScene::GetRecord(speed));
+    EXPECT_EQ(copy->m_Element, clones[0]);
+    EXPECT_EQ(CScene::GetRecord(speed)->m_Element, speed);
+    EXPECT_FALSE(clones[0]->m_Flags & ELEMENTFLAG_DIRTY) << "clones start clean";
+
+    // A first source without a node record is refused before anything is copied.
+    CArray<SElement*> bare, bareClones;
+    ASSERT_TRUE(bare.Push(hud.presentation.GetContractManager().GetContractByIndex(0, nullptr)));
+    ASSERT_TRUE(bareClones.Push(clones[0]));
+    EXPECT_FALSE(hud.scene->Clone(bare, bareClones, nullptr));
+    EXPECT_EQ(capture.CountChecks("theAssets[0]->m_NodeFlag"), 1);
+}

@@ -5,6 +5,7 @@
 
 #include "hookcapture.h"
 #include "treebuilder.h"
+#include "uiruntime/Kernel/scriptbridge.h"
 
 using namespace Praxa;
 using PraxaTest::HookCapture;
@@ -211,4 +212,74 @@ TEST(Components, SlideStepsClampAndPlayThroughQueuesOneSlideChange) {
     EXPECT_EQ(t.presentation.GetQueuedCount(), 1u);
     t.Frame(160);
     EXPECT_EQ(components.GetCurrentSlideIndex(c), 2u);
+}
+
+TEST(Presentation, TheElevenCommandsRunInQueueOrderInOneFrame) {
+    TestPresentation t;
+    SElement* root = t.Node(nullptr, "root");
+    ASSERT_TRUE(t.Int("opacity", 0));
+    SElement* menu = t.builder.AddComponent(root, HashName("menu"), 0, true, 0);
+    for (const char* name : {"Master", "S1", "S2", "S3"}) ASSERT_TRUE(t.slides.AddSlide(menu, name, 0, 0, 1000));
+    CComponentManager& components = t.presentation.GetComponentManager();
+    t.Frame(0);
+
+    // Each marker (a SetProperty) records what the commands before it left behind.
+    struct Log {
+        CComponentManager* components;
+        SElement* menu;
+        std::vector<std::string> lines;
+    } log{&components, menu, {}};
+    auto marker = [](SAttribute* a, uint64_t, uint64_t, void* self) {
+        auto& l = *static_cast<Log*>(self);
+        l.lines.push_back(std::to_string(a->m_Value.m_Int32) + ": slide " +
+                          std::to_string(l.components->GetCurrentSlideIndex(l.menu)) +
+                          (l.components->IsPaused(l.menu) ? " paused" : "") + " t" +
+                          std::to_string(l.components->GetTime(l.menu)));
+    };
+    ASSERT_TRUE(t.builder.RegisterChangeCallback(root, marker, &log));
+    ASSERT_TRUE(t.presentation.RegisterEventCallback(
+        root, HashEventName("onPing"),
+        [](void* self, const SEventCommand&) { static_cast<Log*>(self)->lines.push_back("event onPing"); }, &log));
+    struct Bridge : IScriptBridge {
+        Log* log = nullptr;
+        void Release() override {}
+        void SetPendingScript(const char*) override {}
+        void LoadBehavior(SElement*, const char*) override {}
+        void Update() override {}
+        void ProcessCustomActions(const SEventCommand& action) override {
+            log->lines.push_back("custom " + std::to_string(action.m_Value1) + "-" + std::to_string(action.m_Value2));
+        }
+    };
+    Bridge bridge;  // the presentation's Release of it does nothing
+    bridge.log = &log;
+    t.presentation.SetScriptBridge(&bridge);
+
+    int32_t next = 1;
+    auto mark = [&] {
+        const uint64_t key = AttributeHash::Opacity, value = uint64_t(next++);
+        t.presentation.FireCommand(CommandHash::SetProperty, root, &key, &value);
+    };
+    const uint64_t two = 2, time = 250, s1 = HashName("S1"), ping = HashEventName("onPing"), first = 4, last = 6;
+    t.presentation.FireCommand(CommandHash::GotoSlide, menu, &two);
+    mark();
+    t.presentation.FireCommand(CommandHash::GotoNextSlide, menu);
+    mark();
+    t.presentation.FireCommand(CommandHash::GotoPreviousSlide, menu);
+    mark();
+    t.presentation.FireCommand(CommandHash::BackSlide, menu);
+    mark();
+    t.presentation.FireCommand(CommandHash::GotoSlideName, menu, &s1);
+    mark();
+    t.presentation.FireCommand(CommandHash::Pause, menu);
+    t.presentation.FireCommand(CommandHash::GotoTime, menu, &time);
+    mark();
+    t.presentation.FireCommand(CommandHash::Play, menu);
+    mark();
+    t.presentation.FireCommand(CommandHash::FireEvent, root, &ping);
+    t.presentation.FireCommand(CommandHash::CustomAction, root, &first, &last);
+    t.Frame(0);
+    t.presentation.SetScriptBridge(nullptr);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"1: slide 2 t0", "2: slide 3 t0", "3: slide 2 t0", "4: slide 3 t0",
+                                                   "5: slide 1 t0", "6: slide 1 paused t250", "7: slide 1 t250",
+                                                   "custom 4-6", "event onPing"}));
 }
