@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "data/gamestart.h"
 #include "data/parameterlist.h"
@@ -71,7 +72,8 @@ bool VersionLoadable(int32_t version, const std::string& fileName) {
 }
 
 // One streamed read of a save: its root checked, then its sections one at a time, each
-// read whole only when asked for. Failures are logged in the load's words.
+// read whole only when asked for. Failures are logged in the load's words. Or the sections
+// that the check before already read, handed out again in their order.
 class SaveSectionStream {
 public:
     // `path`: the save's name below the personal folder, without extension. `readAhead`: a
@@ -79,10 +81,15 @@ public:
     SaveSectionStream(const std::string& path, bool compressedFirst, bool readAhead) : sections_(doc_, path) {
         doc_.Load(path.c_str(), true, true, "", false, 0, false, false, compressedFirst, false, readAhead);
     }
+    // The sections a check kept, their content read; the file is not read again.
+    explicit SaveSectionStream(std::vector<XMLNode::Ptr> kept)
+        : sections_(doc_, std::string()), kept_(std::move(kept)), replay_(true) {}
 
     // False (logged) when the file cannot be read or is not a savegame. `fileName`: the
     // name with its variants, for the message.
     bool Open(const std::string& fileName) {
+        if (replay_)
+            return true;
         if (!doc_.GetErrorText().empty()) {
             Debug::Error("GameClass::Load(): %s", doc_.GetErrorText().c_str());
             return false;
@@ -95,9 +102,18 @@ public:
         return true;
     }
     // The next section with its start tag read; null after the end of a sound document.
-    bool Next(XMLNode::Ptr& section) { return sections_.Next(section) || Broken(); }
-    bool ReadContent(XMLNode& section) { return sections_.ReadContent(section) || Broken(); }
-    void Release(XMLNode::Ptr section) { sections_.Release(std::move(section)); }
+    bool Next(XMLNode::Ptr& section) {
+        if (replay_) {
+            section = nextKept_ < kept_.size() ? std::move(kept_[nextKept_++]) : nullptr;
+            return true;
+        }
+        return sections_.Next(section) || Broken();
+    }
+    bool ReadContent(XMLNode& section) { return replay_ || sections_.ReadContent(section) || Broken(); }
+    void Release(XMLNode::Ptr section) {
+        if (!replay_)
+            sections_.Release(std::move(section));
+    }
 
 private:
     bool Broken() const {
@@ -107,6 +123,9 @@ private:
 
     U::SaveXMLDoc doc_;
     ZynLib::XMLChildReader sections_;
+    std::vector<XMLNode::Ptr> kept_;
+    size_t nextKept_ = 0;
+    bool replay_ = false;
 };
 
 }  // namespace
@@ -207,13 +226,16 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // The whole document is read through and checked before the running game is reset, so
     // that a save that cannot be loaded costs the player nothing: it must be well-formed,
     // of a loadable version, and hold the sections no load can do without ("info", then
-    // "universe"). Only "info" is kept. This read builds next to no nodes, so a job parsing
-    // ahead (which builds them all) would only cost time here.
+    // "universe"). The same read keeps what the first pass reads ("info", "modified",
+    // "universe" and the sections with a reader that are not the second pass's alone), so
+    // the first pass does not parse the file again; the rest is passed over without
+    // building nodes. A job parsing ahead (which builds them all) would only cost time here.
+    std::vector<XMLNode::Ptr> firstPass;
     {
         SaveSectionStream stream(path, compressedSaves_, false);
         if (!stream.Open(fileName))
             return false;
-        XMLNode::Ptr info;
+        const XMLNode* info = nullptr;
         bool universe = false;
         for (;;) {
             XMLNode::Ptr section;
@@ -221,13 +243,20 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
                 return false;
             if (!section)
                 break;
-            if (section->key == keys.info && !info) {
+            const int32_t key = section->key;
+            if (key == keys.info) {
+                // Only the first one counts, here and in the first pass.
+                if (info) {
+                    stream.Release(std::move(section));
+                    continue;
+                }
                 if (!stream.ReadContent(*section))
                     return false;
-                info = std::move(section);
+                info = section.get();
+                firstPass.push_back(std::move(section));
                 continue;
             }
-            if (section->key == keys.universe) {
+            if (key == keys.universe) {
                 if (!info) {
                     Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
                                  fileName.c_str());
@@ -235,7 +264,14 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
                 }
                 universe = true;
             }
-            stream.Release(std::move(section));
+            const bool read = !SecondPassOnly(keys, key) && readers_.Find(key);
+            if (!read && key != keys.universe && key != keys.modified) {
+                stream.Release(std::move(section));
+                continue;
+            }
+            if (read && key != keys.modified && !stream.ReadContent(*section))
+                return false;
+            firstPass.push_back(std::move(section));
         }
         if (!info) {
             Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
@@ -275,7 +311,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     for (int pass = 0; pass < 2; ++pass) {
         Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Loading saved game '%s', %s pass", saveName.c_str(),
                      pass == 0 ? "first" : "second");
-        if (!ReadPass(path, pass, saveName)) {
+        if (!ReadPass(path, pass, saveName, pass == 0 ? &firstPass : nullptr)) {
             loadInfo_.reset();
             loadGameStart_ = nullptr;
             Reset(false, true);
@@ -306,12 +342,15 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     return true;
 }
 
-bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName) {
+bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName,
+                         std::vector<XMLNode::Ptr>* checked) {
     const SaveKeys& keys = GetSaveKeys();
     // The save's worker switch also decides whether a job parses ahead of the passes.
-    SaveSectionStream stream(path, compressedSaves_, saveSettings_.asyncReading);
+    SaveSectionStream stream = checked ? SaveSectionStream(std::move(*checked))
+                                       : SaveSectionStream(path, compressedSaves_, saveSettings_.asyncReading);
     if (!stream.Open(path + XMLManager::GetExtensionPattern(!compressedSaves_)))
         return false;
+    bool firstInfo = true;
     for (;;) {
         XMLNode::Ptr section;
         if (!stream.Next(section))
@@ -325,7 +364,18 @@ bool GameClass::ReadPass(const std::string& path, int pass, const std::string& s
                 if (!stream.ReadContent(*section))
                     return false;
                 loadInfo_ = std::move(section);
+            } else if (pass == 1 && firstInfo) {
+                // The second pass reads the file anew: one replaced since the check must pass it again.
+                if (!stream.ReadContent(*section))
+                    return false;
+                SavegameInfo info;
+                info.fileName = saveName;
+                info.ReadFromXML(*section);
+                if (!VersionLoadable(info.version,
+                                     kSaveFolder + saveName + XMLManager::GetExtensionPattern(!compressedSaves_)))
+                    return false;
             }
+            firstInfo = false;
             stream.Release(std::move(section));
             continue;
         }
@@ -377,7 +427,8 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
     SavegameInfo info;
     info.fileName = saveName;
     info.ReadFromXML(*loadInfo_);
-    // Each pass reads the file anew: one replaced since the check must pass it again.
+    // The check's own "info" (kept for this pass), so its version passed already; a caller
+    // without the check gets it checked here.
     if (!VersionLoadable(info.version, kSaveFolder + saveName + XMLManager::GetExtensionPattern(!compressedSaves_)))
         return false;
     if (info.online && saveName != SavegameFile::OnlineName) {
