@@ -2,6 +2,7 @@
 #include "zynlib/xml/xmlwritehandler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -76,7 +77,7 @@ bool ReadingWouldDecode(const std::string& text, size_t at, size_t close) {
 
 XMLWriteHandlerBase::XMLWriteHandlerBase(xmlTextWriterPtr writer, bool indent, bool writeComments,
                                          FormatFunction format, bool escapeValues)
-    : writer_(writer), format_(format), writeComments_(writeComments), escapeValues_(escapeValues) {
+    : writer_(writer), format_(format), writeComments_(writeComments), escapeValues_(escapeValues), indent_(indent) {
     if (!writer_) {
         failed_ = true;
         return;
@@ -124,10 +125,123 @@ bool XMLWriteHandlerBase::WriteNode(const XMLNode& node, const std::string& sche
         return true;
     if (!writer_ || failed_)
         return false;
-    if (node.IsComment())
+    if (node.IsComment()) {
+        startTagOpen_ = false;
         return Check(xmlTextWriterWriteComment(writer_, AsXml(node.text->c_str())));
+    }
+    // The writer's calls per attribute cost more than the text itself: a subtree it would
+    // write without indentation is made here and handed over whole.
+    if (!indent_ && schemaLocation.empty() && WriteNodeText(node))
+        return !failed_;
     return StartElement(format_(node.key)) && WriteSchemaAttributes(schemaLocation) && WriteAttributes(node) &&
            WriteText(node) && WriteChildren(node) && EndElement();
+}
+
+bool XMLWriteHandlerBase::WriteNodeText(const XMLNode& node) {
+    text_.clear();
+    // A newline first closes a parent's open start tag as the writer does before a child
+    // element (">" from WriteRaw, then the line break).
+    if (startTagOpen_)
+        text_.push_back('\n');
+    if (!AppendNodeText(node, text_)) {
+        text_.clear();
+        return false;
+    }
+    startTagOpen_ = false;
+    (void)Check(xmlTextWriterWriteRawLen(writer_, AsXml(text_.data()), int(text_.size())));
+    return true;
+}
+
+namespace {
+
+// The writer's attribute escapes (its document names its encoding, so UTF-8 passes as it is).
+void AppendAttributeValue(const char* value, std::string& out) {
+    const char* run = value;
+    for (const char* at = value;; ++at) {
+        const char* escape = nullptr;
+        switch (*at) {
+            case '\0': out.append(run, size_t(at - run)); return;
+            case '\n': escape = "&#10;"; break;
+            case '\r': escape = "&#13;"; break;
+            case '\t': escape = "&#9;"; break;
+            case '"': escape = "&quot;"; break;
+            case '<': escape = "&lt;"; break;
+            case '>': escape = "&gt;"; break;
+            case '&': escape = "&amp;"; break;
+            default: continue;
+        }
+        out.append(run, size_t(at - run));
+        out += escape;
+        run = at + 1;
+    }
+}
+
+// The writer's text escapes (xmlEncodeSpecialChars): UTF-8 passes as it is.
+void AppendText(const char* text, std::string& out) {
+    for (const char* at = text; *at; ++at) {
+        switch (*at) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out.push_back(*at); break;
+        }
+    }
+}
+
+}  // namespace
+
+bool XMLWriteHandlerBase::AppendNodeText(const XMLNode& node, std::string& out) const {
+    if (node.IsComment())
+        return false;
+    const char* name = format_(node.key);
+    if (!*name || std::strcmp(name, "signature") == 0)
+        return false;
+    out.push_back('<');
+    out += name;
+    for (const XMLAttribute& attribute : node.attributes) {
+        const char* attributeName = format_(attribute.key);
+        if (!*attributeName)
+            return false;
+        out.push_back(' ');
+        out += attributeName;
+        out += "=\"";
+        if (escapeValues_ && NeedsEscape(attribute.value))
+            AppendAttributeValue(EscapeAttributeValue(attribute.value).c_str(), out);
+        else
+            AppendAttributeValue(attribute.value.c_str(), out);
+        out.push_back('"');
+    }
+    // Text, even empty, closes the start tag with ">"; a child element first closes it with
+    // ">" and a line break; an element with neither ends in "/>". Every element ends its line.
+    bool closed = false;
+    if (node.text) {
+        out.push_back('>');
+        AppendText(node.text->c_str(), out);
+        closed = true;
+    }
+    for (const XMLNode::Ptr& child : node.children) {
+        if (child->IsComment()) {
+            if (!writeComments_ || !child->text)
+                continue;
+            return false;
+        }
+        if (!closed) {
+            out += ">\n";
+            closed = true;
+        }
+        if (!AppendNodeText(*child, out))
+            return false;
+    }
+    if (!closed) {
+        out += "/>\n";
+        return true;
+    }
+    out += "</";
+    out += name;
+    out += ">\n";
+    return true;
 }
 
 bool XMLWriteHandlerBase::StartElement(const char* name) {
@@ -137,7 +251,8 @@ bool XMLWriteHandlerBase::StartElement(const char* name) {
     // leave the writer before its start tag.
     if (std::strcmp(name, "signature") == 0 && !Check(xmlTextWriterFlush(writer_)))
         return false;
-    return Check(xmlTextWriterStartElement(writer_, AsXml(name)));
+    startTagOpen_ = Check(xmlTextWriterStartElement(writer_, AsXml(name)));
+    return startTagOpen_;
 }
 
 bool XMLWriteHandlerBase::WriteSchemaAttributes(const std::string& location) {
@@ -172,6 +287,7 @@ bool XMLWriteHandlerBase::WriteText(const XMLNode& node) {
         return true;
     if (!writer_ || failed_)
         return false;
+    startTagOpen_ = false;
     return Check(xmlTextWriterWriteString(writer_, AsXml(node.text->c_str())));
 }
 
@@ -186,6 +302,7 @@ bool XMLWriteHandlerBase::WriteChildren(const XMLNode& node) {
 bool XMLWriteHandlerBase::EndElement() {
     if (!writer_ || failed_)
         return false;
+    startTagOpen_ = false;
     return Check(xmlTextWriterEndElement(writer_));
 }
 

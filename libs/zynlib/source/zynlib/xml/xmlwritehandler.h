@@ -116,6 +116,14 @@ private:
         bool finish = false;
     };
 
+    // Appends the text the libxml2 writer makes of `node` and its subtree without indentation
+    // (the start tag closed, when the parent's is still open, by WriteRaw), so that a whole
+    // subtree goes to the writer in one call. False, with `out` to be dropped, for what only
+    // the writer writes the same: a comment, a "signature" element (flushed before it), a
+    // name the format does not know.
+    [[nodiscard]] bool AppendNodeText(const XMLNode& node, std::string& out) const;
+    [[nodiscard]] bool WriteNodeText(const XMLNode& node);
+
     static void WriterJob(void* data, void* scratch);
     void RunWriterJob();
     [[nodiscard]] bool Execute(CommandEntry& entry);
@@ -124,7 +132,12 @@ private:
     FormatFunction format_;
     bool writeComments_;
     bool escapeValues_;
+    bool indent_;
     bool open_ = false;
+    // The innermost open element's start tag is not closed yet (a streamed element with
+    // nothing written in it): text written at once must close it as a child element would.
+    bool startTagOpen_ = false;
+    std::string text_;   // the text of the node being written at once, kept for its storage
     std::atomic<bool> failed_{false};   // set by the writer job, read by the caller
     bool async_ = false;
 
