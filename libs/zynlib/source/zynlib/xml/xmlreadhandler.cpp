@@ -202,6 +202,11 @@ bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, i
     if (nodeType == XML_READER_TYPE_ELEMENT && current) {
         node->key = LookupName(xmlTextReaderConstName(reader_));
         const bool escaped = formatFlags_ & XMLNodeFlag::FormatB2;
+        // Room for every attribute at once: a list that spills from its inline places grows once.
+        size_t attributes = 0;
+        for (const xmlAttr* attribute = current->properties; attribute; attribute = attribute->next)
+            ++attributes;
+        node->attributes.reserve(attributes);
         ForEachAttribute(current, fileName_.c_str(), entityBudget_, [&](const xmlAttr* attribute, const char* value) {
             // Namespace declarations are not attributes here; "xsi:" attributes are not data.
             if (!attribute->ns)
