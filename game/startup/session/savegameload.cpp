@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/gamestart.h"
@@ -12,6 +14,8 @@
 #include "universe/universeclass.h"
 #include "zynlib/core/clock.h"
 #include "zynlib/core/debuglog.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/core/mutex.h"
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/xml/xmlchildreader.h"
 #include "zynlib/xml/xmlmanager.h"
@@ -126,6 +130,59 @@ private:
     std::vector<XMLNode::Ptr> kept_;
     size_t nextKept_ = 0;
     bool replay_ = false;
+};
+
+// The check of the save's embedded signature, which reads the file on its own: a job runs
+// it while the passes read, and its answer is taken at the end. A load that fails first
+// waits for the job as this goes out of scope. Without a job pool it runs at once.
+class SignatureCheck {
+public:
+    SignatureCheck(XMLManager& manager, std::string path, bool compressed)
+        : manager_(manager), path_(std::move(path)), compressed_(compressed) {
+        ZynLib::JobThreadManager* pool = ZynLib::JobThreadManager::Get();
+        if (pool) {
+            running_ = true;
+            SignatureCheck* self = this;
+            // No kind bits: a paused or cancelled job would leave the load waiting forever.
+            if (pool->QueueJobWith(&Run, self, 0) != ZynLib::InvalidJobId)
+                return;
+            running_ = false;
+        }
+        result_ = manager_.VerifyEmbeddedSignature(path_.c_str(), compressed_);
+    }
+    ~SignatureCheck() { Wait(); }
+    SignatureCheck(const SignatureCheck&) = delete;
+    SignatureCheck& operator=(const SignatureCheck&) = delete;
+
+    // XMLManager::VerifyEmbeddedSignature's answer.
+    int Result() {
+        Wait();
+        return result_;
+    }
+
+private:
+    static void Run(void* data, void*) {
+        SignatureCheck* self;
+        std::memcpy(&self, data, sizeof(self));
+        const int result = self->manager_.VerifyEmbeddedSignature(self->path_.c_str(), self->compressed_);
+        ZynLib::MutexLock lock(self->lock_);
+        self->result_ = result;
+        self->running_ = false;
+        self->done_.Broadcast();
+    }
+    void Wait() {
+        ZynLib::MutexLock lock(lock_);
+        while (running_)
+            done_.Wait(lock_);
+    }
+
+    XMLManager& manager_;
+    const std::string path_;
+    const bool compressed_;
+    ZynLib::Mutex lock_;
+    ZynLib::ConditionVariable done_;
+    bool running_ = false;
+    int result_ = -1;
 };
 
 }  // namespace
@@ -305,7 +362,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // Call points of the systems that take part in a load, in their order, once they exist:
     // the player's rules, the pathing manager's hold, the script reference registries and
     // the region manager.
-    const int signature = manager->VerifyEmbeddedSignature(path.c_str(), compressedSaves_);
+    SignatureCheck signature(*manager, path, compressedSaves_);
 
     loadInfo_.reset();
     for (int pass = 0; pass < 2; ++pass) {
@@ -335,7 +392,7 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         godSeed_ = seed_ + kGodSeedOffset;
     if (parameters)
         parameters->LoadFromFile("parameters", 2);
-    modified_ = ModifiedFromSignature(modified_, signature, info_.version);
+    modified_ = ModifiedFromSignature(modified_, signature.Result(), info_.version);
     isNewGame_ = false;
     // The saved ids are resolved; the map would only hold memory until the next reset.
     U::ImportIDMap::Destroy();
