@@ -95,6 +95,7 @@ XMLWriteHandlerBase::XMLWriteHandlerBase(xmlTextWriterPtr writer, bool indent, b
 
 XMLWriteHandlerBase::~XMLWriteHandlerBase() {
     if (async_) {
+        (void)SendBatch();   // what was posted is written before the end, as with Finish
         MutexLock lock(mutex_);
         if (jobRunning_) {
             commands_.push_back(CommandEntry{CommandEndElement, nullptr, std::string(), true});
@@ -339,22 +340,48 @@ bool XMLWriteHandlerBase::StartAsyncWrite() {
     return true;
 }
 
+namespace {
+// Commands handed to the writer job at once: a lock and a wake-up per batch, not per node.
+constexpr size_t kPostBatch = 64;
+}  // namespace
+
 bool XMLWriteHandlerBase::Post(Command command, NodePtr& node, std::string text) {
-    MutexLock lock(mutex_);
-    if (!jobRunning_ || failed_)
+    if (failed_)
         return false;
-    commands_.push_back(CommandEntry{command, std::move(node), std::move(text), false});
+    batch_.push_back(CommandEntry{command, std::move(node), std::move(text), false});
+    if (command == CommandWriteNode && batch_.size() < kPostBatch)
+        return true;
+    if (SendBatch())
+        return true;
+    // The job has ended: the command stays with the caller.
+    node = std::move(batch_.back().node);
+    batch_.clear();
+    return false;
+}
+
+bool XMLWriteHandlerBase::SendBatch() {
+    if (batch_.empty())
+        return true;
+    MutexLock lock(mutex_);
+    if (!jobRunning_)
+        return false;
+    for (CommandEntry& entry : batch_)
+        commands_.push_back(std::move(entry));
+    batch_.clear();
     posted_.Signal();
     return true;
 }
 
 XMLWriteHandlerBase::NodePtr XMLWriteHandlerBase::TakeSpareNode() {
-    NodePtr node;
-    {
+    if (callerSpares_.empty()) {
         MutexLock lock(mutex_);
-        node = std::move(spare_);
+        callerSpares_.swap(spares_);
     }
-    return node ? std::move(node) : std::make_unique<XMLNode>();
+    if (callerSpares_.empty())
+        return std::make_unique<XMLNode>();
+    NodePtr node = std::move(callerSpares_.back());
+    callerSpares_.pop_back();
+    return node;
 }
 
 void XMLWriteHandlerBase::WriterJob(void* data, void*) {
@@ -365,30 +392,39 @@ void XMLWriteHandlerBase::WriterJob(void* data, void*) {
 
 void XMLWriteHandlerBase::RunWriterJob() {
     XMLManager::PrepareThread();
-    for (;;) {
-        CommandEntry entry;
+    std::deque<CommandEntry> taken;
+    NodePool returned;
+    bool finish = false;
+    while (!finish) {
         {
             MutexLock lock(mutex_);
+            // The nodes of the last batch go back for the caller's next hand-overs.
+            for (NodePtr& node : returned)
+                if (spares_.size() < kPostBatch)
+                    spares_.push_back(std::move(node));
+            returned.clear();
             while (commands_.empty())
                 posted_.Wait(mutex_);
-            entry = std::move(commands_.front());
-            commands_.pop_front();
+            taken.swap(commands_);
         }
-        if (entry.finish)
-            break;
-        // A command that fails without a writer error (a missing node) still leaves the
-        // document incomplete: the writer must report it as failed.
-        if (!failed_ && !Execute(entry))
-            failed_ = true;
-        if (entry.node) {
-            entry.node->Clear();
-            MutexLock lock(mutex_);
-            if (!spare_)
-                spare_ = std::move(entry.node);
+        for (CommandEntry& entry : taken) {
+            if (entry.finish) {
+                // Commands behind the finish (none in normal use) are dropped with their nodes.
+                finish = true;
+                break;
+            }
+            // A command that fails without a writer error (a missing node) still leaves the
+            // document incomplete: the writer must report it as failed.
+            if (!failed_ && !Execute(entry))
+                failed_ = true;
+            if (entry.node) {
+                entry.node->Clear();
+                returned.push_back(std::move(entry.node));
+            }
         }
+        taken.clear();
     }
     MutexLock lock(mutex_);
-    // Commands behind the finish (none in normal use) are dropped with their nodes.
     commands_.clear();
     jobRunning_ = false;
     finished_.Broadcast();
@@ -410,6 +446,8 @@ bool XMLWriteHandlerBase::Execute(CommandEntry& entry) {
 }
 
 bool XMLWriteHandlerBase::Finish() {
+    if (async_)
+        (void)SendBatch();   // a job that has ended has nothing left to write
     MutexLock lock(mutex_);
     if (async_) {
         if (jobRunning_) {

@@ -80,10 +80,12 @@ public:
     [[nodiscard]] bool StartAsyncWrite();
     bool IsAsync() const { return async_; }
     // Hands a command to the writer job, with the node (taken on success) and the text
-    // (schema location or element name). False when the job cannot take it (not running,
-    // or writing already failed); the node then stays with the caller.
+    // (schema location or element name). Commands go over in batches (one lock for many
+    // small nodes); a batch leaves when full and with every command but CommandWriteNode.
+    // False when the job cannot take it (not running, or writing already failed); the node
+    // then stays with the caller.
     [[nodiscard]] bool Post(Command command, NodePtr& node, std::string text);
-    // The spare node for a hand-over (reset), or a new one.
+    // A spare node for a hand-over (reset, returned by the job), or a new one.
     NodePtr TakeSpareNode();
 
     // Waits for the writer job to finish its commands, ends the document (unless writing
@@ -127,6 +129,8 @@ private:
     static void WriterJob(void* data, void* scratch);
     void RunWriterJob();
     [[nodiscard]] bool Execute(CommandEntry& entry);
+    // Hands the caller's batch to the job (under the lock); false when the job has ended.
+    bool SendBatch();
 
     xmlTextWriterPtr writer_;
     FormatFunction format_;
@@ -145,8 +149,11 @@ private:
     ConditionVariable posted_;    // a command was queued
     ConditionVariable finished_;  // the writer job has ended
     std::deque<CommandEntry> commands_;
-    NodePtr spare_;
+    NodePool spares_;   // cleared nodes the job gives back, taken by the caller in one go
     bool jobRunning_ = false;
+    // The caller's side, used by the posting thread alone.
+    std::vector<CommandEntry> batch_;
+    NodePool callerSpares_;
 };
 
 }  // namespace ZynLib
