@@ -2,7 +2,6 @@
 #include "zynlib/xml/xmlwritehandler.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
