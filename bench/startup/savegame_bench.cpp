@@ -242,7 +242,8 @@ BENCHMARK(BM_LoadLargest)
     ->UseRealTime();
 
 // The floor under a load: the same file read, inflated by plain zlib and parsed into a
-// libxml2 tree, with no signature check and nothing imported.
+// libxml2 tree, with no signature check and nothing imported. load_peak_mb as above: the
+// memory baseline a load stays below.
 void BM_PlainZlibLibxml2SameBytes(benchmark::State& state) {
     const size_t bytes = DocumentBytes().size();
     const std::string path = World().Personal("save/loadme.xml.gz");
@@ -252,6 +253,8 @@ void BM_PlainZlibLibxml2SameBytes(benchmark::State& state) {
         return;
     }
     std::string text;
+    ResetPeakResident();
+    const double residentBefore = StatusMegabytes("VmRSS");
     for (auto _ : state) {
         text.clear();
         gzFile file = gzopen(path.c_str(), "rb");
@@ -271,6 +274,7 @@ void BM_PlainZlibLibxml2SameBytes(benchmark::State& state) {
         xmlFreeDoc(doc);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["load_peak_mb"] = StatusMegabytes("VmHWM") - residentBefore;
 }
 BENCHMARK(BM_PlainZlibLibxml2SameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

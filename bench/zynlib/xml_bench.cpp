@@ -112,7 +112,7 @@ void BM_BareTextReaderWalk(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(library.Size()));
 }
-BENCHMARK(BM_BareTextReaderWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTextReaderWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole library into its tree: the loader's streamed read. With read-ahead (argument 1)
 // a job on the job pool parses and builds the nodes while this thread links them.
@@ -150,7 +150,8 @@ void BM_TypedTreeLoad(benchmark::State& state) {
     state.counters["nodes"] = double(nodes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(library.Size()));
 }
-BENCHMARK(BM_TypedTreeLoad)->Arg(0)->Arg(1)->ArgName("readahead")->Unit(benchmark::kMillisecond);
+// Wall time: with read-ahead the parsing runs on a worker.
+BENCHMARK(BM_TypedTreeLoad)->Arg(0)->Arg(1)->ArgName("readahead")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same file parsed whole by libxml2 and turned into the tree: the loader's road for
 // patched or validated documents.
@@ -173,7 +174,7 @@ void BM_TypedTreeFromParsedDocument(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(library.Size()));
 }
-BENCHMARK(BM_TypedTreeFromParsedDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedTreeFromParsedDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Target& target = GetTarget();
     const char* text = reinterpret_cast<const char*>(data);
 
-    target.signer.VerifySignatureElement(text, size);
+    // The check in pieces answers what the whole text answers, wherever the pieces are cut.
+    const int whole = target.signer.VerifySignatureElement(text, size);
+    if (size > 0) {
+        SignatureElementCheck check(target.signer);
+        const size_t piece = 1 + data[0] % 13;
+        for (size_t at = 0; at < size; at += piece)
+            check.Update(text + at, std::min(piece, size - at));
+        if (check.Finish() != whole)
+            __builtin_trap();
+    }
     const size_t half = size / 2;
     target.signer.VerifyDataBase64(data, half, text + half, size - half);
 

@@ -207,7 +207,10 @@ private:
     void CreateUniverse(const U::GameStart* gameStart);
     // One streamed read of the save at `path` (name without extension), each section handed
     // to its reader with the pass.
-    bool ReadPass(const std::string& path, int pass, const std::string& saveName);
+    // One pass over the sections of the save; `checked`: the sections the check before
+    // kept for it, read instead of the file.
+    bool ReadPass(const std::string& path, int pass, const std::string& saveName,
+                  std::vector<ZynLib::XMLNode::Ptr>* checked);
     bool ReadInfoForUniverse(const std::string& saveName);
     bool CheckExtensions();
     // The info a save writes: the game's own, brought up to the running game's state.

@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "data/gamestart.h"
 #include "data/parameterlist.h"
@@ -11,6 +14,8 @@
 #include "universe/universeclass.h"
 #include "zynlib/core/clock.h"
 #include "zynlib/core/debuglog.h"
+#include "zynlib/core/jobthreadmanager.h"
+#include "zynlib/core/mutex.h"
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/xml/xmlchildreader.h"
 #include "zynlib/xml/xmlmanager.h"
@@ -82,7 +87,8 @@ bool ReadLoadInfo(SavegameInfo& info, const XMLNode& node, const std::string& fi
 }
 
 // One streamed read of a save: its root checked, then its sections one at a time, each
-// read whole only when asked for. Failures are logged in the load's words.
+// read whole only when asked for. Failures are logged in the load's words. Or the sections
+// that the check before already read, handed out again in their order.
 class SaveSectionStream {
 public:
     // `path`: the save's name below the personal folder, without extension. `readAhead`: a
@@ -90,10 +96,15 @@ public:
     SaveSectionStream(const std::string& path, bool compressedFirst, bool readAhead) : sections_(doc_, path) {
         doc_.Load(path.c_str(), true, true, "", false, 0, false, false, compressedFirst, false, readAhead);
     }
+    // The sections a check kept, their content read; the file is not read again.
+    explicit SaveSectionStream(std::vector<XMLNode::Ptr> kept)
+        : sections_(doc_, std::string()), kept_(std::move(kept)), replay_(true) {}
 
     // False (logged) when the file cannot be read or is not a savegame. `fileName`: the
     // name with its variants, for the message.
     bool Open(const std::string& fileName) {
+        if (replay_)
+            return true;
         if (!doc_.GetErrorText().empty()) {
             Debug::Error("GameClass::Load(): %s", doc_.GetErrorText().c_str());
             return false;
@@ -106,9 +117,18 @@ public:
         return true;
     }
     // The next section with its start tag read; null after the end of a sound document.
-    bool Next(XMLNode::Ptr& section) { return sections_.Next(section) || Broken(); }
-    bool ReadContent(XMLNode& section) { return sections_.ReadContent(section) || Broken(); }
-    void Release(XMLNode::Ptr section) { sections_.Release(std::move(section)); }
+    bool Next(XMLNode::Ptr& section) {
+        if (replay_) {
+            section = nextKept_ < kept_.size() ? std::move(kept_[nextKept_++]) : nullptr;
+            return true;
+        }
+        return sections_.Next(section) || Broken();
+    }
+    bool ReadContent(XMLNode& section) { return replay_ || sections_.ReadContent(section) || Broken(); }
+    void Release(XMLNode::Ptr section) {
+        if (!replay_)
+            sections_.Release(std::move(section));
+    }
 
 private:
     bool Broken() const {
@@ -118,6 +138,62 @@ private:
 
     U::SaveXMLDoc doc_;
     ZynLib::XMLChildReader sections_;
+    std::vector<XMLNode::Ptr> kept_;
+    size_t nextKept_ = 0;
+    bool replay_ = false;
+};
+
+// The check of the save's embedded signature, which reads the file on its own: a job runs
+// it while the passes read, and its answer is taken at the end. A load that fails first
+// waits for the job as this goes out of scope. Without a job pool it runs at once.
+class SignatureCheck {
+public:
+    SignatureCheck(XMLManager& manager, std::string path, bool compressed)
+        : manager_(manager), path_(std::move(path)), compressed_(compressed) {
+        ZynLib::JobThreadManager* pool = ZynLib::JobThreadManager::Get();
+        if (pool) {
+            running_ = true;
+            SignatureCheck* self = this;
+            // No kind bits: a paused or cancelled job would leave the load waiting forever.
+            if (pool->QueueJobWith(&Run, self, 0) != ZynLib::InvalidJobId)
+                return;
+            running_ = false;
+        }
+        result_ = manager_.VerifyEmbeddedSignature(path_.c_str(), compressed_);
+    }
+    ~SignatureCheck() { Wait(); }
+    SignatureCheck(const SignatureCheck&) = delete;
+    SignatureCheck& operator=(const SignatureCheck&) = delete;
+
+    // XMLManager::VerifyEmbeddedSignature's answer.
+    int Result() {
+        Wait();
+        return result_;
+    }
+
+private:
+    static void Run(void* data, void*) {
+        SignatureCheck* self;
+        std::memcpy(&self, data, sizeof(self));
+        const int result = self->manager_.VerifyEmbeddedSignature(self->path_.c_str(), self->compressed_);
+        ZynLib::MutexLock lock(self->lock_);
+        self->result_ = result;
+        self->running_ = false;
+        self->done_.Broadcast();
+    }
+    void Wait() {
+        ZynLib::MutexLock lock(lock_);
+        while (running_)
+            done_.Wait(lock_);
+    }
+
+    XMLManager& manager_;
+    const std::string path_;
+    const bool compressed_;
+    ZynLib::Mutex lock_;
+    ZynLib::ConditionVariable done_;
+    bool running_ = false;
+    int result_ = -1;
 };
 
 }  // namespace
@@ -188,13 +264,16 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // The whole document is read through and checked before the running game is reset, so
     // that a save that cannot be loaded costs the player nothing: it must be well-formed,
     // of a loadable version, and hold the sections no load can do without ("info", then
-    // "universe"). Only "info" is kept. This read builds next to no nodes, so a job parsing
-    // ahead (which builds them all) would only cost time here.
+    // "universe"). The same read keeps what the first pass reads ("info", "modified",
+    // "universe" and the sections with a reader that are not the second pass's alone), so
+    // the first pass does not parse the file again; the rest is passed over without
+    // building nodes. A job parsing ahead (which builds them all) would only cost time here.
+    std::vector<XMLNode::Ptr> firstPass;
     {
         SaveSectionStream stream(path, hooks_.compressed, false);
         if (!stream.Open(fileName))
             return false;
-        XMLNode::Ptr info;
+        const XMLNode* info = nullptr;
         bool universe = false;
         for (;;) {
             XMLNode::Ptr section;
@@ -202,13 +281,20 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
                 return false;
             if (!section)
                 break;
-            if (section->key == keys.info && !info) {
+            const int32_t key = section->key;
+            if (key == keys.info) {
+                // Only the first one counts, here and in the first pass.
+                if (info) {
+                    stream.Release(std::move(section));
+                    continue;
+                }
                 if (!stream.ReadContent(*section))
                     return false;
-                info = std::move(section);
+                info = section.get();
+                firstPass.push_back(std::move(section));
                 continue;
             }
-            if (section->key == keys.universe) {
+            if (key == keys.universe) {
                 if (!info) {
                     Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
                                  fileName.c_str());
@@ -216,7 +302,14 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
                 }
                 universe = true;
             }
-            stream.Release(std::move(section));
+            const bool read = !SecondPassOnly(keys, key) && hooks_.readers.Find(key);
+            if (!read && key != keys.universe && key != keys.modified) {
+                stream.Release(std::move(section));
+                continue;
+            }
+            if (read && key != keys.modified && !stream.ReadContent(*section))
+                return false;
+            firstPass.push_back(std::move(section));
         }
         if (!info) {
             Debug::Error("GameClass::Load(): Invalid savegame. Save information not found in \"%s\".",
@@ -249,13 +342,13 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
     // Call points of the systems that take part in a load, in their order, once they exist:
     // the player's rules, the pathing manager's hold, the script reference registries and
     // the region manager.
-    const int signature = manager->VerifyEmbeddedSignature(path.c_str(), hooks_.compressed);
+    SignatureCheck signature(*manager, path, hooks_.compressed);
 
     load_.info.reset();
     for (int pass = 0; pass < 2; ++pass) {
         Debug::Print(Debug::Cat::Init, Debug::LevelWarning, "Loading saved game '%s', %s pass", saveName.c_str(),
                      pass == 0 ? "first" : "second");
-        if (!ReadPass(path, pass, saveName)) {
+        if (!ReadPass(path, pass, saveName, pass == 0 ? &firstPass : nullptr)) {
             load_.info.reset();
             load_.gameStart = nullptr;
             Reset(false, true);
@@ -279,19 +372,22 @@ bool GameClass::Load(const std::string& saveName, const U::GameStart* gameStart)
         setup_.godSeed = setup_.seed + kGodSeedOffset;
     if (parameters)
         parameters->LoadFromFile("parameters", 2);
-    record_.modified = ModifiedFromSignature(record_.modified, signature, record_.info.version);
+    record_.modified = ModifiedFromSignature(record_.modified, signature.Result(), record_.info.version);
     record_.isNewGame = false;
     // The saved ids are resolved; the map would only hold memory until the next reset.
     U::ImportIDMap::Destroy();
     return true;
 }
 
-bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName) {
+bool GameClass::ReadPass(const std::string& path, int pass, const std::string& saveName,
+                         std::vector<XMLNode::Ptr>* checked) {
     const SaveKeys& keys = GetSaveKeys();
     // The save's worker switch also decides whether a job parses ahead of the passes.
-    SaveSectionStream stream(path, hooks_.compressed, hooks_.settings.asyncReading);
+    SaveSectionStream stream = checked ? SaveSectionStream(std::move(*checked))
+                                       : SaveSectionStream(path, hooks_.compressed, hooks_.settings.asyncReading);
     if (!stream.Open(path + XMLManager::GetExtensionPattern(!hooks_.compressed)))
         return false;
+    bool firstInfo = true;
     for (;;) {
         XMLNode::Ptr section;
         if (!stream.Next(section))
@@ -305,7 +401,18 @@ bool GameClass::ReadPass(const std::string& path, int pass, const std::string& s
                 if (!stream.ReadContent(*section))
                     return false;
                 load_.info = std::move(section);
+            } else if (pass == 1 && firstInfo) {
+                // The second pass reads the file anew: one replaced since the check must pass it again.
+                if (!stream.ReadContent(*section))
+                    return false;
+                SavegameInfo info;
+                info.fileName = saveName;
+                const std::string fileName =
+                    kSaveFolder + saveName + XMLManager::GetExtensionPattern(!hooks_.compressed);
+                if (!ReadLoadInfo(info, *section, fileName) || !VersionLoadable(info.version, fileName))
+                    return false;
             }
+            firstInfo = false;
             stream.Release(std::move(section));
             continue;
         }
@@ -356,7 +463,8 @@ bool GameClass::ReadInfoForUniverse(const std::string& saveName) {
     }
     SavegameInfo info;
     info.fileName = saveName;
-    // Each pass reads the file anew: one replaced since the check must pass it again.
+    // The check's own "info" (kept for this pass), so its version passed already; a caller
+    // without the check gets it checked here.
     const std::string fileName = kSaveFolder + saveName + XMLManager::GetExtensionPattern(!hooks_.compressed);
     if (!ReadLoadInfo(info, *load_.info, fileName) || !VersionLoadable(info.version, fileName))
         return false;

@@ -254,7 +254,7 @@ TEST_F(SavegameLoadTest, FailureInsideAPassLeavesTheGameReset) {
         game_.Readers().Set(c.section, [](const XMLNode&, int) { return true; });
     }
 
-    // Each pass reads the file anew: one replaced by a newer save after the check is refused too.
+    // The second pass reads the file anew: one replaced by a newer save after the check is refused too.
     Save("newer", Info("newer", 901), false);
     auto replacement = std::make_shared<std::string>();
     game_.AddResetStep([replacement, this](bool) {

@@ -11,11 +11,14 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -317,6 +320,56 @@ TEST_F(CryptoTest, SignatureElementIsCheckedAgainstTheRestOfTheText) {
     otherKey->SetPublicKey(Keys().otherPublicPem.data(), Keys().otherPublicPem.size());
     otherKey->SetReady(true);
     EXPECT_EQ(otherKey->VerifySignatureElement(signedText.data(), signedText.size()), 0);
+}
+
+// The check in pieces answers what the whole text answers, wherever the pieces are cut, and
+// holds back no more than the signature element.
+TEST_F(CryptoTest, SignatureElementInPiecesAnswersAsTheWholeText) {
+    auto manager = MakeSigner();
+    const std::string before = "<?xml version=\"1.0\"?>\n<savegame>\n  <info name=\"<signatur\"/>\n  ";
+    const std::string after = "\n</savegame>\n";
+    const std::string signedText = SignedDocument(*manager, before, after);
+    const std::string earlier = "<signature>" + std::string(manager->SignatureTextLength(), 'A') + "</signature>";
+    struct Case {
+        std::string text;
+        int result;
+    } cases[] = {
+        {signedText, 1},
+        {SignedDocument(*manager, before + earlier, after), 1},
+        // An open tag after the last element, and tag beginnings that come to nothing, are signed text.
+        {SignedDocument(*manager, before + "<<signature", "</signatur<" + after + "<!-- <signature> -->"), 1},
+        // A second close tag makes one element of both: too long for a signature.
+        {signedText + "</signature>", 0},
+        {before + after, -2},
+        {before + "</signature>" + after, -2},
+        {before + "<signature></signature>" + after, -3},
+        {before + "<signature>abc</signature>" + after, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(manager->VerifySignatureElement(c.text.data(), c.text.size()), c.result) << c.text;
+        for (size_t piece : {1, 2, 3, 5, 11, 12, 13, 97}) {
+            SignatureElementCheck check(*manager);
+            for (size_t at = 0; at < c.text.size(); at += piece)
+                check.Update(c.text.data() + at, std::min(piece, c.text.size() - at));
+            EXPECT_EQ(check.Finish(), c.result) << "pieces of " << piece << ": " << c.text;
+            EXPECT_LE(check.GetPeakHeldBytes(), 2 * manager->SignatureTextLength() + 24);
+        }
+    }
+
+    // Any one byte changed in the signed text or the tags fails. (Inside the Base64 text a
+    // change may touch only the padding bits of its last group, which carry no signature.)
+    const size_t signatureStart = signedText.find("<signature>") + 11;
+    const size_t signatureEnd = signedText.find("</signature>");
+    for (size_t at = 0; at < signedText.size(); ++at) {
+        if (at >= signatureStart && at < signatureEnd)
+            continue;
+        std::string changed = signedText;
+        changed[at] = char(changed[at] ^ 0x01);
+        SignatureElementCheck check(*manager);
+        for (size_t piece = 0; piece < changed.size(); piece += 7)
+            check.Update(changed.data() + piece, std::min<size_t>(7, changed.size() - piece));
+        EXPECT_NE(check.Finish(), 1) << "byte " << at;
+    }
 }
 
 // --- payloads -----------------------------------------------------------------------------
@@ -624,6 +677,90 @@ TEST_F(XMLManagerTest, PlaceholderSplitBetweenChunksIsStillFound) {
                   static_cast<int>(chunk.size()));
     EXPECT_EQ(XMLManager::OutputCloseCallback(output), 0);
     EXPECT_EQ(manager_->VerifyEmbeddedSignature("split", false), 1);
+}
+
+// A save larger than any read piece is checked as it is read and inflated: the check reads
+// at most one piece at a time and holds back only the signature, and a change anywhere, in
+// the text or in the compressed file, still fails.
+TEST_F(XMLManagerTest, LargeSaveIsVerifiedPieceByPieceAndTamperingFails) {
+    InstallKeys();
+    // Hexadecimal noise compresses to about half, so the compressed file spans several pieces.
+    std::mt19937 random(20261218);
+    std::string document = "<savegame>\n";
+    while (document.size() < (4u << 20)) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "<entry v=\"%08x%08x%08x%08x\"/>\n", unsigned(random()),
+                      unsigned(random()), unsigned(random()), unsigned(random()));
+        document += line;
+    }
+    document += "<signature/></savegame>\n";
+    void* output = XMLManager::OutputOpenCallback("personal:///big.xml.gz?ext=&sign=");
+    ASSERT_NE(output, nullptr);
+    for (size_t at = 0; at < document.size(); at += 65536) {
+        const int piece = int(std::min<size_t>(65536, document.size() - at));
+        ASSERT_EQ(XMLManager::OutputWriteCallback(output, document.data() + at, piece), piece);
+    }
+    ASSERT_EQ(XMLManager::OutputCloseCallback(output), 0);
+    const std::string compressed = ReadFile(personal_ + "big.xml.gz");
+    ASSERT_GT(compressed.size(), size_t(1) << 20);
+
+    static size_t pieces, largestPiece, held;
+    pieces = largestPiece = held = 0;
+    XMLManager::SetVerifyPieceHook([](size_t readBytes, size_t heldBytes) {
+        ++pieces;
+        largestPiece = std::max(largestPiece, readBytes);
+        held = std::max(held, heldBytes);
+    });
+    EXPECT_EQ(manager_->VerifyEmbeddedSignature("big", true), 1);
+    EXPECT_GE(pieces, 2u);
+    EXPECT_LE(largestPiece, size_t(1) << 20);
+    EXPECT_LE(held, 2 * manager_->GetCryptoManager()->SignatureTextLength() + 24);
+    XMLManager::SetVerifyPieceHook(nullptr);
+
+    // The same text uncompressed; then one byte changed at the start, in the middle and
+    // after the signature element.
+    const std::string text = [&] {
+        std::string inflated(document.size() + 4096, '\0');
+        uLongf length = uLongf(inflated.size());
+        z_stream stream{};
+        inflateInit2(&stream, 16 + MAX_WBITS);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+        stream.avail_in = uInt(compressed.size());
+        stream.next_out = reinterpret_cast<Bytef*>(inflated.data());
+        stream.avail_out = uInt(length);
+        EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+        inflated.resize(stream.total_out);
+        inflateEnd(&stream);
+        return inflated;
+    }();
+    WriteFile(personal_ + "plain.xml", text);
+    EXPECT_EQ(manager_->VerifyEmbeddedSignature("plain", false), 1);
+    for (size_t at : {size_t(1), text.size() / 2, text.size() - 3}) {
+        std::string changed = text;
+        changed[at] = char(changed[at] ^ 0x20);
+        WriteFile(personal_ + "plain.xml", changed);
+        EXPECT_EQ(manager_->VerifyEmbeddedSignature("plain", false), 0) << "byte " << at;
+    }
+
+    // Compressed: a changed byte in the deflate data or the trailer, a cut file and bytes
+    // after the last member are refused as unreadable.
+    struct Case {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"deflate data", compressed},
+        {"trailer crc", compressed},
+        {"cut", compressed.substr(0, compressed.size() - 100)},
+        {"appended", compressed + "garbage!"},
+    };
+    cases[0].file[compressed.size() / 2] ^= 0x10;
+    cases[1].file[compressed.size() - 6] ^= 0x01;
+    for (const Case& c : cases) {
+        TestLog::Capture capture;
+        WriteFile(personal_ + "big.xml.gz", c.file);
+        EXPECT_EQ(manager_->VerifyEmbeddedSignature("big", true), -1) << c.what;
+        EXPECT_TRUE(capture.Heard("XMLManager::VerifyEmbeddedSignature(): Failed to open the file: big")) << c.what;
+    }
 }
 
 TEST_F(XMLManagerTest, SignedOutputFailuresAreReportedAndTheDocumentKept) {

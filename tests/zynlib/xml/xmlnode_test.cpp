@@ -6,6 +6,7 @@
 #include <libxml/xmlwriter.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -673,6 +674,99 @@ TEST(XMLWrite, StreamedElementWithoutNameFailsTheDocument) {
     }
     EXPECT_TRUE(capture.Heard("~XMLWriteHandler(): Failed to finalize the streamed XML document. See the error log for "
                               "additional details."));
+}
+
+// The writer hands whole subtrees to libxml2 as text it makes itself; the bytes must be
+// those of libxml2's own writer calls (start tag, attributes, text, children, end tag) for
+// any tree and any value: the escapes of attribute values and texts, UTF-8, empty and
+// absent texts, start tags still open in a streamed element.
+TEST(XMLWrite, SubtreesWrittenAtOnceMatchTheWritersOwnCalls) {
+    const char* const pieces[] = {"a", "Zq", " ", "\"", "'", "<", ">", "&", "&amp;", "\n", "\r", "\t", "\x01",
+                                  "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x9a\x80", "\xef\xbf\xbd", "[\\0", "]", "12"};
+    const auto text = [&](ZynLib::Random& random, bool controls) {
+        std::string value;
+        for (size_t i = random.NextBelow(8); i > 0; --i) {
+            const char* piece = pieces[random.NextBelow(std::size(pieces))];
+            if (controls || piece[0] != '\x01')
+                value += piece;
+        }
+        return value;
+    };
+    // The same tree through libxml2's calls, as the writer made it before.
+    struct Oracle {
+        static void Write(xmlTextWriterPtr writer, const XMLNode& node, bool escape) {
+            xmlTextWriterStartElement(writer, BAD_CAST kLibTable.Format(node.key));
+            for (const ZynLib::XMLAttribute& a : node.attributes) {
+                const std::string value = escape && ZynLib::XMLWriteHandlerBase::NeedsEscape(a.value)
+                                              ? ZynLib::XMLWriteHandlerBase::EscapeAttributeValue(a.value)
+                                              : a.value;
+                xmlTextWriterWriteAttribute(writer, BAD_CAST kLibTable.Format(a.key), BAD_CAST value.c_str());
+            }
+            if (node.text)
+                xmlTextWriterWriteString(writer, BAD_CAST node.text->c_str());
+            for (const XMLNode::Ptr& child : node.children)
+                Write(writer, *child, escape);
+            xmlTextWriterEndElement(writer);
+        }
+    };
+    for (int round = 0; round < 400; ++round) {
+        // Payload values are escaped to clean text first; the others carry no control characters.
+        const bool payload = round % 2 == 1;
+        // Each tree made again from its seed: a copy would not keep an empty text apart from none.
+        const uint8_t flags = payload ? PayloadFormat::FormatFlags : LibFormat::FormatFlags;
+        const auto make = [&](XMLNode& node) -> XMLNode& {
+            ZynLib::Random random(0xFA57u + uint32_t(round));
+            const std::function<void(XMLNode&, int)> fill = [&](XMLNode& at, int depth) {
+                for (size_t i = random.NextBelow(4); i > 0; --i)
+                    at.SetAttribute(int32_t(Id + random.NextBelow(5)), text(random, payload));
+                if (random.NextBelow(3) == 0)
+                    at.text = text(random, false);
+                for (size_t i = depth < 3 ? random.NextBelow(4) : 0; i > 0; --i)
+                    fill(at.AddChild(int32_t(Price + random.NextBelow(4))), depth + 1);
+            };
+            fill(node, 0);
+            return node;
+        };
+        XMLNode copy(flags, Ware), section(flags, Ware);
+        make(copy);
+        make(section);
+
+        XMLBufferPtr expectedBuffer(xmlBufferCreate());
+        xmlTextWriterPtr oracle = xmlNewTextWriterMemory(expectedBuffer.get(), 0);
+        xmlTextWriterSetIndent(oracle, 1);
+        xmlTextWriterSetIndentString(oracle, BAD_CAST "");
+        xmlTextWriterStartDocument(oracle, "1.0", "UTF-8", nullptr);
+        xmlTextWriterStartElement(oracle, BAD_CAST "wares");
+        if (round % 3 != 0)
+            Oracle::Write(oracle, copy, payload);
+        Oracle::Write(oracle, copy, payload);
+        xmlTextWriterEndElement(oracle);
+        xmlTextWriterEndDocument(oracle);
+        xmlFreeTextWriter(oracle);
+        const std::string expected(reinterpret_cast<const char*>(xmlBufferContent(expectedBuffer.get())),
+                                   size_t(xmlBufferLength(expectedBuffer.get())));
+
+        std::string written;
+        const auto write = [&](auto& writer) {
+            ASSERT_TRUE(writer.doc.StartStreamedRoot(Wares));
+            XMLNode again(flags, Ware);
+            make(again);
+            if (round % 3 != 0) {
+                ASSERT_TRUE(writer.doc.WriteTree(section));
+            }
+            ASSERT_TRUE(writer.doc.WriteTree(again));
+            ASSERT_TRUE(writer.doc.WriteTree(*writer.doc.GetRoot()));
+            written = writer.Finish();
+        };
+        if (payload) {
+            MemoryWriter<PayloadFormat> writer(false);
+            write(writer);
+        } else {
+            MemoryWriter<LibFormat> writer(false);
+            write(writer);
+        }
+        ASSERT_EQ(written, expected) << "round " << round;
+    }
 }
 
 TEST(XMLWrite, SkipWhenEmptyLeavesAnEmptyNodeAlone) {

@@ -4,7 +4,9 @@
 #include <openssl/core_names.h>
 #include <openssl/decoder.h>
 #include <openssl/err.h>
+#include <openssl/rsa.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -169,41 +171,61 @@ const char* CryptoManager::SignDataChunkFinish() {
     return signatureText_.c_str();
 }
 
-bool CryptoManager::VerifyPieces(const std::string_view* pieces, size_t count, const unsigned char* signature,
-                                 size_t signatureLength) const {
-    ReportNotReady("VerifyData");
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (!context) {
+namespace {
+
+// A SHA-512 digest of the pieces; null (reported) when it cannot be made or fed.
+EVP_MD_CTX* DigestOf(const std::string_view* pieces, size_t count) {
+    EVP_MD_CTX* digest = EVP_MD_CTX_new();
+    if (!digest) {
         Debug::Error("CryptoManager::VerifyData() Failed to create EVP_MD_CTX - %s", OpenSSLErrorText());
-        return false;
+        return nullptr;
     }
+    bool fed = EVP_DigestInit_ex(digest, EVP_sha512(), nullptr) == 1;
+    for (size_t i = 0; i < count && fed; ++i)
+        fed = EVP_DigestUpdate(digest, pieces[i].data(), pieces[i].size()) == 1;
+    if (!fed) {
+        EVP_MD_CTX_free(digest);
+        return nullptr;
+    }
+    return digest;
+}
+
+}  // namespace
+
+bool CryptoManager::VerifyDigest(EVP_MD_CTX* digest, const unsigned char* signature, size_t signatureLength) const {
+    ReportNotReady("VerifyData");
     bool verified = false;
-    if (!publicKey_ || EVP_DigestVerifyInit(context, nullptr, EVP_sha512(), nullptr, publicKey_) != 1) {
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int hashLength = 0;
+    EVP_PKEY_CTX* context = publicKey_ ? EVP_PKEY_CTX_new(publicKey_, nullptr) : nullptr;
+    // RSA PKCS#1 v1.5 over the SHA-512 of the data, as a one-shot EVP_DigestVerify would
+    // check it; the digest is made apart so that it can be fed piece by piece.
+    if (!context || EVP_PKEY_verify_init(context) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) != 1 ||
+        EVP_PKEY_CTX_set_signature_md(context, EVP_sha512()) != 1) {
         Debug::Error("CryptoManager::VerifyData() EVP_DigestVerifyInit failed - %s",
                      publicKey_ ? OpenSSLErrorText() : "no public key");
+    } else if (!digest || EVP_DigestFinal_ex(digest, hash, &hashLength) != 1) {
+        Debug::Error("CryptoManager::VerifyData() EVP_DigestVerifyUpdate failed - %s", OpenSSLErrorText());
     } else {
-        bool fed = true;
-        for (size_t i = 0; i < count && fed; ++i)
-            fed = EVP_DigestVerifyUpdate(context, pieces[i].data(), pieces[i].size()) == 1;
-        if (!fed)
-            Debug::Error("CryptoManager::VerifyData() EVP_DigestVerifyUpdate failed - %s", OpenSSLErrorText());
-        else
-            verified = signature && EVP_DigestVerifyFinal(context, signature, signatureLength) == 1;
+        verified = signature && EVP_PKEY_verify(context, signature, signatureLength, hash, hashLength) == 1;
     }
     // A mismatch is an answer, not an error: leave no queued text for later messages.
     ERR_clear_error();
-    EVP_MD_CTX_free(context);
+    EVP_PKEY_CTX_free(context);
     return verified;
 }
 
 bool CryptoManager::VerifyData(const void* data, size_t length, const unsigned char* signature,
                                size_t signatureLength) const {
     const std::string_view piece(static_cast<const char*>(data), data ? length : 0);
-    return VerifyPieces(&piece, 1, signature, signatureLength);
+    EVP_MD_CTX* digest = DigestOf(&piece, 1);
+    const bool verified = VerifyDigest(digest, signature, signatureLength);
+    EVP_MD_CTX_free(digest);
+    return verified;
 }
 
-int CryptoManager::VerifyBase64Pieces(const std::string_view* pieces, size_t count, const char* text,
-                                      size_t textLength) const {
+int CryptoManager::VerifyBase64Digest(EVP_MD_CTX* digest, const char* text, size_t textLength) const {
     ReportNotReady("VerifyDataBase64");
     if (!text || textLength != SignatureTextLength()) {
         Debug::Error("CryptoManager::VerifyDataBase64() Invalid signature length.");
@@ -220,31 +242,143 @@ int CryptoManager::VerifyBase64Pieces(const std::string_view* pieces, size_t cou
         Debug::Error("CryptoManager::VerifyDataBase64() EVP_DecodeBlock failed.");
         return 0;
     }
-    return VerifyPieces(pieces, count, signature.data(), SignatureBytes(publicKey_)) ? 1 : 0;
+    return VerifyDigest(digest, signature.data(), SignatureBytes(publicKey_)) ? 1 : 0;
 }
 
 int CryptoManager::VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength) const {
     const std::string_view piece(static_cast<const char*>(data), data ? length : 0);
-    return VerifyBase64Pieces(&piece, 1, text, textLength);
+    EVP_MD_CTX* digest = DigestOf(&piece, 1);
+    const int verified = VerifyBase64Digest(digest, text, textLength);
+    EVP_MD_CTX_free(digest);
+    return verified;
 }
 
 int CryptoManager::VerifySignatureElement(const char* text, size_t length) const {
     if (!text || length == 0)
         return -2;
-    const std::string_view document(text, length);
-    const size_t close = document.rfind(kCloseTag);
-    if (close == std::string_view::npos)
+    SignatureElementCheck check(*this);
+    check.Update(text, length);
+    return check.Finish();
+}
+
+// --- signature elements in pieces ---------------------------------------------------------
+
+SignatureElementCheck::SignatureElementCheck(const CryptoManager& manager)
+    : manager_(manager), textLimit_(manager.SignatureTextLength()) {
+    all_ = EVP_MD_CTX_new();
+    atOpen_ = EVP_MD_CTX_new();
+    signed_ = EVP_MD_CTX_new();
+    failed_ = !all_ || !atOpen_ || !signed_ || EVP_DigestInit_ex(all_, EVP_sha512(), nullptr) != 1;
+}
+
+SignatureElementCheck::~SignatureElementCheck() {
+    EVP_MD_CTX_free(all_);
+    EVP_MD_CTX_free(atOpen_);
+    EVP_MD_CTX_free(signed_);
+}
+
+SignatureElementCheck::Tag SignatureElementCheck::MatchTag(std::string_view text) {
+    if (text.substr(0, kOpenTag.size()) == kOpenTag)
+        return Tag::Open;
+    if (text.substr(0, kCloseTag.size()) == kCloseTag)
+        return Tag::Close;
+    if ((text.size() < kOpenTag.size() && kOpenTag.substr(0, text.size()) == text) ||
+        (text.size() < kCloseTag.size() && kCloseTag.substr(0, text.size()) == text))
+        return Tag::Prefix;
+    return Tag::None;
+}
+
+bool SignatureElementCheck::Snapshot(EVP_MD_CTX* to, const EVP_MD_CTX* from) {
+    failed_ = failed_ || EVP_MD_CTX_copy_ex(to, from) != 1;
+    return !failed_;
+}
+
+void SignatureElementCheck::Pass(const char* data, size_t length) {
+    if (length == 0)
+        return;
+    total_ += length;
+    if (!failed_)
+        failed_ = EVP_DigestUpdate(all_, data, length) != 1 ||
+                  (feedSigned_ && EVP_DigestUpdate(signed_, data, length) != 1);
+    // One byte past a signature's length is enough to know the element cannot be one.
+    if (collecting_ && text_.size() <= textLimit_)
+        text_.append(data, std::min(length, textLimit_ + 1 - text_.size()));
+}
+
+void SignatureElementCheck::OnTag(Tag tag) {
+    if (tag == Tag::Open) {
+        // Whatever follows may be the element that counts: the signed text then ends here.
+        haveOpen_ = Snapshot(atOpen_, all_);
+        text_.clear();
+        collecting_ = false;
+        Pass(kOpenTag.data(), kOpenTag.size());
+        collecting_ = haveOpen_;
+        return;
+    }
+    if (!haveOpen_) {
+        Pass(kCloseTag.data(), kCloseTag.size());
+        return;
+    }
+    // The last open tag and this close tag make the element that counts so far; the signed
+    // text goes on after it. A later close tag without an open tag between makes a longer
+    // element of the same open tag, so the close tag is part of text_ as well.
+    haveElement_ = true;
+    signature_ = text_;
+    feedSigned_ = false;
+    const bool snapshot = Snapshot(signed_, atOpen_);
+    Pass(kCloseTag.data(), kCloseTag.size());
+    feedSigned_ = snapshot;
+}
+
+void SignatureElementCheck::Update(const char* data, size_t length) {
+    size_t at = 0;
+    // A tag begun at the end of the last piece is finished, or found to be none, first.
+    while (!carry_.empty() && at < length) {
+        carry_.push_back(data[at]);
+        const Tag tag = MatchTag(carry_);
+        if (tag == Tag::Prefix) {
+            ++at;
+            continue;
+        }
+        carry_.pop_back();
+        if (tag == Tag::None) {
+            Pass(carry_.data(), carry_.size());
+        } else {
+            ++at;
+            OnTag(tag);
+        }
+        carry_.clear();
+    }
+    while (at < length) {
+        const void* found = std::memchr(data + at, '<', length - at);
+        const size_t bracket = found ? size_t(static_cast<const char*>(found) - data) : length;
+        Pass(data + at, bracket - at);
+        if (!found)
+            break;
+        const std::string_view rest(data + bracket, std::min(length - bracket, kCloseTag.size()));
+        const Tag tag = MatchTag(rest);
+        if (tag == Tag::Open || tag == Tag::Close) {
+            OnTag(tag);
+            at = bracket + (tag == Tag::Open ? kOpenTag.size() : kCloseTag.size());
+        } else if (tag == Tag::Prefix) {
+            carry_.assign(rest);   // the piece ends inside the tag
+            at = length;
+        } else {
+            Pass(data + bracket, 1);
+            at = bracket + 1;
+        }
+    }
+    peakHeld_ = std::max(peakHeld_, carry_.size() + text_.size() + signature_.size());
+}
+
+int SignatureElementCheck::Finish() {
+    Pass(carry_.data(), carry_.size());
+    carry_.clear();
+    if (total_ == 0 || !haveElement_)
         return -2;
-    const size_t open = document.rfind(kOpenTag, close);
-    if (open == std::string_view::npos)
-        return -2;
-    const size_t signatureStart = open + kOpenTag.size();
-    if (signatureStart == close)
+    if (signature_.empty())
         return -3;
-    // The signed bytes are the document without the element; fed in two pieces, not copied.
-    const size_t elementEnd = close + kCloseTag.size();
-    const std::string_view pieces[2] = {document.substr(0, open), document.substr(elementEnd)};
-    return VerifyBase64Pieces(pieces, 2, text + signatureStart, close - signatureStart);
+    return manager_.VerifyBase64Digest(failed_ ? nullptr : signed_, signature_.data(), signature_.size());
 }
 
 // --- payloads -----------------------------------------------------------------------------

@@ -65,7 +65,8 @@ public:
     int VerifyDataBase64(const void* data, size_t length, const char* text, size_t textLength) const;
     // Checks the last "<signature>...</signature>" element of a text against the rest of
     // the text: 1 matches, 0 does not (or bad length or encoding), -2 no data or no
-    // complete element, -3 the element is empty.
+    // complete element, -3 the element is empty. SignatureElementCheck gives the same
+    // answer for a text that arrives in pieces.
     [[nodiscard]] int VerifySignatureElement(const char* text, size_t length) const;
 
     // Base64 length of a signature made or checked with this manager's key.
@@ -82,12 +83,14 @@ public:
     void Release();
 
 private:
+    friend class SignatureElementCheck;
+
     void ReportNotReady(const char* operation) const;
     void DropSigningContext();
-    // The signed bytes may come in pieces (a document around its signature element).
-    [[nodiscard]] bool VerifyPieces(const std::string_view* pieces, size_t count, const unsigned char* signature,
-                      size_t signatureLength) const;
-    int VerifyBase64Pieces(const std::string_view* pieces, size_t count, const char* text, size_t textLength) const;
+    // `digest`: a SHA-512 digest fed with the signed bytes, consumed here; null when feeding
+    // it failed (reported as such).
+    [[nodiscard]] bool VerifyDigest(EVP_MD_CTX* digest, const unsigned char* signature, size_t signatureLength) const;
+    int VerifyBase64Digest(EVP_MD_CTX* digest, const char* text, size_t textLength) const;
 
     std::unique_ptr<CryptoString> payloadKey_;
     EVP_PKEY* privateKey_ = nullptr;
@@ -96,6 +99,49 @@ private:
     std::vector<unsigned char> signature_;   // raw result of the last signing
     std::string signatureText_;              // Base64 of signature_, returned by SignDataChunkFinish
     bool ready_ = false;
+};
+
+// The check of VerifySignatureElement for a text that arrives in pieces (a save read and
+// inflated chunk by chunk): the bytes go through the digest as they pass, and only a
+// signature element's text (at most one signature long, plus a tag cut between two pieces)
+// is held back, so the whole text is never in memory. Digests are snapshot at each
+// "<signature>" and at each "</signature>", which keeps the answer that of the whole text
+// wherever the elements stand. One use: Update any number of times, then Finish once.
+class SignatureElementCheck {
+public:
+    explicit SignatureElementCheck(const CryptoManager& manager);
+    ~SignatureElementCheck();
+    SignatureElementCheck(const SignatureElementCheck&) = delete;
+    SignatureElementCheck& operator=(const SignatureElementCheck&) = delete;
+
+    void Update(const char* data, size_t length);
+    // VerifySignatureElement's answer for everything passed to Update.
+    [[nodiscard]] int Finish();
+    // The most bytes held back at any moment.
+    size_t GetPeakHeldBytes() const { return peakHeld_; }
+
+private:
+    enum class Tag { None, Prefix, Open, Close };
+    static Tag MatchTag(std::string_view text);
+    void OnTag(Tag tag);
+    void Pass(const char* data, size_t length);
+    bool Snapshot(EVP_MD_CTX* to, const EVP_MD_CTX* from);
+
+    const CryptoManager& manager_;
+    EVP_MD_CTX* all_ = nullptr;      // every byte so far
+    EVP_MD_CTX* atOpen_ = nullptr;   // every byte before the last "<signature>"
+    EVP_MD_CTX* signed_ = nullptr;   // the bytes around the last complete element
+    std::string carry_;              // a tag's beginning at the end of the last piece
+    std::string text_;               // after the last "<signature>", one byte more than a signature at most
+    std::string signature_;          // the text of the last complete element
+    size_t textLimit_;
+    size_t peakHeld_ = 0;
+    uint64_t total_ = 0;
+    bool haveOpen_ = false;
+    bool haveElement_ = false;
+    bool collecting_ = false;        // text_ takes what passes
+    bool feedSigned_ = false;        // signed_ takes what passes
+    bool failed_ = false;            // a digest could not be made or fed
 };
 
 // Opens one AES-256-GCM payload (12-byte IV, ciphertext, 16-byte tag) with the manager's

@@ -290,6 +290,112 @@ bool InflateGzipData(const uint8_t* data, size_t length, bool partial, const cha
     return true;
 }
 
+// --- inflating in pieces ------------------------------------------------------------------
+
+namespace {
+// Large enough that the sink is called rarely, small beside any file worth streaming.
+constexpr size_t kStreamOutput = 256 * 1024;
+}  // namespace
+
+GzipStreamInflater::GzipStreamInflater(const char* name) : name_(name ? name : "") {}
+
+GzipStreamInflater::~GzipStreamInflater() {
+    if (started_)
+        inflateEnd(&stream_);
+}
+
+bool GzipStreamInflater::Fail(const char* reason) {
+    failed_ = true;
+    Debug::Error("GzipStreamInflater::Feed(): Could not uncompress file because %s", reason);
+    Debug::Error("File I/O: Failed to decompress file '%s'", name_);
+    return false;
+}
+
+bool GzipStreamInflater::Feed(const uint8_t* data, size_t length, Sink sink, void* context) {
+    if (failed_)
+        return false;
+    if (!decided_) {
+        // The magic decides; its two bytes may come in two pieces.
+        while (headSize_ < 2 && length > 0) {
+            head_[headSize_++] = *data++;
+            --length;
+        }
+        if (headSize_ < 2)
+            return true;
+        decided_ = true;
+        gzip_ = HasGzipMagic(head_, 2);
+        if (gzip_) {
+            // 16 + window bits: zlib reads and checks the gzip header and trailer itself.
+            if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+                return Fail("inflateInit2() failed");
+            started_ = true;
+            out_.resize(kStreamOutput);
+        }
+        if (!(gzip_ ? Inflate(head_, 2, sink, context) : (sink(context, reinterpret_cast<const char*>(head_), 2), true)))
+            return false;
+    }
+    if (!gzip_) {
+        if (length)
+            sink(context, reinterpret_cast<const char*>(data), length);
+        return true;
+    }
+    return Inflate(data, length, sink, context);
+}
+
+bool GzipStreamInflater::Inflate(const uint8_t* data, size_t length, Sink sink, void* context) {
+    while (length > 0) {
+        // zlib counts in 32 bits: larger pieces go in parts.
+        const uInt given = uInt(std::min<size_t>(length, UINT_MAX));
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = given;
+        for (;;) {
+            if (memberEnded_ && stream_.avail_in > 0) {
+                // Another member follows; anything else after a member is refused by the
+                // header check of the reset stream.
+                inflateReset(&stream_);
+                memberEnded_ = false;
+            }
+            stream_.next_out = reinterpret_cast<Bytef*>(out_.data());
+            stream_.avail_out = uInt(out_.size());
+            const int code = inflate(&stream_, Z_NO_FLUSH);
+            const size_t produced = out_.size() - stream_.avail_out;
+            if (produced)
+                sink(context, out_.data(), produced);
+            if (code == Z_STREAM_END) {
+                memberEnded_ = true;
+                if (stream_.avail_in == 0)
+                    break;
+                continue;
+            }
+            if (code != Z_OK && code != Z_BUF_ERROR) {
+                const std::string reason = fmt::format("inflate() failed, return was ({}): {}.", code,
+                                                       stream_.msg ? stream_.msg : "");
+                return Fail(reason.c_str());
+            }
+            // Everything taken in and given out: the next piece goes on from here.
+            if (code == Z_BUF_ERROR || (stream_.avail_in == 0 && stream_.avail_out != 0))
+                break;
+        }
+        data += given;
+        length -= given;
+    }
+    return true;
+}
+
+bool GzipStreamInflater::Finish(Sink sink, void* context) {
+    if (failed_)
+        return false;
+    if (!decided_) {
+        // Fewer than two bytes: no gzip file, delivered as read.
+        if (headSize_)
+            sink(context, reinterpret_cast<const char*>(head_), headSize_);
+        return true;
+    }
+    if (gzip_ && !memberEnded_)
+        return Fail("the file ends inside a member.");
+    return true;
+}
+
 void FileIO::Loader::StartSignatureRequest(Request* main) {
     const uint32_t flags = main->Flags();
     const bool personal = (flags & Personal) != 0;

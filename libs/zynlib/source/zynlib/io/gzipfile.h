@@ -2,6 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include <zlib.h>
 
 namespace ZynLib {
 
@@ -35,5 +38,43 @@ struct InflateResult {
 // a gzip file with a bad header is refused (ResultDecompressFailed) like a broken stream.
 [[nodiscard]] bool InflateGzipData(const uint8_t* data, size_t length, bool partial, const char* name,
                                    InflateResult& out);
+
+// Inflates a gzip file that arrives in pieces, so that a large file is never held whole:
+// every member in turn, its header, CRC32 and size checked by zlib's gzip mode as
+// DecompressGzipBufferToMemory checks them, and bytes after a member that are no member
+// refused. Data that does not begin with the gzip magic passes as it is, as a read with the
+// Gzip flag delivers it. One file per inflater.
+class GzipStreamInflater {
+public:
+    // Receives each run of inflated (or passed) bytes.
+    using Sink = void (*)(void* context, const char* data, size_t length);
+
+    // `name` only labels the log messages.
+    explicit GzipStreamInflater(const char* name);
+    ~GzipStreamInflater();
+    GzipStreamInflater(const GzipStreamInflater&) = delete;
+    GzipStreamInflater& operator=(const GzipStreamInflater&) = delete;
+
+    // Feeds the next piece of the file. False (logged) when the data is broken; from then
+    // on every call answers false.
+    [[nodiscard]] bool Feed(const uint8_t* data, size_t length, Sink sink, void* context);
+    // After the last piece: false (logged) when the file ended inside a member.
+    [[nodiscard]] bool Finish(Sink sink, void* context);
+
+private:
+    [[nodiscard]] bool Fail(const char* reason);
+    [[nodiscard]] bool Inflate(const uint8_t* data, size_t length, Sink sink, void* context);
+
+    const char* name_;
+    z_stream stream_{};
+    std::vector<char> out_;
+    uint8_t head_[2] = {};
+    size_t headSize_ = 0;     // bytes of head_ held until the magic is known
+    bool decided_ = false;    // gzip or not is known
+    bool gzip_ = false;
+    bool started_ = false;    // inflateInit2 has run
+    bool memberEnded_ = false;
+    bool failed_ = false;
+};
 
 }  // namespace ZynLib

@@ -109,7 +109,12 @@ public:
     // Checks the signature element of a file of the personal folder (".xml" or ".xml.gz",
     // the compressed one first when preferGz): 1 matches, 0 does not, -1 the file could not
     // be read, -2 no data or no complete element, -3 empty element, -4 no crypto manager.
+    // The file is read and inflated piece by piece and never held whole.
     [[nodiscard]] int VerifyEmbeddedSignature(const char* fileName, bool preferGz);
+    // Called by VerifyEmbeddedSignature after each piece read from the file with the bytes
+    // read and the bytes the check holds back; null removes it. For tests.
+    using VerifyPieceHook = void (*)(size_t readBytes, size_t heldBytes);
+    static void SetVerifyPieceHook(VerifyPieceHook hook);
 
     // Builds a masked name: "personal:///" or "file:///", the escaped path ("\" turned into
     // "/" in the caller's string too), "?ext=" and the escaped list, then the options that

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -24,6 +25,7 @@
 #include "zynlib/core/debuglog.h"
 #include "zynlib/io/fileio.h"
 #include "zynlib/io/fileloader.h"
+#include "zynlib/io/gzipfile.h"
 #include "zynlib/text/numbertext.h"
 #include "zynlib/text/pathname.h"
 #include "zynlib/core/smem.h"
@@ -136,6 +138,21 @@ void XMLManager::SetUpCryptoManager() {
     cryptoManager_ = std::move(manager);
 }
 
+namespace {
+
+// The read size of the signature check: a handful of loader requests for a large save.
+constexpr uint64_t kVerifyPiece = uint64_t(1) << 20;
+
+std::atomic<XMLManager::VerifyPieceHook> g_verifyPieceHook{nullptr};
+
+void CheckInflated(void* check, const char* data, size_t length) {
+    static_cast<SignatureElementCheck*>(check)->Update(data, length);
+}
+
+}  // namespace
+
+void XMLManager::SetVerifyPieceHook(VerifyPieceHook hook) { g_verifyPieceHook.store(hook, std::memory_order_release); }
+
 int XMLManager::VerifyEmbeddedSignature(const char* fileName, bool preferGz) {
     if (!cryptoManager_)
         return -4;
@@ -145,18 +162,38 @@ int XMLManager::VerifyEmbeddedSignature(const char* fileName, bool preferGz) {
     }
     const ZynLib::FileInfo info = FileIO::FindFile(fileName, GetExtensionList(!preferGz), 0, true, true, true);
     FileIO::RequestInfo request = FileIO::RequestInfo::FromFileInfo(info);
-    FileIO::RequestPtr handle;
-    FileIO::LoadFile(handle, request);
-    FileIO::ResultData data;
-    const uint32_t result = FileIO::WaitForResult(handle, &data);
-    if (result > FileIO::ResultSignatureFailed) {
+    // Read as stored; the pieces are inflated here, one after the other.
+    const bool gzipName = (request.flags & FileIO::Gzip) != 0;
+    request.flags &= ~uint32_t(FileIO::Gzip);
+    SignatureElementCheck check(*cryptoManager_);
+    ZynLib::GzipStreamInflater inflater(info.name.c_str());
+    const uint64_t size = info.found ? info.size : 0;
+    bool readable = info.found;
+    for (uint64_t offset = 0; readable && offset < size;) {
+        request.offset = offset;
+        request.size = std::min(kVerifyPiece, size - offset);
+        FileIO::RequestPtr handle;
+        FileIO::LoadFile(handle, request);
+        FileIO::ResultData data;
+        const uint32_t result = FileIO::WaitForResult(handle, &data);
+        readable = result <= FileIO::ResultSignatureFailed && data.size == request.size;
+        if (readable) {
+            const auto* bytes = static_cast<const uint8_t*>(data.data);
+            if (gzipName)
+                readable = inflater.Feed(bytes, data.size, &CheckInflated, &check);
+            else
+                check.Update(static_cast<const char*>(data.data), data.size);
+            offset += data.size;
+        }
         ZynLib::FreeRequestData(data);
+        if (const VerifyPieceHook hook = g_verifyPieceHook.load(std::memory_order_acquire))
+            hook(request.size, check.GetPeakHeldBytes());
+    }
+    if (readable && gzipName)
+        readable = inflater.Finish(&CheckInflated, &check);
+    if (!readable) {
         Debug::Error("XMLManager::VerifyEmbeddedSignature(): Failed to open the file: %s", fileName);
         return -1;
     }
-    const int verified = data.data && data.size ? cryptoManager_->VerifySignatureElement(
-                                                      static_cast<const char*>(data.data), data.size)
-                                                : -2;
-    ZynLib::FreeRequestData(data);
-    return verified;
+    return check.Finish();
 }

@@ -19,9 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "zynlib/core/debuglog.h"
+#include "zynlib/core/jobthreadmanager.h"
 #include "zynlib/io/fileio.h"
 #include "zynlib/io/fileloader.h"
 #include "zynlib/text/numbertext.h"
@@ -59,6 +62,59 @@ SignedOutputSlot& SigningSlot() {
     static SignedOutputSlot slot;
     return slot;
 }
+
+// A compressed output gathers this much before a job deflates it: large enough that the
+// hand-over costs nothing beside the deflating, small beside any save.
+constexpr size_t kCompressBatch = size_t(1) << 20;
+
+// The deflating of a compressed output on the job pool: the writer fills the next batch
+// while a job deflates the last one into the file, one job at a time, in order.
+struct CompressionJob {
+    ZynLib::Mutex lock;
+    ZynLib::ConditionVariable done;
+    gzFile stream = nullptr;
+    std::string batch;   // owned by the job while it runs
+    bool running = false;
+    bool failed = false;
+
+    static void Run(void* data, void*) {
+        CompressionJob* self;
+        std::memcpy(&self, data, sizeof(self));
+        const bool written = self->batch.empty() || gzfwrite(self->batch.data(), 1, self->batch.size(), self->stream) != 0;
+        ZynLib::MutexLock guard(self->lock);
+        self->failed = self->failed || !written;
+        self->running = false;
+        self->done.Broadcast();
+    }
+    // Waits for the job before; false when any batch failed.
+    bool Wait() {
+        ZynLib::MutexLock guard(lock);
+        while (running)
+            done.Wait(lock);
+        return !failed;
+    }
+    // Deflates `bytes` (taken) on a job, or here without a job pool.
+    bool Hand(std::string& bytes) {
+        if (!Wait())
+            return false;
+        batch.swap(bytes);
+        bytes.clear();
+        ZynLib::JobThreadManager* pool = ZynLib::JobThreadManager::Get();
+        if (pool) {
+            {
+                ZynLib::MutexLock guard(lock);
+                running = true;
+            }
+            CompressionJob* self = this;
+            // No kind bits: a paused or cancelled job would leave the writer waiting forever.
+            if (pool->QueueJobWith(&Run, self, 0) != ZynLib::InvalidJobId)
+                return true;
+            ZynLib::MutexLock guard(lock);
+            running = false;
+        }
+        return batch.empty() || gzfwrite(batch.data(), 1, batch.size(), stream) != 0;
+    }
+};
 }  // namespace
 
 // --- the output of masked names -----------------------------------------------------------
@@ -71,6 +127,8 @@ struct XMLManager::OutputContext {
     bool sign = false;
     FILE* file = nullptr;
     gzFile gzStream = nullptr;
+    std::unique_ptr<CompressionJob> compression;   // with gzStream
+    std::string batch;                             // bytes for the next compression job
     bool signatureSeen = false;
     std::string pending;    // bytes not yet signed: the placeholder may straddle two chunks
     std::string heldBack;   // from the placeholder on, kept until close
@@ -80,6 +138,11 @@ struct XMLManager::OutputContext {
     bool abandoned = false;    // the document's writer failed: it must not replace the old one either
 
     ~OutputContext() {
+        // A job still deflating into the stream refers to this context.
+        if (compression)
+            compression->Wait();
+        if (gzStream)
+            gzclose(gzStream);
         if (sign)
             SigningSlot().Give();
     }
@@ -94,9 +157,14 @@ struct XMLManager::OutputContext {
         if (gz) {
             const std::string full = fileIO->GetFullPath(tempPath, personal);
             gzStream = gzopen(full.c_str(), "wb");
-            if (!gzStream)
+            if (!gzStream) {
                 Debug::Error("GZOpenForWriting(%s): Error %d '%s'", path.c_str(), errno, std::strerror(errno));
-            return gzStream != nullptr;
+                return false;
+            }
+            compression = std::make_unique<CompressionJob>();
+            compression->stream = gzStream;
+            batch.reserve(kCompressBatch);
+            return true;
         }
         file = fileIO->FOpenForWriting(tempPath, false, true, personal, 0);
         return file != nullptr;
@@ -106,9 +174,11 @@ struct XMLManager::OutputContext {
         if (length == 0)
             return true;
         bool ok = true;
-        if (gzStream)
-            ok = gzfwrite(bytes, 1, length, gzStream) != 0;
-        else if (file)
+        if (gzStream) {
+            batch.append(bytes, length);
+            if (batch.size() >= kCompressBatch)
+                ok = compression->Hand(batch);
+        } else if (file)
             ok = std::fwrite(bytes, length, 1, file) == 1;
         if (!ok)
             writeFailed = failed = true;
@@ -117,6 +187,8 @@ struct XMLManager::OutputContext {
 
     // Closes the file and puts it in place of the old one when every byte was written.
     void Finish() {
+        if (gzStream && !(compression->Hand(batch) && compression->Wait()))
+            writeFailed = true;
         if (gzStream && gzclose(gzStream) != Z_OK)
             writeFailed = true;
         if (file && std::fclose(file) != 0)

@@ -202,6 +202,11 @@ bool XMLReadHandlerBase::CreateNode(NodePtr& out, NodePtr reuse, int nodeType, i
     if (nodeType == XML_READER_TYPE_ELEMENT && current) {
         node->key = LookupName(xmlTextReaderConstName(reader_));
         const bool escaped = formatFlags_ & XMLNodeFlag::FormatB2;
+        // Room for every attribute at once: a list that spills from its inline places grows once.
+        size_t attributes = 0;
+        for (const xmlAttr* attribute = current->properties; attribute; attribute = attribute->next)
+            ++attributes;
+        node->attributes.reserve(attributes);
         ForEachAttribute(current, fileName_.c_str(), entityBudget_, [&](const xmlAttr* attribute, const char* value) {
             // Namespace declarations are not attributes here; "xsi:" attributes are not data.
             if (!attribute->ns)
@@ -448,9 +453,13 @@ void XMLReadHandlerBase::ReadAheadJob(void* data, void*) {
 void XMLReadHandlerBase::RunReadAhead() {
     XMLManager::PrepareThread();
     OnStreamingBuffer(QueueCapacity);
-    NodePtr spare;
+    // Entries go over in batches, and released nodes come back the same way: one lock per
+    // batch, not per node.
+    std::vector<QueueEntry> batch;
+    batch.reserve(PushBatch);
+    NodePool spares;
     TextRun run;
-    for (;;) {
+    for (bool running = true; running;) {
         QueueEntry entry;
         const int step = xmlTextReaderRead(reader_);
         const int type = step == 1 ? xmlTextReaderNodeType(reader_) : 0;
@@ -463,8 +472,7 @@ void XMLReadHandlerBase::RunReadAhead() {
             text.kind = QueueEntry::Text;
             text.depth = int16_t(run.depth);
             text.text = std::move(run.text);
-            if (!Push(std::move(text), spare))
-                break;
+            batch.push_back(std::move(text));
         }
         CloseRun(run);
         if (step < 0) {
@@ -475,6 +483,11 @@ void XMLReadHandlerBase::RunReadAhead() {
             entry.depth = int16_t(depth);
             if (type == XML_READER_TYPE_ELEMENT || (type == XML_READER_TYPE_COMMENT && keepComments_)) {
                 entry.kind = QueueEntry::Node;
+                NodePtr spare;
+                if (!spares.empty()) {
+                    spare = std::move(spares.back());
+                    spares.pop_back();
+                }
                 CreateNode(entry.node, std::move(spare), type, depth);
             } else if (type == XML_READER_TYPE_END_ELEMENT) {
                 // Only its depth matters: it ends the content of its element.
@@ -484,30 +497,34 @@ void XMLReadHandlerBase::RunReadAhead() {
             }
         }
         const bool last = entry.kind == QueueEntry::End || entry.kind == QueueEntry::Error;
-        if (!Push(std::move(entry), spare) || last)
-            break;
+        batch.push_back(std::move(entry));
+        if ((last || batch.size() >= PushBatch) && (!PushAll(batch, spares) || last))
+            running = false;
     }
-    spare.reset();
+    batch.clear();
+    spares.clear();
     OnStreamingBuffer(0);
     MutexLock lock(mutex_);
     jobRunning_ = false;
     filled_.Broadcast();
 }
 
-bool XMLReadHandlerBase::Push(QueueEntry&& entry, NodePtr& spare) {
+bool XMLReadHandlerBase::PushAll(std::vector<QueueEntry>& batch, NodePool& spares) {
     MutexLock lock(mutex_);
-    while (fill_.size() >= QueueCapacity && !stop_) {
+    while (fill_.size() + batch.size() > QueueCapacity && !stop_) {
         producerWaiting_ = true;
         drained_.Wait(mutex_);
         producerWaiting_ = false;
     }
     if (stop_)
         return false;
-    fill_.push_back(std::move(entry));
+    for (QueueEntry& entry : batch)
+        fill_.push_back(std::move(entry));
+    batch.clear();
     if (consumerWaiting_)
         filled_.Signal();
-    if (!spare && !jobPool_.empty()) {
-        spare = std::move(jobPool_.back());
+    while (spares.size() < PushBatch && !jobPool_.empty()) {
+        spares.push_back(std::move(jobPool_.back()));
         jobPool_.pop_back();
     }
     return true;

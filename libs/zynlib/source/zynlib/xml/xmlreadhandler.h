@@ -51,6 +51,8 @@ public:
     // Each of the two read-ahead queues holds this many entries, and the pool of released
     // nodes as many while a job reads ahead.
     static constexpr size_t QueueCapacity = 6144;
+    // The read-ahead job hands this many entries over at once.
+    static constexpr size_t PushBatch = 128;
 
     // Takes ownership of `reader` (may be null: every read then ends at once). `fileName`
     // names the document in the reports of unknown names. b1 and b2 are the format's
@@ -159,7 +161,9 @@ private:
 
     static void ReadAheadJob(void* data, void* scratch);
     void RunReadAhead();
-    [[nodiscard]] bool Push(QueueEntry&& entry, NodePtr& spare);
+    // Appends the batch to the queue (waiting while it has no room) and refills `spares`
+    // from the released nodes; false when the job is asked to stop.
+    [[nodiscard]] bool PushAll(std::vector<QueueEntry>& batch, NodePool& spares);
     QueueEntry* Front();
     void StopReadAhead();
     NodePtr TakePooledNode();

@@ -76,7 +76,7 @@ bool ReadingWouldDecode(const std::string& text, size_t at, size_t close) {
 
 XMLWriteHandlerBase::XMLWriteHandlerBase(xmlTextWriterPtr writer, bool indent, bool writeComments,
                                          FormatFunction format, bool escapeValues)
-    : writer_(writer), format_(format), writeComments_(writeComments), escapeValues_(escapeValues) {
+    : writer_(writer), format_(format), writeComments_(writeComments), escapeValues_(escapeValues), indent_(indent) {
     if (!writer_) {
         failed_ = true;
         return;
@@ -94,6 +94,7 @@ XMLWriteHandlerBase::XMLWriteHandlerBase(xmlTextWriterPtr writer, bool indent, b
 
 XMLWriteHandlerBase::~XMLWriteHandlerBase() {
     if (async_) {
+        (void)SendBatch();   // what was posted is written before the end, as with Finish
         MutexLock lock(mutex_);
         if (jobRunning_) {
             commands_.push_back(CommandEntry{CommandEndElement, nullptr, std::string(), true});
@@ -124,16 +125,129 @@ bool XMLWriteHandlerBase::WriteNode(const XMLNode& node, const std::string& sche
         return true;
     if (!writer_ || failed_)
         return false;
-    if (node.IsComment())
+    if (node.IsComment()) {
+        startTagOpen_ = false;
         return Check(xmlTextWriterWriteComment(writer_, AsXml(node.text->c_str())));
+    }
     // An id without a name (0, a gap, past the table) would be written as "<>", which no
     // reader takes back, and the whole document would be lost for one element: the element
     // is left out instead, reported by the lookup's own line.
     const char* name = format_(node.key);
     if (!*name)
         return true;
+    // The writer's calls per attribute cost more than the text itself: a subtree it would
+    // write without indentation is made here and handed over whole.
+    if (!indent_ && schemaLocation.empty() && WriteNodeText(node))
+        return !failed_;
     return StartElement(name) && WriteSchemaAttributes(schemaLocation) && WriteAttributes(node) &&
            WriteText(node) && WriteChildren(node) && EndElement();
+}
+
+bool XMLWriteHandlerBase::WriteNodeText(const XMLNode& node) {
+    text_.clear();
+    // A newline first closes a parent's open start tag as the writer does before a child
+    // element (">" from WriteRaw, then the line break).
+    if (startTagOpen_)
+        text_.push_back('\n');
+    if (!AppendNodeText(node, text_)) {
+        text_.clear();
+        return false;
+    }
+    startTagOpen_ = false;
+    (void)Check(xmlTextWriterWriteRawLen(writer_, AsXml(text_.data()), int(text_.size())));
+    return true;
+}
+
+namespace {
+
+// The writer's attribute escapes (its document names its encoding, so UTF-8 passes as it is).
+void AppendAttributeValue(const char* value, std::string& out) {
+    const char* run = value;
+    for (const char* at = value;; ++at) {
+        const char* escape = nullptr;
+        switch (*at) {
+            case '\0': out.append(run, size_t(at - run)); return;
+            case '\n': escape = "&#10;"; break;
+            case '\r': escape = "&#13;"; break;
+            case '\t': escape = "&#9;"; break;
+            case '"': escape = "&quot;"; break;
+            case '<': escape = "&lt;"; break;
+            case '>': escape = "&gt;"; break;
+            case '&': escape = "&amp;"; break;
+            default: continue;
+        }
+        out.append(run, size_t(at - run));
+        out += escape;
+        run = at + 1;
+    }
+}
+
+// The writer's text escapes (xmlEncodeSpecialChars): UTF-8 passes as it is.
+void AppendText(const char* text, std::string& out) {
+    for (const char* at = text; *at; ++at) {
+        switch (*at) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out.push_back(*at); break;
+        }
+    }
+}
+
+}  // namespace
+
+bool XMLWriteHandlerBase::AppendNodeText(const XMLNode& node, std::string& out) const {
+    if (node.IsComment())
+        return false;
+    const char* name = format_(node.key);
+    if (!*name || std::strcmp(name, "signature") == 0)
+        return false;
+    out.push_back('<');
+    out += name;
+    for (const XMLAttribute& attribute : node.attributes) {
+        const char* attributeName = format_(attribute.key);
+        if (!*attributeName)
+            return false;
+        out.push_back(' ');
+        out += attributeName;
+        out += "=\"";
+        if (escapeValues_ && NeedsEscape(attribute.value))
+            AppendAttributeValue(EscapeAttributeValue(attribute.value).c_str(), out);
+        else
+            AppendAttributeValue(attribute.value.c_str(), out);
+        out.push_back('"');
+    }
+    // Text, even empty, closes the start tag with ">"; a child element first closes it with
+    // ">" and a line break; an element with neither ends in "/>". Every element ends its line.
+    bool closed = false;
+    if (node.text) {
+        out.push_back('>');
+        AppendText(node.text->c_str(), out);
+        closed = true;
+    }
+    for (const XMLNode::Ptr& child : node.children) {
+        if (child->IsComment()) {
+            if (!writeComments_ || !child->text)
+                continue;
+            return false;
+        }
+        if (!closed) {
+            out += ">\n";
+            closed = true;
+        }
+        if (!AppendNodeText(*child, out))
+            return false;
+    }
+    if (!closed) {
+        out += "/>\n";
+        return true;
+    }
+    out += "</";
+    out += name;
+    out += ">\n";
+    return true;
 }
 
 bool XMLWriteHandlerBase::StartElement(const char* name) {
@@ -143,7 +257,8 @@ bool XMLWriteHandlerBase::StartElement(const char* name) {
     // leave the writer before its start tag.
     if (std::strcmp(name, "signature") == 0 && !Check(xmlTextWriterFlush(writer_)))
         return false;
-    return Check(xmlTextWriterStartElement(writer_, AsXml(name)));
+    startTagOpen_ = Check(xmlTextWriterStartElement(writer_, AsXml(name)));
+    return startTagOpen_;
 }
 
 bool XMLWriteHandlerBase::WriteSchemaAttributes(const std::string& location) {
@@ -180,6 +295,7 @@ bool XMLWriteHandlerBase::WriteText(const XMLNode& node) {
         return true;
     if (!writer_ || failed_)
         return false;
+    startTagOpen_ = false;
     return Check(xmlTextWriterWriteString(writer_, AsXml(node.text->c_str())));
 }
 
@@ -194,6 +310,7 @@ bool XMLWriteHandlerBase::WriteChildren(const XMLNode& node) {
 bool XMLWriteHandlerBase::EndElement() {
     if (!writer_ || failed_)
         return false;
+    startTagOpen_ = false;
     return Check(xmlTextWriterEndElement(writer_));
 }
 
@@ -230,22 +347,48 @@ bool XMLWriteHandlerBase::StartAsyncWrite() {
     return true;
 }
 
+namespace {
+// Commands handed to the writer job at once: a lock and a wake-up per batch, not per node.
+constexpr size_t kPostBatch = 64;
+}  // namespace
+
 bool XMLWriteHandlerBase::Post(Command command, NodePtr& node, std::string text) {
-    MutexLock lock(mutex_);
-    if (!jobRunning_ || failed_)
+    if (failed_)
         return false;
-    commands_.push_back(CommandEntry{command, std::move(node), std::move(text), false});
+    batch_.push_back(CommandEntry{command, std::move(node), std::move(text), false});
+    if (command == CommandWriteNode && batch_.size() < kPostBatch)
+        return true;
+    if (SendBatch())
+        return true;
+    // The job has ended: the command stays with the caller.
+    node = std::move(batch_.back().node);
+    batch_.clear();
+    return false;
+}
+
+bool XMLWriteHandlerBase::SendBatch() {
+    if (batch_.empty())
+        return true;
+    MutexLock lock(mutex_);
+    if (!jobRunning_)
+        return false;
+    for (CommandEntry& entry : batch_)
+        commands_.push_back(std::move(entry));
+    batch_.clear();
     posted_.Signal();
     return true;
 }
 
 XMLWriteHandlerBase::NodePtr XMLWriteHandlerBase::TakeSpareNode() {
-    NodePtr node;
-    {
+    if (callerSpares_.empty()) {
         MutexLock lock(mutex_);
-        node = std::move(spare_);
+        callerSpares_.swap(spares_);
     }
-    return node ? std::move(node) : std::make_unique<XMLNode>();
+    if (callerSpares_.empty())
+        return std::make_unique<XMLNode>();
+    NodePtr node = std::move(callerSpares_.back());
+    callerSpares_.pop_back();
+    return node;
 }
 
 void XMLWriteHandlerBase::WriterJob(void* data, void*) {
@@ -256,30 +399,39 @@ void XMLWriteHandlerBase::WriterJob(void* data, void*) {
 
 void XMLWriteHandlerBase::RunWriterJob() {
     XMLManager::PrepareThread();
-    for (;;) {
-        CommandEntry entry;
+    std::deque<CommandEntry> taken;
+    NodePool returned;
+    bool finish = false;
+    while (!finish) {
         {
             MutexLock lock(mutex_);
+            // The nodes of the last batch go back for the caller's next hand-overs.
+            for (NodePtr& node : returned)
+                if (spares_.size() < kPostBatch)
+                    spares_.push_back(std::move(node));
+            returned.clear();
             while (commands_.empty())
                 posted_.Wait(mutex_);
-            entry = std::move(commands_.front());
-            commands_.pop_front();
+            taken.swap(commands_);
         }
-        if (entry.finish)
-            break;
-        // A command that fails without a writer error (a missing node) still leaves the
-        // document incomplete: the writer must report it as failed.
-        if (!failed_ && !Execute(entry))
-            failed_ = true;
-        if (entry.node) {
-            entry.node->Clear();
-            MutexLock lock(mutex_);
-            if (!spare_)
-                spare_ = std::move(entry.node);
+        for (CommandEntry& entry : taken) {
+            if (entry.finish) {
+                // Commands behind the finish (none in normal use) are dropped with their nodes.
+                finish = true;
+                break;
+            }
+            // A command that fails without a writer error (a missing node) still leaves the
+            // document incomplete: the writer must report it as failed.
+            if (!failed_ && !Execute(entry))
+                failed_ = true;
+            if (entry.node) {
+                entry.node->Clear();
+                returned.push_back(std::move(entry.node));
+            }
         }
+        taken.clear();
     }
     MutexLock lock(mutex_);
-    // Commands behind the finish (none in normal use) are dropped with their nodes.
     commands_.clear();
     jobRunning_ = false;
     finished_.Broadcast();
@@ -301,6 +453,8 @@ bool XMLWriteHandlerBase::Execute(CommandEntry& entry) {
 }
 
 bool XMLWriteHandlerBase::Finish() {
+    if (async_)
+        (void)SendBatch();   // a job that has ended has nothing left to write
     MutexLock lock(mutex_);
     if (async_) {
         if (jobRunning_) {

@@ -82,10 +82,12 @@ public:
     [[nodiscard]] bool StartAsyncWrite();
     bool IsAsync() const { return async_; }
     // Hands a command to the writer job, with the node (taken on success) and the text
-    // (schema location or element name). False when the job cannot take it (not running,
-    // or writing already failed); the node then stays with the caller.
+    // (schema location or element name). Commands go over in batches (one lock for many
+    // small nodes); a batch leaves when full and with every command but CommandWriteNode.
+    // False when the job cannot take it (not running, or writing already failed); the node
+    // then stays with the caller.
     [[nodiscard]] bool Post(Command command, NodePtr& node, std::string text);
-    // The spare node for a hand-over (reset), or a new one.
+    // A spare node for a hand-over (reset, returned by the job), or a new one.
     NodePtr TakeSpareNode();
 
     // Waits for the writer job to finish its commands, ends the document (unless writing
@@ -118,15 +120,30 @@ private:
         bool finish = false;
     };
 
+    // Appends the text the libxml2 writer makes of `node` and its subtree without indentation
+    // (the start tag closed, when the parent's is still open, by WriteRaw), so that a whole
+    // subtree goes to the writer in one call. False, with `out` to be dropped, for what only
+    // the writer writes the same: a comment, a "signature" element (flushed before it), a
+    // name the format does not know.
+    [[nodiscard]] bool AppendNodeText(const XMLNode& node, std::string& out) const;
+    [[nodiscard]] bool WriteNodeText(const XMLNode& node);
+
     static void WriterJob(void* data, void* scratch);
     void RunWriterJob();
     [[nodiscard]] bool Execute(CommandEntry& entry);
+    // Hands the caller's batch to the job (under the lock); false when the job has ended.
+    bool SendBatch();
 
     xmlTextWriterPtr writer_;
     FormatFunction format_;
     bool writeComments_;
     bool escapeValues_;
+    bool indent_;
     bool open_ = false;
+    // The innermost open element's start tag is not closed yet (a streamed element with
+    // nothing written in it): text written at once must close it as a child element would.
+    bool startTagOpen_ = false;
+    std::string text_;   // the text of the node being written at once, kept for its storage
     std::atomic<bool> failed_{false};   // set by the writer job, read by the caller
     bool async_ = false;
 
@@ -134,8 +151,11 @@ private:
     ConditionVariable posted_;    // a command was queued
     ConditionVariable finished_;  // the writer job has ended
     std::deque<CommandEntry> commands_;
-    NodePtr spare_;
+    NodePool spares_;   // cleared nodes the job gives back, taken by the caller in one go
     bool jobRunning_ = false;
+    // The caller's side, used by the posting thread alone.
+    std::vector<CommandEntry> batch_;
+    NodePool callerSpares_;
 };
 
 }  // namespace ZynLib
