@@ -4,8 +4,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "gamelib/framesync.h"
+#include "zyngfx/be/commandbuffer.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
@@ -83,6 +85,7 @@ int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool checkGpu) {
         return code;
     if (const int32_t code = be->CreateGraphicsDevice(setup_))
         return code;
+    (void)CreateFrameTargets();
     Debug::Print(Debug::Cat::General, Debug::LevelInfo, "[Render] %s, swapchain %u x %u",
                  be->DriverText.c_str(), be->SwapChainExtent.width, be->SwapChainExtent.height);
     settings->SetCurrentDisplaySetup(setup_);
@@ -101,6 +104,9 @@ void VideoBaseParameters::SetCaptureFramesPerSecond(uint32_t rate) {
 
 void VideoBase::Shutdown() {
     if (ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance()) {
+        if (ZynGfx::Vulkan::GetDevice() != VK_NULL_HANDLE)
+            vkDeviceWaitIdle(ZynGfx::Vulkan::GetDevice());
+        DestroyFrameTargets();
         (void)be->DestroyGraphicsDevice();   // waits for the GPU first
         be->DestroySurface();
         ZynGfx::VideoBE::Destroy();   // the instance
@@ -124,10 +130,12 @@ bool VideoBase::BeginFrame() {
             Debug::Error("[Render] graphics device lost, re-creating it");
             deviceLostSince_ = now;
         }
+        DestroyFrameTargets();
         (void)be->DestroyGraphicsDevice();
         ZynGfx::DisplaySetup setup = setup_;
         if (be->CreateGraphicsDevice(setup) == 0) {
             setup_ = setup;
+            (void)CreateFrameTargets();
             deviceLostSince_ = -1.0;
             settings->TakeChanges(ZynGfx::RenderSettings::SwapchainOutOfDate);
         } else {
@@ -157,6 +165,12 @@ bool VideoBase::BeginFrame() {
         if (code == 0) {
             setup_ = setup;
             settings->SetCurrentDisplaySetup(setup_);
+            const VkExtent2D extent = be->SwapChainExtent;
+            if (!finalColour_ || !finalColour_->Texture || uint32_t(finalColour_->Texture->Desc.Width) != extent.width ||
+                uint32_t(finalColour_->Texture->Desc.Height) != extent.height) {
+                DestroyFrameTargets();
+                (void)CreateFrameTargets();
+            }
         } else {
             // Tried again before every frame; meanwhile frames run unpresented.
             settings->RaiseChange(ZynGfx::RenderSettings::SwapchainOutOfDate);
@@ -177,6 +191,18 @@ bool VideoBase::BeginFrame() {
 bool VideoBase::RenderScene(bool) {
     // No render targets exist yet: the combined result of an empty table.
     allTargetsRendered_ = true;
+    if (finalColour_ && finalColour_->Texture) {
+        // The cleared frame: the final pass encodes for the display, so the target holds the
+        // clear colour in linear light.
+        ZynGfx::CommandBuffer& cb = GetMainCB(false);
+        ZynGfx::GPUTexture& target = *finalColour_->Texture;
+        VkClearColorValue value{};
+        for (int i = 0; i < 3; ++i)
+            value.float32[i] = std::pow(clearColour_[i], 2.2f);
+        value.float32[3] = clearColour_[3];
+        cb.ClearColorImage(target, value);
+        cb.TransitionImage(target, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
+    }
     return true;
 }
 

@@ -1,13 +1,17 @@
 // zyngfx/videobase.h
 #pragma once
+#include <vulkan/vulkan.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "zyngfx/displaysetup.h"
+#include "zynlib/assets/asset.h"
 #include "zynlib/core/clock.h"
 #include "zynlib/core/mutex.h"
 #include "zynlib/core/singleton.h"
@@ -36,6 +40,7 @@ struct VideoBaseParameters {
 
 namespace ZynGfx {
 class CommandBuffer;
+class GPURenderTexture;
 struct GPUTextureDesc;
 }
 
@@ -96,6 +101,11 @@ public:
     void BE_PresentFrame(bool drawFinalPass, bool waitForPipeline);
     // The colour the final pass clears the window to while no scene pass draws.
     void SetClearColour(float r, float g, float b) { clearColour_[0] = r, clearColour_[1] = g, clearColour_[2] = b; }
+    // The frame's final colour target (render target 1): what the scene passes draw into
+    // and the final pass shows through "copy_gamma". Null without a device.
+    ZynGfx::GPURenderTexture* GetFinalColourTarget() { return finalColour_.get(); }
+    // Frames whose final pass drew through the final shader (not the plain clear).
+    uint64_t GetShadedFinalPasses() const { return shadedFinalPasses_; }
     // Frames handed to the driver for presentation since creation.
     uint64_t GetPresentedFrames() const { return presentedFrames_; }
 
@@ -120,6 +130,13 @@ public:
     uint64_t GetTickCount() const { return ticks_; }
 
 private:
+    // The final colour target at the swapchain's size; false (logged) when it cannot be made.
+    bool CreateFrameTargets();
+    void DestroyFrameTargets();
+    // The final pass into the acquired image: the final colour target through the final
+    // shader, or the clear colour while that shader is not there.
+    void RecordFinalPass(ZynGfx::CommandBuffer& cb, VkFramebuffer framebuffer);
+
     void CountFrame();
     // Sleeps so that a frame takes the target time, not counting the sleep itself.
     void LimitFrameRate();
@@ -145,6 +162,9 @@ private:
     bool surfaceLost_ = false;
     float clearColour_[4] = {0.02f, 0.03f, 0.06f, 1.0f};
     uint64_t presentedFrames_ = 0;
+    uint64_t shadedFinalPasses_ = 0;
+    std::unique_ptr<ZynGfx::GPURenderTexture> finalColour_;
+    ZynLib::AssetID finalShader_ = ZynLib::kNoAssetID;
     ZynLib::Mutex targetSizeLock_;
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> targetSizes_;
 };

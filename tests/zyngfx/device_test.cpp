@@ -6,14 +6,18 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "xmlgamefolder.h"
 #include "zyngfx/be/gfxsync.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/texturestaging.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/shaderd3d.h"
 #include "zyngfx/videobase.h"
+#include "zynlib/assets/assetmanager.h"
 
 namespace {
 
@@ -51,6 +55,61 @@ protected:
     }
     VideoBase* video_ = nullptr;
 };
+
+// The renderer with the game's file layer, XML manager and asset manager over a copy of the
+// content's shaders, as the game runs it.
+class VulkanDeviceWithShaders : public VulkanDevice {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(VESK_CONTENT_DIR "/shadergl", folder_.tree.game + "shadergl",
+                              std::filesystem::copy_options::recursive);
+        AssetManager::Create();
+        VulkanDevice::SetUp();
+    }
+    void TearDown() override {
+        VulkanDevice::TearDown();
+        AssetManager::Destroy();
+    }
+    ZynGfx::ShaderD3D* LoadShader(const char* name) {
+        const ZynLib::AssetID id = ZynGfx::ShaderD3D::RequestAssetID(name);
+        return dynamic_cast<ZynGfx::ShaderD3D*>(
+            AssetManager::GetInstance()->GetAssetIntern(id, true, AssetManager::LoadOnCaller));
+    }
+    TestFiles::XMLGameFolder folder_;
+};
+
+// Until "copy_gamma" is loaded the final pass shows the clear colour; then it draws the final
+// colour target through it, with one pipeline made through the pipeline cache. A lost device
+// takes the pipelines with it, and the next device makes them again from the kept code.
+TEST_F(VulkanDeviceWithShaders, FinalPassDrawsThroughCopyGammaOnceLoaded) {
+    Frame();
+    EXPECT_EQ(video_->GetShadedFinalPasses(), 0u);
+    ZynGfx::ShaderD3D* shader = LoadShader("copy_gamma");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetLoadName(), "shadergl\\ogl\\copy_gamma");
+    EXPECT_TRUE(shader->IsCompiled());
+    Frame();
+    Frame();
+    EXPECT_EQ(video_->GetShadedFinalPasses(), 2u);
+    EXPECT_EQ(shader->GetPipelineCount(), 1u);
+    EXPECT_NE(ZynGfx::Vulkan::GetPipelineCache(), VkPipelineCache(VK_NULL_HANDLE));
+    EXPECT_EQ(video_->GetPresentedFrames(), 3u);
+
+    ZynGfx::RenderSettings::GetInstance()->RaiseChange(ZynGfx::RenderSettings::DeviceLost);
+    EXPECT_TRUE(video_->BeginFrame());
+    EXPECT_EQ(shader->GetPipelineCount(), 0u);
+    Frame();
+    EXPECT_EQ(video_->GetShadedFinalPasses(), 3u);
+    EXPECT_EQ(shader->GetPipelineCount(), 1u);
+}
+
+// A name without a description falls back to the "tag" shader under its own name.
+TEST_F(VulkanDeviceWithShaders, MissingShaderFallsBackToTag) {
+    ZynGfx::ShaderD3D* shader = LoadShader("no_such_shader");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetStageSource(1), "tag.frag");
+    EXPECT_TRUE(shader->IsCompiled());
+}
 
 TEST_F(VulkanDevice, PresentsClearedFramesAlternatingFramesInFlight) {
     ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();

@@ -2,6 +2,7 @@
 #include "zyngfx/be/commandbuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -9,8 +10,37 @@
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
+#include "zyngfx/shaderd3d.h"
+#include "zynlib/assets/assetmanager.h"
+#include "zynlib/core/clock.h"
+#include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
+
+namespace {
+
+std::atomic<uint32_t> g_pipelineWaitLimitMs{5000};
+// The quad of a full-screen pass: no vertex declaration (VERTEXTYPE_EMPTY), a triangle strip.
+constexpr int32_t kEmptyDeclaration = 0;
+constexpr int32_t kTriangleStrip = 5;
+
+// Polls `ready` every millisecond for at most the wait limit; true as soon as it holds.
+template <typename Ready>
+bool PollBounded(Ready ready) {
+    const int64_t limitNs = int64_t(g_pipelineWaitLimitMs.load(std::memory_order_relaxed)) * 1000000;
+    const int64_t start = ZynLib::GetMonotonicTimeNs();
+    while (!ready()) {
+        if (ZynLib::GetMonotonicTimeNs() - start >= limitNs)
+            return false;
+        ZynLib::Sleep(1);
+    }
+    return true;
+}
+
+}  // namespace
+
+void CommandBuffer::SetPipelineWaitLimit(uint32_t milliseconds) { g_pipelineWaitLimitMs.store(milliseconds); }
+uint32_t CommandBuffer::GetPipelineWaitLimit() { return g_pipelineWaitLimitMs.load(); }
 
 void CommandBuffer::Allocate(uint32_t pool) {
     Vulkan& vk = Vulkan::Get();
@@ -259,6 +289,91 @@ void CommandBuffer::BindVertexBuffer(VkBuffer buffer, uint32_t binding, VkDevice
 void CommandBuffer::BindIndexBuffer(VkBuffer buffer, int32_t indexKind, VkDeviceSize offset) {
     vkCmdBindIndexBuffer(cb_, buffer, offset, indexKind == 1 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
     ++recorded_;
+}
+
+}  // namespace ZynGfx
+
+namespace ZynGfx {
+
+void CommandBuffer::SetScissor(int32_t x, int32_t y, uint32_t width, uint32_t height, uint32_t index) {
+    const VkRect2D rect{{x, y}, {width, height}};
+    vkCmdSetScissor(cb_, index, 1, &rect);
+    ++recorded_;
+}
+
+void CommandBuffer::SelectShader(ShaderD3D* shader) {
+    if (shader)
+        shader->AddRef();
+    if (shader_)
+        shader_->Release();
+    shader_ = shader;
+    std::fill(std::begin(setProvided_) + 2, std::end(setProvided_), false);
+}
+
+bool CommandBuffer::SelectShader(ZynLib::AssetID id, bool wait) {
+    AssetManager* manager = AssetManager::GetInstance();
+    ZynLib::Asset* asset = manager ? manager->GetAssetIntern(id, wait, 0) : nullptr;
+    SelectShader(dynamic_cast<ShaderD3D*>(asset));
+    if (shader_ && IsShaderReady(wait))
+        return true;
+    SelectShader(nullptr);
+    return false;
+}
+
+bool CommandBuffer::IsShaderReady(bool wait) {
+    ShaderD3D* shader = shader_;
+    if (!shader || shader->HasFlag(ShaderFlags::SHADERFLAG_OVERRIDE))
+        return false;
+    if (shader->IsCompiled())
+        return true;
+    if (!wait)
+        return false;
+    if (PollBounded([shader] { return shader->IsCompiled() || shader->GetErrorBits() != 0; }) && shader->IsCompiled())
+        return true;
+    Debug::Error("CommandBuffer::IsShaderReady(): shader '%s' not compiled after %u ms", shader->GetLoadName().c_str(),
+                 GetPipelineWaitLimit());
+    return false;
+}
+
+VkPipeline CommandBuffer::FindPipeline(const PipelineKey& key, bool wait, const char* operation) {
+    ShaderD3D* shader = shader_;
+    if (!shader)
+        return VK_NULL_HANDLE;
+    VkPipeline pipeline = shader->GetPipeline(key);
+    if (pipeline != VK_NULL_HANDLE || !wait)
+        return pipeline;
+    if (PollBounded([&] { return (pipeline = shader->GetPipeline(key)) != VK_NULL_HANDLE; }))
+        return pipeline;
+    Debug::Error("CommandBuffer::%s(): no pipeline of shader '%s' after %u ms, draw skipped", operation,
+                 shader->GetLoadName().c_str(), GetPipelineWaitLimit());
+    return VK_NULL_HANDLE;
+}
+
+bool CommandBuffer::RequestPipeline(int32_t primitiveType, int32_t declaration, int32_t blendMode,
+                                    int32_t stateBlock, bool wait) {
+    PipelineKey key;
+    key.PrimitiveType = primitiveType;
+    key.VertexDeclaration = declaration;
+    key.BlendMode = blendMode;
+    key.StateBlock = stateBlock;
+    key.Framebuffer = FBO;
+    return FindPipeline(key, wait, "RequestPipeline") != VK_NULL_HANDLE;
+}
+
+bool CommandBuffer::DrawQuad(int32_t blendMode, int32_t stateBlock, uint32_t vertexCount, bool wait) {
+    PipelineKey key;
+    key.PrimitiveType = kTriangleStrip;
+    key.VertexDeclaration = kEmptyDeclaration;
+    key.BlendMode = blendMode;
+    key.StateBlock = stateBlock;
+    key.Framebuffer = FBO;
+    const VkPipeline pipeline = FindPipeline(key, wait, "DrawQuad");
+    if (pipeline == VK_NULL_HANDLE)
+        return false;
+    BindGraphicsPipeline(pipeline);
+    vkCmdDraw(cb_, vertexCount, 1, 0, 0);
+    ++recorded_;
+    return true;
 }
 
 }  // namespace ZynGfx

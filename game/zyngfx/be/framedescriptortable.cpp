@@ -27,6 +27,13 @@ void FrameDescriptorTable::BeginFrame(uint32_t textureSlotsInUse) {
     refusedThisFrame_ = false;
 }
 
+uint32_t FrameDescriptorTable::GetRebuiltSlots(uint32_t textureSlotsInUse) const {
+    if (!layout_.Indexed)
+        return layout_.GetImageSlots();
+    return std::min(layout_.GetImageSlots(),
+                    layout_.GetFirstTextureSlot() + std::min(textureSlotsInUse, layout_.TextureSlots));
+}
+
 int32_t FrameDescriptorTable::TakeTransientSlot(VkImageLayout layout) {
     if (!IsShaderReadable(layout))
         return -1;

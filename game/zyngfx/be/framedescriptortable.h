@@ -22,6 +22,10 @@ public:
 
     // Frame start: texture slots 1..n-1 are in use; per-frame slots follow them.
     void BeginFrame(uint32_t textureSlotsInUse);
+    // The image slots the frame start writes: the fixed slots and the textures in use; on
+    // a table the draws address by constant index, every slot, since nothing may be left
+    // unwritten there.
+    uint32_t GetRebuiltSlots(uint32_t textureSlotsInUse) const;
     // The next per-frame slot, or -1 (nothing taken) for an unreadable layout or a full
     // table; a full table logs one line per frame.
     int32_t TakeTransientSlot(VkImageLayout layout);

@@ -152,6 +152,10 @@ public:
     size_t GetPendingReleaseCount(uint32_t frame);
 
     // --- frame descriptor table (zyngfx/be/videobedescriptors.cpp) ---
+    // Frame start: rewrites the current frame's table from scratch: the samplers, and every
+    // input attachment and image slot without a texture shows `defaultView` (render target
+    // 1) in the general layout. Starts the frame's per-frame slots.
+    void RebuildFrameDescriptorTable(VkImageView defaultView, uint32_t textureSlotsInUse);
     // Writes one slot of the current frame's table; false (nothing written) for a slot past it.
     bool WriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageView first, VkImageView second, bool storage);
     // Only for a shader-readable layout.
@@ -227,6 +231,7 @@ private:
     void LoadInstanceEntryPoints();
 
     VkInstance instance_ = VK_NULL_HANDLE;
+    bool shaderToolsStarted_ = false;
     bool checkDriver_ = true;
     bool gpuListBuilt_ = false;
     std::vector<std::unique_ptr<PhysicalDeviceInfo>> gpus_;
