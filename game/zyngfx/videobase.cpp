@@ -12,7 +12,9 @@
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/gamewindow.h"
+#include "zyngfx/renderqueue.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/textformat.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/core/fatalerror.h"
 #include "zynlib/core/jobthreadmanager.h"
@@ -29,6 +31,7 @@ constexpr uint32_t kUnfocusedSleepMs = 75;
 // How long a lost device is re-created every tick before the game gives up.
 constexpr double kDeviceRecreateSeconds = 30.0;
 constexpr uint32_t kDeviceNotRecreated = 1061;
+constexpr uint32_t kOutOfRenderQueues = 1060;
 
 double NowSeconds() { return ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTimeNs()); }
 
@@ -36,7 +39,8 @@ double NowSeconds() { return ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTi
 
 VideoBase::VideoBase()
     : lastFrameRateTime_(ZynLib::NanosecondsToSeconds(ZynLib::GetMonotonicTimeNs())),
-      previousLimiterNs_(ZynLib::GetMonotonicTimeNs()) {}
+      previousLimiterNs_(ZynLib::GetMonotonicTimeNs()),
+      renderQueues_(std::make_unique<ZynGfx::RenderQueue[]>(2 * kRenderQueuesPerFrame)) {}
 
 VideoBase::~VideoBase() { Shutdown(); }
 
@@ -59,6 +63,7 @@ ZynGfx::DisplaySetup VideoBase::MakeSettings(const std::array<int32_t, 9>& rende
 
 int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool checkGpu) {
     setup_ = setup;
+    (void)GetRenderTarget(ZynGfx::RenderTargetDesc::Main());
     ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::Create();
     settings->SetRequestedGPU(parameters_.gpuIndex);
     settings->SetDirectSettings(false);
@@ -112,6 +117,12 @@ void VideoBase::Shutdown() {
         ZynGfx::VideoBE::Destroy();   // the instance
     }
     backend_ = false;
+    {
+        // The targets reset the queues they still link.
+        ZynLib::MutexLock lock(videoLock_);
+        renderTargets_.clear();
+    }
+    queuesHandedOut_ = 0;
     if (ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::GetInstance())
         settings->SetDirectSettings(true);
     ZynGfx::DestroyGameWindow();
@@ -188,8 +199,61 @@ bool VideoBase::BeginFrame() {
     return false;
 }
 
+ZynGfx::RenderQueue* VideoBase::GetNewRenderQueue(const char* name) {
+    if (queuesHandedOut_ >= kRenderQueuesPerFrame || !renderQueues_) {
+        const std::string text = ZynGfx::Format("VideoBase::GetNewRenderQueue('%s') Out of render queues (%d/%d)",
+                                                name ? name : "null", queuesHandedOut_, kRenderQueuesPerFrame);
+        ZynLib::FatalError(text.c_str(), kOutOfRenderQueues);
+    }
+    ZynGfx::RenderQueue& queue = renderQueues_[GetWriteFrameIndex() * kRenderQueuesPerFrame + queuesHandedOut_++];
+    queue.SetName(name);
+    queue.Reset();
+    return &queue;
+}
+
+ZynGfx::RenderTarget* VideoBase::GetRenderTarget(const ZynGfx::RenderTargetDesc& desc) {
+    ZynLib::MutexLock lock(videoLock_);
+    auto found = renderTargets_.find(desc);
+    if (found == renderTargets_.end())
+        found = renderTargets_.emplace(desc, std::make_unique<ZynGfx::RenderTarget>(desc)).first;
+    else
+        found->second->GetHalf(GetWriteFrameIndex()).Desc = desc;
+    return found->second.get();
+}
+
+uint32_t VideoBase::GetMainOutputA() {
+    ZynGfx::RenderTarget* main = GetRenderTarget(ZynGfx::RenderTargetDesc::Main());
+    ZynLib::MutexLock lock(videoLock_);
+    return main->GetHalf(GetFrameIndex()).OutputA;
+}
+
+uint32_t VideoBase::GetMainOutputB() {
+    ZynGfx::RenderTarget* main = GetRenderTarget(ZynGfx::RenderTargetDesc::Main());
+    ZynLib::MutexLock lock(videoLock_);
+    return main->GetHalf(GetFrameIndex()).OutputB;
+}
+
+void VideoBase::CollectRenderTargets(std::vector<ZynGfx::RenderTarget*>& targets) {
+    ZynLib::MutexLock lock(videoLock_);
+    targets.clear();
+    for (auto& [desc, target] : renderTargets_)
+        targets.push_back(target.get());
+}
+
+void VideoBase::ReleaseRenderTargetFrames() {
+    ZynLib::MutexLock lock(videoLock_);
+    for (auto& [desc, target] : renderTargets_)
+        target->ReleaseFrame(GetFrameIndex());
+}
+
+void VideoBase::StartFrameSet() {
+    frameSet_ ^= 1u;
+    queuesHandedOut_ = 0;
+}
+
 bool VideoBase::RenderScene(bool) {
-    // No render targets exist yet: the combined result of an empty table.
+    // Without scene passes a target's queues draw nothing yet; the main target is the
+    // cleared frame.
     allTargetsRendered_ = true;
     if (finalColour_ && finalColour_->Texture) {
         // The cleared frame: the final pass encodes for the display, so the target holds the
@@ -203,6 +267,7 @@ bool VideoBase::RenderScene(bool) {
         cb.ClearColorImage(target, value);
         cb.TransitionImage(target, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
     }
+    ReleaseRenderTargetFrames();
     return true;
 }
 
@@ -212,6 +277,9 @@ void VideoBase::Tick(bool synchronous) {
         ZynLib::Sleep(kUnfocusedSleepMs);
     CountFrame();
     if (synchronous) {
+        // Nothing is rendered in a synchronous tick: what was prepared for it is let go.
+        StartFrameSet();
+        ReleaseRenderTargetFrames();
         if (ZynLib::VbiRegistry* registry = ZynLib::VbiRegistry::Get())
             registry->Run();
         if (synchronousExitRequest_.load() == 1) {
@@ -222,12 +290,15 @@ void VideoBase::Tick(bool synchronous) {
         return;
     }
 
+    StartFrameSet();
     const double dt = frameClock_.GetDelta(afterSynchronousTick_);
     ZynLib::GameClock::Instance().Advance(ZynLib::FrameStep(dt, 0.0));
     afterSynchronousTick_ = false;
 
     if (BeginFrame()) {
-        // Device work took this tick: the game goes on, nothing is presented.
+        // Device work took this tick: the game goes on, nothing is presented, and what the
+        // game prepared for it is let go.
+        ReleaseRenderTargetFrames();
         Vesk::GetFrameGoSemaphore().Post();
         ZynLib::UpdateCurTime();
         return;
@@ -240,6 +311,8 @@ void VideoBase::Tick(bool synchronous) {
         BE_ThreadedRenderStart();
         const bool finalPass = RenderScene(true);
         BE_PresentFrame(finalPass, false);
+    } else {
+        ReleaseRenderTargetFrames();
     }
     LimitFrameRate();
 }
@@ -276,7 +349,7 @@ void VideoBase::SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width,
 }
 
 bool VideoBase::GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
-                                             uint32_t maxCubeSize) {
+                                             uint32_t maxImageSize) {
     constexpr int32_t kFormatRGBA16F = 89;
     if (name.find("-rendertarget") != std::string_view::npos) {
         desc = ZynGfx::GPUTextureDesc{};
@@ -290,6 +363,12 @@ bool VideoBase::GetSpecialTextureDescription(std::string_view name, uint32_t han
         const auto found = targetSizes_.find(handleIndex & 0xFFFFFF);
         if (found == targetSizes_.end())
             return false;
+        const auto [width, height] = found->second;
+        if (width == 0 || height == 0 || width > maxImageSize || height > maxImageSize) {
+            Debug::Error("VideoBase::GetSpecialTextureDescription() '%.*s' has no usable size: %u x %u (1 to %u)",
+                         int(name.size()), name.data(), width, height, maxImageSize);
+            return false;
+        }
         desc.Width = int32_t(found->second.first);
         desc.Height = int32_t(found->second.second);
         return true;
@@ -307,9 +386,9 @@ bool VideoBase::GetSpecialTextureDescription(std::string_view name, uint32_t han
         valid = digits[i] >= '0' && digits[i] <= '9';
         size = size * 10 + uint64_t(digits[i] - '0');
     }
-    if (!valid || size == 0 || size > maxCubeSize) {
+    if (!valid || size == 0 || size > maxImageSize) {
         Debug::Error("VideoBase::GetSpecialTextureDescription() '%.*s' has no usable size (1 to %u)", int(name.size()),
-                     name.data(), maxCubeSize);
+                     name.data(), maxImageSize);
         return false;
     }
     uint32_t chain = 0;

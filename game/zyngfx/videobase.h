@@ -5,12 +5,15 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "zyngfx/displaysetup.h"
+#include "zyngfx/rendertarget.h"
 #include "zynlib/assets/asset.h"
 #include "zynlib/core/clock.h"
 #include "zynlib/core/mutex.h"
@@ -42,6 +45,7 @@ namespace ZynGfx {
 class CommandBuffer;
 class GPURenderTexture;
 struct GPUTextureDesc;
+class RenderQueue;
 }
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame
@@ -109,12 +113,35 @@ public:
     // Frames handed to the driver for presentation since creation.
     uint64_t GetPresentedFrames() const { return presentedFrames_; }
 
+    // --- render queues and render targets (game thread fills, main thread draws) ---
+    static constexpr int32_t kRenderQueuesPerFrame = 100;
+    // The frame set the main thread renders, and the one the game thread prepares.
+    uint32_t GetFrameIndex() const { return frameSet_; }
+    uint32_t GetWriteFrameIndex() const { return frameSet_ ^ 1u; }
+    // The next queue of the frame set being prepared, reset and named (at most 63
+    // characters). More than 100 in one frame is fatal (1060).
+    ZynGfx::RenderQueue* GetNewRenderQueue(const char* name);
+    int32_t GetRenderQueuesHandedOut() const { return queuesHandedOut_; }
+    // The target of the description, made on first request; the description is copied
+    // into the half being prepared.
+    ZynGfx::RenderTarget* GetRenderTarget(const ZynGfx::RenderTargetDesc& desc);
+    // The main target's output slots of the half being rendered.
+    uint32_t GetMainOutputA();
+    uint32_t GetMainOutputB();
+    // Every target, in table order.
+    void CollectRenderTargets(std::vector<ZynGfx::RenderTarget*>& targets);
+    // After rendering: every target lets go of its rendered half's queues.
+    void ReleaseRenderTargetFrames();
+    // Tick start: the set the game thread prepared becomes the one rendered, and the queue
+    // count starts again for the game thread's next frame.
+    void StartFrameSet();
+
     // The description of a texture that has no file: a "-rendertarget" texture at the size
     // recorded for its handle, or an "i:envmap:<size>" cube map. False for other names, an
-    // unrecorded target, or an envmap size that is missing, not a number or beyond
-    // `maxCubeSize` (logged).
+    // unrecorded target, or a size that is missing, not a number, 0 or beyond the device's
+    // `maxImageSize` (logged).
     bool GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
-                                      uint32_t maxCubeSize);
+                                      uint32_t maxImageSize);
     // Records the size a render target's texture stands for (by its 24-bit handle index).
     void SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width, uint32_t height);
 
@@ -164,6 +191,12 @@ private:
     uint64_t presentedFrames_ = 0;
     uint64_t shadedFinalPasses_ = 0;
     std::unique_ptr<ZynGfx::GPURenderTexture> finalColour_;
+    // Two frame sets of 100 queues: records 0-99 for set 0, 100-199 for set 1.
+    std::unique_ptr<ZynGfx::RenderQueue[]> renderQueues_;
+    int32_t queuesHandedOut_ = 0;
+    uint32_t frameSet_ = 0;
+    ZynLib::Mutex videoLock_;   // the render target table
+    std::map<ZynGfx::RenderTargetDesc, std::unique_ptr<ZynGfx::RenderTarget>> renderTargets_;
     ZynLib::AssetID finalShader_ = ZynLib::kNoAssetID;
     ZynLib::Mutex targetSizeLock_;
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> targetSizes_;
