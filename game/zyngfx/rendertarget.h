@@ -4,15 +4,12 @@
 #include <map>
 #include <string>
 
+#include "zyngfx/renderenums.h"
 #include "zynlib/core/mutex.h"
 
 namespace ZynGfx {
 
 class RenderQueue;
-
-// What a render target draws: a custom target draws into a texture, the others are the one
-// main view and the two environment-map captures.
-enum class RenderFrameID : int32_t { Custom, EnvmapCluster, EnvmapProbe, Main };
 
 // The key of a render target. Targets of one non-custom kind are one target; custom ones
 // are told apart by the 24-bit index of their output texture and their sub-index.

@@ -14,6 +14,7 @@
 #include "zyngfx/gamewindow.h"
 #include "zyngfx/renderqueue.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/scenepassstate.h"
 #include "zyngfx/textformat.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/core/fatalerror.h"
@@ -252,23 +253,42 @@ void VideoBase::StartFrameSet() {
 }
 
 bool VideoBase::RenderScene(bool) {
-    // Without scene passes a target's queues draw nothing yet; the main target is the
-    // cleared frame.
+    const uint64_t renderFlags = ZynGfx::RenderSettings::Create()->GetRenderFlags();
+    std::vector<ZynGfx::RenderTarget*> targets;
+    CollectRenderTargets(targets);
     allTargetsRendered_ = true;
-    if (finalColour_ && finalColour_->Texture) {
-        // The cleared frame: the final pass encodes for the display, so the target holds the
-        // clear colour in linear light.
-        ZynGfx::CommandBuffer& cb = GetMainCB(false);
-        ZynGfx::GPUTexture& target = *finalColour_->Texture;
-        VkClearColorValue value{};
-        for (int i = 0; i < 3; ++i)
-            value.float32[i] = std::pow(clearColour_[i], 2.2f);
-        value.float32[3] = clearColour_[3];
-        cb.ClearColorImage(target, value);
-        cb.TransitionImage(target, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
+    for (ZynGfx::RenderTarget* target : targets) {
+        ZynGfx::RenderTargetHalf& half = target->GetHalf(GetFrameIndex());
+        ZynGfx::ScenePassState& state = ZynGfx::ScenePassState::Get();
+        state.ResetForFrame(half.Desc.FrameKind, renderFlags);
+        // The first queue linked is the target's view; a second one the other view slot.
+        int slot = 0;
+        for (auto it = half.Queues.begin(); it != half.Queues.end() && slot < ZynGfx::ScenePassState::kViewSlots;
+             ++it)
+            state.SetView(slot++, it->second);
+        if (half.Desc.FrameKind == ZynGfx::RenderFrameID::Main)
+            RecordMainFrame();
+        // Scene passes that draw the views' items come with the render items.
+        half.LastResult = state.HasFrameSucceeded();
+        allTargetsRendered_ = allTargetsRendered_ && half.LastResult;
     }
     ReleaseRenderTargetFrames();
     return true;
+}
+
+void VideoBase::RecordMainFrame() {
+    if (!backend_ || !finalColour_ || !finalColour_->Texture)
+        return;
+    // The cleared frame: the final pass encodes for the display, so the target holds the
+    // clear colour in linear light.
+    ZynGfx::CommandBuffer& cb = GetMainCB(false);
+    ZynGfx::GPUTexture& target = *finalColour_->Texture;
+    VkClearColorValue value{};
+    for (int i = 0; i < 3; ++i)
+        value.float32[i] = std::pow(clearColour_[i], 2.2f);
+    value.float32[3] = clearColour_[3];
+    cb.ClearColorImage(target, value);
+    cb.TransitionImage(target, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
 }
 
 void VideoBase::Tick(bool synchronous) {

@@ -91,8 +91,11 @@ public:
     // Applies the pending render changes before a frame: rebuilds an out-of-date swapchain,
     // re-creates a lost device. True when it did device work and no frame is rendered.
     bool BeginFrame();
-    // Records the scene of the current frame; true when the final pass is to run.
+    // Renders every render target's half of the frame set being rendered, then releases
+    // their queues; true when the final pass is to run.
     bool RenderScene(bool fullFrame);
+    // Whether every target's passes of the last rendered frame succeeded.
+    bool HaveAllTargetsRendered() const { return allTargetsRendered_; }
 
     // --- back end frame (zyngfx/be/videobasebe.cpp) ---
     // Starts recording the current frame in flight.
@@ -160,6 +163,8 @@ private:
     // The final colour target at the swapchain's size; false (logged) when it cannot be made.
     bool CreateFrameTargets();
     void DestroyFrameTargets();
+    // The main target's part of the frame: the final colour target cleared.
+    void RecordMainFrame();
     // The final pass into the acquired image: the final colour target through the final
     // shader, or the clear colour while that shader is not there.
     void RecordFinalPass(ZynGfx::CommandBuffer& cb, VkFramebuffer framebuffer);

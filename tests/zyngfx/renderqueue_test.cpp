@@ -7,8 +7,11 @@
 #include <string>
 
 #include "logcapture.h"
+#include "zyngfx/renderenums.h"
 #include "zyngfx/renderqueue.h"
+#include "zyngfx/rendersettings.h"
 #include "zyngfx/rendertarget.h"
+#include "zyngfx/scenepassstate.h"
 #include "zyngfx/textureformats.h"
 #include "zyngfx/videobase.h"
 
@@ -132,6 +135,64 @@ TEST(RenderTarget, RenderedHalfReleasesItsQueues) {
     EXPECT_EQ(scene->GetUserValue(), 0u);
     EXPECT_EQ(main->GetHalf(video.GetWriteFrameIndex()).Queues.size(), 1u);
     EXPECT_EQ(video.GetMainOutputA(), 1u);
+}
+
+TEST(ScenePassState, FrameResetDecidesPassesAndCountsViewSlotsToTheFirstGap) {
+    ZynGfx::ScenePassState& state = ZynGfx::ScenePassState::Get();
+    RenderQueue a, b;
+    state.ResetForFrame(RenderFrameID::Main, 0);
+    EXPECT_TRUE(state.RunsMainScenePasses());
+    EXPECT_TRUE(state.IsDeferred());
+    EXPECT_FALSE(state.HasViewCamera());
+    state.SetView(1, &b);
+    EXPECT_EQ(state.CountViewSlots(), 0);   // slot 0 absent: no view at all
+    state.SetView(0, &a);
+    EXPECT_EQ(state.CountViewSlots(), 2);
+    state.GetSlot(0).GBuffer[2].Items.push_back(nullptr);
+    state.GetSlot(0).GBuffer[2].Failures = 3;
+    state.ReportDraw(true);
+    state.ReportDraw(false);
+    state.ReportDraw(true);
+    EXPECT_FALSE(state.HasFrameSucceeded());
+
+    state.ResetForFrame(RenderFrameID::EnvmapProbe, ZynGfx::RenderSettings::HdrOff);
+    EXPECT_FALSE(state.RunsMainScenePasses());
+    EXPECT_FALSE(state.IsDeferred());
+    EXPECT_FALSE(state.RunsPostChain());
+    EXPECT_EQ(state.CountViewSlots(), 0);
+    EXPECT_TRUE(state.GetSlot(0).GBuffer[2].Items.empty());
+    EXPECT_EQ(state.GetSlot(0).GBuffer[2].Failures, 0u);
+    EXPECT_EQ(state.GetSlot(0).GBuffer[2].ShaderOverride, -1);
+    EXPECT_TRUE(state.HasFrameSucceeded());
+}
+
+// Without a device the frame still walks every target's rendered half and lets its queues go.
+TEST(RenderTarget, RenderSceneWalksEveryTargetAndReleasesItsHalf) {
+    VideoBase video;
+    ZynGfx::RenderTarget* main = video.GetRenderTarget(RenderTargetDesc::Main());
+    ZynGfx::RenderTarget* custom = video.GetRenderTarget({0x05000003, 0, RenderFrameID::Custom});
+    main->LinkQueue(video.GetWriteFrameIndex(), video.GetNewRenderQueue("scene"), 0);
+    custom->LinkQueue(video.GetWriteFrameIndex(), video.GetNewRenderQueue("monitor"), 0);
+    video.StartFrameSet();
+    EXPECT_TRUE(video.RenderScene(true));
+    EXPECT_TRUE(video.HaveAllTargetsRendered());
+    EXPECT_TRUE(main->GetHalf(video.GetFrameIndex()).Queues.empty());
+    EXPECT_TRUE(custom->GetHalf(video.GetFrameIndex()).Queues.empty());
+    EXPECT_TRUE(main->GetHalf(video.GetFrameIndex()).LastResult);
+}
+
+TEST(RenderEnums, NamesAndFixedValues) {
+    EXPECT_EQ(ZynGfx::GetStaticRenderStateBlockTable().FindValue("z-pass"), ZynGfx::StaticRenderStateBlock::ZPass);
+    EXPECT_EQ(int(ZynGfx::StaticRenderStateBlock::Undefined), 28);
+    EXPECT_EQ(int(ZynGfx::BlendMode::FsrMaskTransparency), 47);
+    EXPECT_STREQ(ZynGfx::GetBlendModeTable().FindName(ZynGfx::BlendMode::Default), "default");
+    EXPECT_EQ(int(ZynGfx::RenderFBOStatic::FboShadowcsm4), 37);
+    EXPECT_STREQ(ZynGfx::GetRenderFBOStaticTable().FindName(ZynGfx::RenderFBOStatic::FboUnknown), "fbo_unknown");
+    EXPECT_EQ(int(ZynGfx::RenderTargetSemantic::FramegenHudless), 57);
+    EXPECT_EQ(ZynGfx::PLS_SHADOW_END, 31);
+    EXPECT_EQ(ZynGfx::PLS_FSR_MASK_TRANSPARENCY, 57);
+    EXPECT_EQ(ZynGfx::GetPLSTable().FindValue("PLS_COPY_GAMMA_INPUT"), ZynGfx::PLS_COPY_GAMMA_INPUT);
+    EXPECT_EQ(ZynGfx::GetRenderFrameIDTable().FindValue("envmap_probe"), RenderFrameID::EnvmapProbe);
 }
 
 TEST(TextureFormats, SrgbPairsDepthAndTheSmallSet) {

@@ -105,6 +105,7 @@ TEST_F(BundledShaders, StageTextLeadsWithThePrologueAndCountsLinesFromTheFile) {
     EXPECT_LT(head, line);
     EXPECT_NE(text.find("#define SAMPLER_RT_CLAMP_LINEAR 9\n"), std::string::npos);
     EXPECT_NE(text.find("#define SHADERFLAG_DONT_DECODE_SRGB (1 << 3)\n"), std::string::npos);
+    EXPECT_NE(text.find("#define PLS_COPY_GAMMA_INPUT 1\n"), std::string::npos);
     EXPECT_NE(text.find("void main()", line), std::string::npos);
 
     EXPECT_FALSE(ZynGfx::BE_AssembleStage("x", "missing.frag", "", text));

@@ -9,6 +9,6 @@ const float kDisplayGamma = 2.2;
 
 void main()
 {
-    const vec3 linear = SampleSlot(SLOT_FINAL_COLOUR, SAMPLER_RT_CLAMP_LINEAR, v_UV).rgb;
+    const vec3 linear = SampleSlot(PLS_COPY_GAMMA_INPUT, SAMPLER_RT_CLAMP_LINEAR, v_UV).rgb;
     o_Colour = vec4(pow(max(linear, vec3(0.0)), vec3(1.0 / kDisplayGamma)), 1.0);
 }

@@ -12,6 +12,6 @@ layout(set = 4, binding = 0) uniform BLOCK_MATERIAL
 
 void main()
 {
-    const vec3 frame = SampleSlot(SLOT_FINAL_COLOUR, SAMPLER_RT_CLAMP_LINEAR, v_UV).rgb;
+    const vec3 frame = SampleSlot(PLS_COPY_GAMMA_INPUT, SAMPLER_RT_CLAMP_LINEAR, v_UV).rgb;
     o_Colour = vec4(mix(frame, u_TransitionColour.rgb, clamp(u_TransitionProgress.x, 0.0, 1.0)), 1.0);
 }

@@ -17,6 +17,7 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vulkanreport.h"
+#include "zyngfx/renderenums.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/shaderd3d.h"
 #include "zyngfx/textformat.h"
@@ -197,6 +198,8 @@ std::string BE_MakePrologue(std::string_view assetName, std::string_view sourceN
     // Sampler states by their upper-case names: SAMPLER_RT_CLAMP_LINEAR.
     for (const ZynLib::LookupKeyEntry& row : GetSamplerTable().GetRows())
         text += Format("#define SAMPLER_%s %d\n", UpperCase(row.name).c_str(), int(row.id));
+    for (const ZynLib::LookupKeyEntry& row : GetPLSTable().GetRows())
+        text += Format("#define %s %d\n", row.name, int(row.id));
     text += "\n";
     for (const ZynLib::LookupKeyEntry& row : GetShaderFlagsTable().GetRows())
         text += row.id == 0 ? Format("#define %s (0)\n", row.name)

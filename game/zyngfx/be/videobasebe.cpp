@@ -8,6 +8,7 @@
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
+#include "zyngfx/renderenums.h"
 #include "zyngfx/rendersettings.h"
 #include "zyngfx/shaderd3d.h"
 #include "zyngfx/videobase.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr int32_t kFinalColourFormat = VK_FORMAT_R16G16B16A16_SFLOAT - 8;
 constexpr uint8_t kFinalColourUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
                                       VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT;
-// The fixed descriptor slot of the final colour target.
-constexpr uint32_t kFinalColourSlot = 1;
 constexpr const char* kFinalShaderName = "copy_gamma";
 
 }  // namespace
@@ -82,7 +81,9 @@ void VideoBase::RecordFinalPass(CommandBuffer& cb, VkFramebuffer framebuffer) {
     bool drawn = false;
     if (finalColour_ && cb.SelectShader(finalShader_, false)) {
         cb.BindSet(0, vk.GetFrame(be->GetFrameIndex()).BindlessDS);
-        drawn = cb.DrawQuad(0, 0, 4, false);
+        // One full-screen triangle; the vertex stage makes the positions.
+        drawn = cb.DrawQuad(int32_t(ZynGfx::BlendMode::None), int32_t(ZynGfx::StaticRenderStateBlock::QuadDraw), 3,
+                            false);
     }
     if (!drawn)
         cb.ClearColourAttachment(clearColour_, extent);
@@ -106,7 +107,7 @@ void VideoBase::BE_ThreadedRenderStart() {
     be->RebuildFrameDescriptorTable(finalView, 0);
     // Written before anything binds the table: a set must not change under a recording.
     if (finalView != VK_NULL_HANDLE)
-        (void)be->WriteDescriptorSlot(kFinalColourSlot, VK_IMAGE_LAYOUT_GENERAL, finalView, finalView, false);
+        (void)be->WriteDescriptorSlot(uint32_t(ZynGfx::PLS_COPY_GAMMA_INPUT), VK_IMAGE_LAYOUT_GENERAL, finalView, finalView, false);
     for (ZynGfx::UBOPool& pool : be->UBOPools)
         pool.Reset();
     frame.CurrentCB = 0;
