@@ -27,7 +27,7 @@ struct PipelineKey {
     int32_t VertexDeclaration = 0;
     int32_t BlendMode = 0;
     int32_t StateBlock = 0;
-    const RenderFBO* Framebuffer = nullptr;   // null: the back end's present render pass
+    RenderFBO* Framebuffer = nullptr;   // null: the back end's present render pass
 
     auto Tie() const {
         return std::make_tuple(reinterpret_cast<uintptr_t>(Framebuffer), StateBlock, BlendMode, VertexDeclaration,

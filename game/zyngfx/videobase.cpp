@@ -8,6 +8,7 @@
 
 #include "gamelib/framesync.h"
 #include "zyngfx/be/commandbuffer.h"
+#include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
@@ -277,18 +278,23 @@ bool VideoBase::RenderScene(bool) {
 }
 
 void VideoBase::RecordMainFrame() {
-    if (!backend_ || !finalColour_ || !finalColour_->Texture)
+    if (!backend_ || !finalColour_ || !finalColour_->Texture || !mainFBO_)
         return;
     // The cleared frame: the final pass encodes for the display, so the target holds the
-    // clear colour in linear light.
+    // clear colour in linear light. The scene passes draw into this pass.
     ZynGfx::CommandBuffer& cb = GetMainCB(false);
-    ZynGfx::GPUTexture& target = *finalColour_->Texture;
-    VkClearColorValue value{};
+    ZynGfx::FBOHelp help(mainFBO_.get(), 0);
+    float linear[4];
     for (int i = 0; i < 3; ++i)
-        value.float32[i] = std::pow(clearColour_[i], 2.2f);
-    value.float32[3] = clearColour_[3];
-    cb.ClearColorImage(target, value);
-    cb.TransitionImage(target, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
+        linear[i] = std::pow(clearColour_[i], 2.2f);
+    linear[3] = clearColour_[3];
+    help.SetClearColor(linear);
+    const bool begun = cb.BeginRenderPass(help);
+    ZynGfx::ScenePassState::Get().ReportDraw(begun);
+    if (!begun)
+        return;
+    cb.EndRenderPass();
+    cb.TransitionImage(*finalColour_->Texture, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
 }
 
 void VideoBase::Tick(bool synchronous) {

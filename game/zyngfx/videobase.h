@@ -46,6 +46,7 @@ class CommandBuffer;
 class GPURenderTexture;
 struct GPUTextureDesc;
 class RenderQueue;
+struct RenderFBO;
 }
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame
@@ -196,6 +197,7 @@ private:
     uint64_t presentedFrames_ = 0;
     uint64_t shadedFinalPasses_ = 0;
     std::unique_ptr<ZynGfx::GPURenderTexture> finalColour_;
+    std::unique_ptr<ZynGfx::RenderFBO> mainFBO_;   // "fbo_main": the final colour target
     // Two frame sets of 100 queues: records 0-99 for set 0, 100-199 for set 1.
     std::unique_ptr<ZynGfx::RenderQueue[]> renderQueues_;
     int32_t queuesHandedOut_ = 0;

@@ -5,10 +5,13 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
 #include "xmlgamefolder.h"
+#include "zyngfx/be/commandbuffer.h"
+#include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gfxsync.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/texturestaging.h"
@@ -56,6 +59,19 @@ protected:
     VideoBase* video_ = nullptr;
 };
 
+ZynGfx::GPUTextureDesc TargetDesc(int32_t format, int32_t width, int32_t height, uint8_t usage, int32_t mips = 1) {
+    ZynGfx::GPUTextureDesc desc;
+    desc.Type = 1;
+    desc.Format = format;
+    desc.Width = width;
+    desc.Height = height;
+    desc.Depth = desc.ArrayLayers = 1;
+    desc.MipLevels = mips;
+    desc.Usage = usage;
+    desc.Samples = 0;
+    return desc;
+}
+
 // The renderer with the game's file layer, XML manager and asset manager over a copy of the
 // content's shaders, as the game runs it.
 class VulkanDeviceWithShaders : public VulkanDevice {
@@ -93,6 +109,20 @@ TEST_F(VulkanDeviceWithShaders, FinalPassDrawsThroughCopyGammaOnceLoaded) {
     EXPECT_EQ(video_->GetShadedFinalPasses(), 2u);
     EXPECT_EQ(shader->GetPipelineCount(), 1u);
     EXPECT_NE(ZynGfx::Vulkan::GetPipelineCache(), VkPipelineCache(VK_NULL_HANDLE));
+    // The same shader for a framebuffer object is another pipeline, against its render pass.
+    ZynGfx::GPURenderTexture target;
+    ASSERT_TRUE(target.Create(TargetDesc(89, 64, 64, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT),
+                              "offscreen"));
+    ZynGfx::RenderFBO fbo;
+    fbo.SetColorRT(&target, 0);
+    ZynGfx::CommandBuffer cb;
+    cb.SelectShader(shader);
+    cb.FBO = &fbo;
+    EXPECT_TRUE(cb.RequestPipeline(5, 0, 0, 0, false));
+    EXPECT_EQ(shader->GetPipelineCount(), 2u);
+    cb.SelectShader(nullptr);
+    fbo.DestroyVulkanObjects();
+    target.Release();
     EXPECT_EQ(video_->GetPresentedFrames(), 3u);
 
     ZynGfx::RenderSettings::GetInstance()->RaiseChange(ZynGfx::RenderSettings::DeviceLost);
@@ -101,6 +131,7 @@ TEST_F(VulkanDeviceWithShaders, FinalPassDrawsThroughCopyGammaOnceLoaded) {
     Frame();
     EXPECT_EQ(video_->GetShadedFinalPasses(), 3u);
     EXPECT_EQ(shader->GetPipelineCount(), 1u);
+    EXPECT_TRUE(video_->HaveAllTargetsRendered());
 }
 
 // A name without a description falls back to the "tag" shader under its own name.
@@ -109,6 +140,89 @@ TEST_F(VulkanDeviceWithShaders, MissingShaderFallsBackToTag) {
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->GetStageSource(1), "tag.frag");
     EXPECT_TRUE(shader->IsCompiled());
+}
+
+// Framebuffer objects: attachments in depth-then-slot order with their layouts and load
+// behaviour, clear values, read-only depth, mip framebuffers, and pipelines made against them.
+TEST_F(VulkanDevice, FramebufferObjectsBeginWithTheirLayoutsAndClears) {
+    constexpr uint8_t colourUsage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT |
+                                    VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT;
+    ZynGfx::GPURenderTexture depth, colour0, colour1, storage, mipped;
+    ASSERT_TRUE(depth.Create(TargetDesc(116, 256, 128, VK_IMAGE_USAGE_SAMPLED_BIT |
+                                                         VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT), "depth"));
+    ASSERT_TRUE(colour0.Create(TargetDesc(89, 256, 128, colourUsage), "colour0"));
+    ASSERT_TRUE(colour1.Create(TargetDesc(89, 256, 128, colourUsage), "colour1"));
+    ASSERT_TRUE(storage.Create(TargetDesc(89, 256, 128, colourUsage | VK_IMAGE_USAGE_STORAGE_BIT), "storage"));
+    ASSERT_TRUE(mipped.Create(TargetDesc(89, 1024, 512, colourUsage, 4), "mipped"));
+
+    ZynGfx::RenderFBO empty;
+    EXPECT_NE(empty.DebugText().find("Empty FBO!"), std::string::npos);
+
+    ZynGfx::FrameContext& frame = ZynGfx::Vulkan::Get().GetFrame(ZynGfx::VideoBE::GetInstance()->GetFrameIndex());
+    ZynGfx::CommandBuffer& cb = frame.MainCBs[0];
+    cb.Begin();
+    ZynGfx::RenderFBO fbo;
+    fbo.SetDepthRT(&depth);
+    fbo.SetColorRT(&colour0, 0);
+    fbo.SetColorRT(&colour1, 1);
+    EXPECT_EQ(fbo.ColorRTCount(), 2);
+    ZynGfx::FBOHelp clearBoth(&fbo, 0);
+    clearBoth.SetClearColor(std::array<float, 4>{0.1f, 0.2f, 0.3f, 1.0f}.data());
+    clearBoth.SetClearDepth(1.0f);
+    EXPECT_EQ(clearBoth.Flags, 5);
+    ASSERT_TRUE(cb.BeginRenderPass(clearBoth));
+    EXPECT_EQ(cb.GetLastClearCount(), 3u);   // depth first, then both colours
+    EXPECT_EQ(cb.FBO, &fbo);
+    EXPECT_EQ(colour0.Texture->Layout, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    cb.EndRenderPass();
+    EXPECT_EQ(cb.FBO, nullptr);
+    // Read-only depth: loaded, in the read-only layout, reached with a read barrier.
+    ASSERT_TRUE(cb.BeginRenderPass(&fbo, 12));
+    EXPECT_EQ(depth.Texture->Layout, VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL);
+    EXPECT_EQ(depth.Texture->Access, VkAccessFlags(VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT));
+    EXPECT_EQ(cb.GetLastClearCount(), 0u);
+    cb.EndRenderPass();
+    EXPECT_NE(fbo.GetRenderPass(0), VkRenderPass(VK_NULL_HANDLE));   // pipelines' render pass
+
+    // A storage colour target lives in the general layout; an input attachment follows it.
+    ZynGfx::RenderFBO mixed;
+    mixed.SetColorRT(&storage, 0);
+    mixed.SetInputRT(&colour0, 1);
+    ASSERT_TRUE(cb.BeginRenderPass(&mixed, 2));
+    EXPECT_EQ(storage.Texture->Layout, VK_IMAGE_LAYOUT_GENERAL);
+    EXPECT_EQ(colour0.Texture->Layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    cb.EndRenderPass();
+
+    // Mip level 3 of a 1024 x 512 target: a 128 x 64 framebuffer at index 2.
+    ZynGfx::RenderFBO chain;
+    chain.SetColorRT(&mipped, 0);
+    ZynGfx::FBOHelp level3(&chain, 2);
+    level3.MipLevel = 3;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(chain.GetSize(width, height, 3));
+    EXPECT_EQ(width, 128u);
+    EXPECT_EQ(height, 64u);
+    ASSERT_TRUE(cb.BeginRenderPass(level3));
+    ASSERT_EQ(chain.MipFrameBuffers.size(), 3u);
+    EXPECT_NE(chain.MipFrameBuffers[2], VkFramebuffer(VK_NULL_HANDLE));
+    EXPECT_TRUE(chain.HasMipFrameBuffer(level3));
+    cb.EndRenderPass();
+    cb.End();
+
+    // A target without an image cannot be begun; nothing is recorded.
+    ZynGfx::GPURenderTexture imageless;
+    ZynGfx::RenderFBO broken;
+    broken.SetColorRT(&imageless, 0);
+    cb.Begin();
+    EXPECT_FALSE(cb.BeginRenderPass(&broken, 0));
+    EXPECT_EQ(cb.GetRecordedCommands(), 0u);
+    cb.End();
+
+    ZynGfx::Vulkan::Get().WaitQueueIdle(0);
+    for (ZynGfx::RenderFBO* object : {&fbo, &mixed, &chain})
+        object->DestroyVulkanObjects();
+    EXPECT_TRUE(chain.MipFrameBuffers.empty());
+    EXPECT_EQ(fbo.GetRenderPass(0), VkRenderPass(VK_NULL_HANDLE));
 }
 
 TEST_F(VulkanDevice, PresentsClearedFramesAlternatingFramesInFlight) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vkstruct.h"
@@ -228,6 +229,86 @@ void CommandBuffer::BeginRenderPass(VkRenderPass pass, VkFramebuffer framebuffer
 void CommandBuffer::EndRenderPass() {
     vkCmdEndRenderPass(cb_);
     ++recorded_;
+    FBO = nullptr;
+    ResetBindCache();
+}
+
+bool CommandBuffer::BeginRenderPass(RenderFBO* fbo, int32_t flags) { return BeginRenderPass(FBOHelp(fbo, flags)); }
+
+bool CommandBuffer::BeginRenderPass(const FBOHelp& help) {
+    RenderFBO* fbo = help.FBO;
+    if (!fbo)
+        return false;
+    FBOHelp base(fbo, 0);
+    base.GeneralLayouts = help.GeneralLayouts;
+    if (fbo->GetOrCreateRenderPass(base) == VK_NULL_HANDLE || fbo->GetOrCreateRenderPass(help) == VK_NULL_HANDLE)
+        return false;
+    const VkFramebuffer framebuffer = fbo->GetFramebuffer(help);
+    if (framebuffer == VK_NULL_HANDLE)
+        return false;
+
+    const bool general = help.GeneralLayouts || fbo->SelfDependency;
+    const GPUTexture* last = nullptr;
+    if (GPURenderTexture* depth = fbo->DepthRT) {
+        GPUTexture& texture = *depth->Texture;
+        if (general)
+            TransitionImage(texture, VK_IMAGE_LAYOUT_GENERAL, VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
+        else if (help.DepthBits() != 12)
+            TransitionImage(texture, texture.LayoutFor(VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL),
+                            VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
+        else
+            TransitionImage(texture, texture.LayoutFor(VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL),
+                            VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT);
+        last = &texture;
+    }
+    for (int slot = 0; slot < RenderFBO::kSlots; ++slot) {
+        if (GPURenderTexture* colour = fbo->ColorRT[slot]) {
+            GPUTexture& texture = *colour->Texture;
+            if (!help.KeepLayouts)
+                TransitionImage(texture,
+                                general ? VK_IMAGE_LAYOUT_GENERAL
+                                        : texture.LayoutFor(VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL),
+                                VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
+            last = &texture;
+        } else if (GPURenderTexture* input = fbo->InputRT[slot]) {
+            GPUTexture& texture = *input->Texture;
+            if (!help.KeepLayouts)
+                TransitionImage(texture, general ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                VK_ACCESS_COLOR_ATTACHMENT_READ_BIT);
+            last = &texture;
+        }
+    }
+
+    VkClearValue clears[1 + RenderFBO::kSlots] = {};
+    uint32_t clearCount = 0;
+    const uint32_t first = fbo->DepthRT ? 1 : 0;
+    if (fbo->DepthRT)
+        clears[0].depthStencil = {help.ClearDepth, 0};
+    for (uint32_t i = first; i < std::size(clears); ++i)
+        for (int c = 0; c < 4; ++c)
+            clears[i].color.float32[c] = help.ClearColor[c];
+    if (help.ColourBits() == 1)
+        clearCount = uint32_t(fbo->ColorRTCount()) + first;
+    else if (fbo->DepthRT && help.DepthBits() == 4)
+        clearCount = 1;
+
+    VkExtent2D extent{1, 1};
+    if (last) {
+        extent.width = std::max(uint32_t(last->Desc.Width) >> help.MipLevel, 1u);
+        extent.height = std::max(uint32_t(last->Desc.Height) >> help.MipLevel, 1u);
+    }
+    auto info = VkStruct<VkRenderPassBeginInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO);
+    info.renderPass = fbo->GetRenderPass(help.Flags);
+    info.framebuffer = framebuffer;
+    info.renderArea = {{0, 0}, extent};
+    info.clearValueCount = clearCount;
+    info.pClearValues = clears;
+    vkCmdBeginRenderPass(cb_, &info, VK_SUBPASS_CONTENTS_INLINE);
+    ++recorded_;
+    FBO = fbo;
+    ResetBindCache();
+    lastClearCount_ = clearCount;
+    return true;
 }
 
 void CommandBuffer::SetViewport(float x, float y, float width, float height, float minDepth, float maxDepth) {

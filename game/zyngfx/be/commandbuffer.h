@@ -8,6 +8,7 @@
 
 namespace ZynGfx {
 
+struct FBOHelp;
 struct GPUTexture;
 struct PipelineKey;
 struct RenderFBO;
@@ -56,7 +57,14 @@ public:
     void ClearDepthStencilImage(GPUTexture& texture, uint32_t stencil, float depth);
     void ClearColorImage(GPUTexture& texture, const VkClearColorValue& value);
     void CopyBufferToImage(VkBuffer buffer, VkImage image, const VkBufferImageCopy& region);
+    // The present pass, on the swapchain image's framebuffer.
     void BeginRenderPass(VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent);
+    // A pass on a framebuffer object: every attachment is moved to the layout the render
+    // pass expects, missing render passes and framebuffers are made, the bind cache is
+    // emptied. False (nothing recorded) when the object cannot be made complete.
+    bool BeginRenderPass(const FBOHelp& help);
+    bool BeginRenderPass(RenderFBO* fbo, int32_t flags);
+    // Ends the pass, forgets its FBO and empties the bind cache.
     void EndRenderPass();
     // Records the viewport unless it is the one recorded last.
     void SetViewport(float x, float y, float width, float height, float minDepth, float maxDepth);
@@ -99,12 +107,15 @@ public:
     // (nothing recorded) while the pipeline does not exist; with `wait` as RequestPipeline.
     bool DrawQuad(int32_t blendMode, int32_t stateBlock, uint32_t vertexCount, bool wait);
     // The framebuffer object being recorded into; null for the present pass.
-    const RenderFBO* FBO = nullptr;
+    RenderFBO* FBO = nullptr;
 
     // How long a waiting pipeline or shader request polls before it gives up and the
     // draw is skipped; never for ever, so a pipeline that cannot be made cannot hang a frame.
     static void SetPipelineWaitLimit(uint32_t milliseconds);
     static uint32_t GetPipelineWaitLimit();
+
+    // Clear values handed to the last framebuffer-object begin.
+    uint32_t GetLastClearCount() const { return lastClearCount_; }
 
     // Commands recorded since the last Begin (the bind cache's effect is measured by it).
     uint32_t GetRecordedCommands() const { return recorded_; }
@@ -121,6 +132,7 @@ private:
 
     VkCommandBuffer cb_ = VK_NULL_HANDLE;
     ShaderD3D* shader_ = nullptr;
+    uint32_t lastClearCount_ = 0;
     uint32_t pool_ = 0;
     uint32_t recorded_ = 0;
     bool viewportValid_ = false;

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "zyngfx/be/bindlesslayout.h"
+#include "zyngfx/be/framebuffer.h"
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/gfxdescriptorset.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
@@ -355,8 +357,9 @@ bool ShaderD3D::CreateModules() {
 
 VkPipeline ShaderD3D::CreateGraphicsPipeline(const PipelineKey& key) {
     Vulkan& vk = Vulkan::Get();
-    // Framebuffer objects other than the present pass are not built yet.
-    const VkRenderPass renderPass = key.Framebuffer ? VK_NULL_HANDLE : vk.PresentRP;
+    // Every render pass of a framebuffer object is compatible with the one of flags 0.
+    const VkRenderPass renderPass =
+        key.Framebuffer ? key.Framebuffer->GetOrCreateRenderPass(FBOHelp(key.Framebuffer, 0)) : vk.PresentRP;
     if (renderPass == VK_NULL_HANDLE || modules_[0] == VK_NULL_HANDLE)
         return VK_NULL_HANDLE;
 
@@ -396,17 +399,20 @@ VkPipeline ShaderD3D::CreateGraphicsPipeline(const PipelineKey& key) {
     raster.lineWidth = 1.0f;
     auto multisample = VkStruct<VkPipelineMultisampleStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    GPUTextureDesc samples;
+    samples.Samples = key.Framebuffer ? key.Framebuffer->GetSampleLevel() : 0;
+    multisample.rasterizationSamples = samples.GetSamples();
     auto depth = VkStruct<VkPipelineDepthStencilStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO);
     depth.depthCompareOp = VK_COMPARE_OP_ALWAYS;
     // Until the render-state presets exist every pipeline writes all colour channels unblended.
-    VkPipelineColorBlendAttachmentState attachment{};
-    attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                                VK_COLOR_COMPONENT_A_BIT;
+    VkPipelineColorBlendAttachmentState attachments[RenderFBO::kSlots] = {};
+    for (VkPipelineColorBlendAttachmentState& attachment : attachments)
+        attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                                    VK_COLOR_COMPONENT_A_BIT;
     auto blend = VkStruct<VkPipelineColorBlendStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
-    blend.attachmentCount = 1;
-    blend.pAttachments = &attachment;
+    blend.attachmentCount = key.Framebuffer ? uint32_t(key.Framebuffer->ColorRTCount()) : 1;
+    blend.pAttachments = attachments;
     const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
                                             VK_DYNAMIC_STATE_DEPTH_BIAS};
     auto dynamic = VkStruct<VkPipelineDynamicStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
@@ -52,6 +53,8 @@ bool VideoBase::CreateFrameTargets() {
         return false;
     }
     finalColour_ = std::move(target);
+    mainFBO_ = std::make_unique<ZynGfx::RenderFBO>();
+    mainFBO_->SetColorRT(finalColour_.get(), 0);
     if (finalShader_ == ZynLib::kNoAssetID) {
         finalShader_ = ZynGfx::ShaderD3D::RequestAssetID(kFinalShaderName);
         // Loaded in the background; until it is there, the final pass shows the clear colour.
@@ -65,7 +68,11 @@ void VideoBase::DestroyFrameTargets() {
     // The present buffers let go of the final shader, whose pipelines go with the device.
     for (ZynGfx::FrameContext& frame : ZynGfx::Vulkan::Get().Frames)
         frame.PresentCB.SelectShader(nullptr);
-    finalColour_.reset();   // the callers waited for the GPU
+    // The callers waited for the GPU.
+    if (mainFBO_)
+        mainFBO_->DestroyVulkanObjects();
+    mainFBO_.reset();
+    finalColour_.reset();
 }
 
 void VideoBase::RecordFinalPass(CommandBuffer& cb, VkFramebuffer framebuffer) {
