@@ -190,7 +190,7 @@ VkPipeline ShaderD3D::GetPipeline(const PipelineKey& key) {
     const auto found = pipelines_.find(key);
     if (found != pipelines_.end())
         return found->second;
-    const VkPipeline pipeline = CreateModules() ? CreateGraphicsPipeline(key) : VK_NULL_HANDLE;
+    const VkPipeline pipeline = CreateGraphicsPipeline(key);
     if (pipeline == VK_NULL_HANDLE)
         Debug::Error("ShaderD3D::GetPipeline(%s): no pipeline for blend mode %d, state block %d, primitive type %d",
                      loadName_.c_str(), key.BlendMode, key.StateBlock, key.PrimitiveType);
@@ -211,10 +211,12 @@ void ShaderD3D::BE_Release() {
         if (pipeline != VK_NULL_HANDLE && device != VK_NULL_HANDLE)
             vkDestroyPipeline(device, pipeline, nullptr);
     pipelines_.clear();
-    for (VkShaderModule& module : modules_) {
-        if (module != VK_NULL_HANDLE && device != VK_NULL_HANDLE)
-            vkDestroyShaderModule(device, module, nullptr);
-        module = VK_NULL_HANDLE;
+    for (auto& [mask, variant] : variants_) {
+        for (VkShaderModule& module : variant.Modules) {
+            if (module != VK_NULL_HANDLE && device != VK_NULL_HANDLE)
+                vkDestroyShaderModule(device, module, nullptr);
+            module = VK_NULL_HANDLE;
+        }
     }
 }
 

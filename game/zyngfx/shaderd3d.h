@@ -109,7 +109,9 @@ public:
     size_t GetPipelineCount();
 
 private:
-    bool CreateModules();
+    // The stage modules of the vertex-input variant `mask`, compiled on first use; null
+    // without a device.
+    const VkShaderModule* GetVariantModules(uint64_t mask);
     VkPipeline CreateGraphicsPipeline(const PipelineKey& key);
 
     std::atomic<uint32_t> errorBits_{0};
@@ -123,9 +125,12 @@ private:
     std::atomic<uint32_t> compiled_{0};
     uint64_t vertexInputMask_ = 0;
 
-    ZynLib::Mutex lock_;   // modules and pipelines
-    ShaderCompileOutput base_;
-    VkShaderModule modules_[3] = {VK_NULL_HANDLE, VK_NULL_HANDLE, VK_NULL_HANDLE};
+    struct Variant {
+        ShaderCompileOutput Code;   // kept: a new device makes the modules again from it
+        VkShaderModule Modules[3] = {VK_NULL_HANDLE, VK_NULL_HANDLE, VK_NULL_HANDLE};
+    };
+    ZynLib::Mutex lock_;   // variants and pipelines
+    std::map<uint64_t, Variant> variants_;
     std::map<PipelineKey, VkPipeline> pipelines_;   // a refused key keeps a null entry
 };
 

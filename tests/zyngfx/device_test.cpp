@@ -15,6 +15,7 @@
 #include "zyngfx/be/gfxsync.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/texturestaging.h"
+#include "zyngfx/be/vertexdeclarations.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
@@ -120,6 +121,12 @@ TEST_F(VulkanDeviceWithShaders, FinalPassDrawsThroughCopyGammaOnceLoaded) {
     cb.FBO = &fbo;
     EXPECT_TRUE(cb.RequestPipeline(5, 0, 0, 0, false));
     EXPECT_EQ(shader->GetPipelineCount(), 2u);
+    // A scene shader that reads positions, with the position-only layout.
+    ZynGfx::ShaderD3D* scene = LoadShader("passthrough");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetVertexInputMask(), 1u);
+    cb.SelectShader(scene);
+    EXPECT_TRUE(cb.RequestPipeline(4, int32_t(ZynGfx::VertexType::VERTEXTYPE_POSITION_ONLY), 0, 0, false));
     cb.SelectShader(nullptr);
     fbo.DestroyVulkanObjects();
     target.Release();

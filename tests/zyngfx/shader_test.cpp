@@ -10,6 +10,7 @@
 #include "logcapture.h"
 #include "zyngfx/be/commandbuffer.h"
 #include "zyngfx/be/shader.h"
+#include "zyngfx/be/vertexdeclarations.h"
 #include "zyngfx/shaderd3d.h"
 
 namespace {
@@ -123,7 +124,64 @@ TEST_F(BundledShaders, EveryBundledShaderCompilesToOneModuleForItsStages) {
         ASSERT_TRUE(shader.BE_Build()) << name;
         EXPECT_TRUE(shader.IsCompiled()) << name;
         EXPECT_EQ(shader.GetErrorBits(), 0u) << name;
+        // Every vertex input is declared for the base compile; only those read are kept.
+        EXPECT_EQ(shader.GetVertexInputMask(), std::string(name) == "passthrough" ? 1u : 0u) << name;
     }
+}
+
+TEST(ShaderStage, VertexStageHeadDeclaresTheVariantsInputs) {
+    EXPECT_EQ(ZynGfx::BE_MakeStageHead("shadergl\\ogl\\x", 0, 1),
+              "\nlayout(location = VERTEXLOCATION_POSITION)\t\tin vec3 SPECIAL_VERTEXLOCATION_POSITION;\n"
+              "#define IN_VERTEXLOCATION_POSITION\tSPECIAL_VERTEXLOCATION_POSITION\n\n");
+    EXPECT_EQ(ZynGfx::BE_MakeStageHead("shadergl\\ogl\\x", 1, ~uint64_t(0)), "");
+    const uint64_t instance5 = uint64_t(1) << int(ZynGfx::VertexLocation::VERTEXLOCATION_INSTANCE5);
+    EXPECT_NE(ZynGfx::BE_MakeStageHead("shadergl\\ogl\\volume_dist", 0, instance5).find("in uvec4"),
+              std::string::npos);
+    EXPECT_NE(ZynGfx::BE_MakeStageHead("shadergl\\ogl\\volume_dist#x", 0, instance5).find("in vec4"),
+              std::string::npos);
+    // Bits past the last location are ignored.
+    EXPECT_EQ(ZynGfx::BE_MakeStageHead("x", 0, uint64_t(1) << 40), "\n\n");
+}
+
+TEST(VertexDeclarations, DefaultLayoutsStridesAndInputSlots) {
+    using ZynGfx::VertexType;
+    ZynGfx::VertexDeclarations& table = ZynGfx::VertexDeclarations::Get();
+    EXPECT_EQ(table.GetCount(), 27u);
+    const ZynGfx::VertexDeclarationEntry& full = table.EntryOfType(VertexType::VERTEXTYPE_FULL_UV);
+    EXPECT_EQ(full.Strides[0], 48u);   // the four texture coordinates share offset 40
+    EXPECT_EQ(full.SlotMask, 0b111011011u);   // position, uv0, normal, tangent, uv1-uv3
+    const ZynGfx::VertexDeclarationEntry& spot = table.EntryOfType(VertexType::VERTEXTYPE_SPOTLIGHT_INST);
+    EXPECT_EQ(spot.Strides[0], 8u);
+    EXPECT_EQ(spot.Strides[1], 96u);
+    EXPECT_TRUE(spot.PerInstance[1]);
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    spot.MakeInputState(1, bindings, attributes);   // only the position is read
+    ASSERT_EQ(attributes.size(), 1u);
+    EXPECT_EQ(attributes[0].format, VK_FORMAT_R16G16B16A16_SFLOAT);
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings[0].inputRate, VK_VERTEX_INPUT_RATE_VERTEX);
+    EXPECT_EQ(table.EntryOfType(VertexType::VERTEXTYPE_EMPTY).SlotMask, 0u);
+}
+
+TEST(VertexDeclarations, UnknownTypeNamesAreLoggedNotFatal) {
+    TestLog::Capture log;
+    using ZynGfx::VertexType;
+    EXPECT_EQ(ZynGfx::VertexDeclarations::GetVertexTypeByName("VERTEXTYPE_DEFAULT_UV1"), VertexType::VERTEXTYPE_DEFAULT_UV1);
+    for (const char* bad : {"vertextype_default_uv1", "VERTEXTYPE_ENUMSIZE", ""})
+        EXPECT_EQ(ZynGfx::VertexDeclarations::GetVertexTypeByName(bad), VertexType::VERTEXTYPE_ENUMSIZE) << bad;
+    EXPECT_TRUE(log.Heard("[VertexDeclarations::GetVertexTypeByName] cant determine vertextype from given name!"));
+}
+
+TEST(VertexDeclarationsDeathTest, HandlesOutsideTheTableAreFatal) {
+    for (const int32_t handle : {-1, 27})
+        EXPECT_EXIT(
+            {
+                TestLog::EchoLogToStderr();
+                (void)ZynGfx::VertexDeclarations::Get().GetVertexDeclarationEntry(handle);
+            },
+            testing::ExitedWithCode(1054 & 0xFF), "invalid handle or out of bounds")
+            << handle;
 }
 
 // A pipeline that never comes: the waiting draw gives up after the limit with one line,

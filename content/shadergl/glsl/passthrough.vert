@@ -1,6 +1,4 @@
 // The simplest scene pass: positions through the view's transform, nothing else.
-layout(location = 0) in vec3 IN_POSITION;
-
 layout(set = 1, binding = 0) uniform BLOCK_VIEW
 {
     mat4 u_ViewProjection;
@@ -8,5 +6,5 @@ layout(set = 1, binding = 0) uniform BLOCK_VIEW
 
 void main()
 {
-    gl_Position = vec4(IN_POSITION, 1.0) * u_ViewProjection;
+    gl_Position = vec4(IN_VERTEXLOCATION_POSITION, 1.0) * u_ViewProjection;
 }

@@ -14,6 +14,7 @@
 #include "zyngfx/be/bindlesslayout.h"
 #include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/vertexdeclarations.h"
 #include "zyngfx/be/gfxdescriptorset.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
@@ -203,6 +204,13 @@ std::string BE_MakePrologue(std::string_view assetName, std::string_view sourceN
     for (const ZynLib::LookupKeyEntry& row : GetPLSTable().GetRows())
         text += Format("#define %s %d\n", row.name, int(row.id));
     text += "\n";
+    // Each table up to and with its none value, which thereby names the entry count.
+    for (const ZynLib::LookupKeyEntry& row : GetVertexLocationTable().GetRows())
+        text += Format("#define %s %d\n", row.name, int(row.id));
+    text += "#define VERTEXLOCATION_ENUMSIZE 22\n";
+    for (const ZynLib::LookupKeyEntry& row : GetVertexTypeTable().GetRows())
+        text += Format("#define %s %d\n", row.name, int(row.id));
+    text += "#define VERTEXTYPE_ENUMSIZE 27\n\n";
     for (const ZynLib::LookupKeyEntry& row : GetShaderFlagsTable().GetRows())
         text += row.id == 0 ? Format("#define %s (0)\n", row.name)
                             : Format("#define %s (1 << %d)\n", row.name, __builtin_ctz(uint32_t(row.id)));
@@ -223,11 +231,34 @@ bool BE_AssembleStage(std::string_view assetName, std::string_view sourceName, c
     return found;
 }
 
-glslang::TShader* BE_LoadStage(ShaderD3D& asset, int stage, uint64_t, std::string& text) {
+std::string BE_MakeStageHead(std::string_view assetName, int stage, uint64_t vertexInputMask) {
+    std::string head;
+    head.reserve(4000);
+    if (stage != 0)
+        return head;
+    head += "\n";
+    for (uint32_t bit = 0; bit < uint32_t(VertexLocation::VERTEXLOCATION_ENUMSIZE); ++bit) {
+        if (!(vertexInputMask >> bit & 1))
+            continue;
+        const VertexLocation location = VertexLocation(bit);
+        const char* name = GetVertexLocationTable().FindName(location);
+        const char* type = "vec4";
+        if (location == VertexLocation::VERTEXLOCATION_POSITION || location == VertexLocation::VERTEXLOCATION_TANGENT ||
+            location == VertexLocation::VERTEXLOCATION_BINORMAL ||
+            location == VertexLocation::VERTEXLOCATION_PREVPOSITION)
+            type = "vec3";
+        else if (location == VertexLocation::VERTEXLOCATION_INSTANCE5 && assetName == "shadergl\\ogl\\volume_dist")
+            type = "uvec4";
+        head += Format("layout(location = %s)\t\tin %s SPECIAL_%s;\n", name, type, name);
+        head += Format("#define IN_%s\tSPECIAL_%s\n", name, name);
+    }
+    head += "\n";
+    return head;
+}
+
+glslang::TShader* BE_LoadStage(ShaderD3D& asset, int stage, uint64_t vertexInputMask, std::string& text) {
     const std::string& source = asset.GetStageSource(stage);
-    // No vertex location table exists yet: the stage head declares no vertex inputs, and
-    // the programs read their vertices from gl_VertexIndex.
-    const std::string head;
+    const std::string head = BE_MakeStageHead(asset.GetLoadName(), stage, vertexInputMask);
     if (!BE_AssembleStage(asset.GetLoadName(), source, head, text)) {
         asset.AppendCompileLog(Format("BE_LoadStage(%s) FAILED to LoadShader stage %d '%s'\n",
                                       asset.GetLoadName().c_str(), stage, source.c_str()));
@@ -315,8 +346,18 @@ bool BE_Compile(ShaderD3D& asset, ShaderCompileOutput& output, uint64_t vertexIn
         asset.AppendCompileLog(Format("BE_Compile(%s) buildReflection failed!\n", name.c_str()));
         asset.BE_CompileFailed(ShaderErrors::SHADERERROR_REFLECTION);
     }
+    // The vertex inputs the program really reads: declared ones it ignores set no bit.
     output.VertexInputMask = 0;
-    (void)reflect;   // no parameter blocks are read until the parameter layout exists
+    for (int i = 0; i < program.getNumPipeInputs(); ++i) {
+        const std::string inputName = program.getPipeInput(i).name;
+        constexpr std::string_view kPrefix = "SPECIAL_";
+        if (inputName.rfind(kPrefix, 0) != 0)
+            continue;
+        const VertexLocation location = GetVertexLocationTable().FindValue(inputName.substr(kPrefix.size()));
+        if (location != VertexLocation::VERTEXLOCATION_ENUMSIZE)
+            output.VertexInputMask |= uint64_t(1) << uint32_t(location);
+    }
+    (void)reflect;   // the parameter blocks are read once the parameter layout exists
     return true;
 }
 
@@ -338,47 +379,65 @@ bool ShaderD3D::BE_Build() {
     ShaderCompileOutput output;
     (void)BE_Compile(*this, output, ~uint64_t(0), true);
     vertexInputMask_ = output.VertexInputMask;
-    {
-        ZynLib::MutexLock lock(lock_);
-        base_ = std::move(output);
-    }
     compiled_.store(1, std::memory_order_release);
     return true;
 }
 
-bool ShaderD3D::CreateModules() {
+const VkShaderModule* ShaderD3D::GetVariantModules(uint64_t mask) {
     if (Vulkan::GetDevice() == VK_NULL_HANDLE)
-        return false;
+        return nullptr;
+    auto found = variants_.find(mask);
+    if (found == variants_.end()) {
+        // Only the inputs this variant is given are declared: a pipeline must feed every
+        // input its vertex stage has.
+        Variant variant;
+        (void)BE_Compile(*this, variant.Code, mask, false);
+        found = variants_.emplace(mask, std::move(variant)).first;
+    }
+    Variant& variant = found->second;
     for (int stage = 0; stage < 3; ++stage)
-        if (modules_[stage] == VK_NULL_HANDLE && !base_.Code[stage].empty())
-            modules_[stage] = BE_CreateShaderModule(base_, stage);
-    return modules_[0] != VK_NULL_HANDLE || modules_[2] != VK_NULL_HANDLE;
+        if (variant.Modules[stage] == VK_NULL_HANDLE && !variant.Code.Code[stage].empty())
+            variant.Modules[stage] = BE_CreateShaderModule(variant.Code, stage);
+    return variant.Modules;
 }
 
 VkPipeline ShaderD3D::CreateGraphicsPipeline(const PipelineKey& key) {
     Vulkan& vk = Vulkan::Get();
+    const VertexDeclarationEntry& declaration =
+        VertexDeclarations::Get().GetVertexDeclarationEntry(key.VertexDeclaration);
+    const uint64_t mask = vertexInputMask_ & declaration.SlotMask;
+    const VkShaderModule* modules = GetVariantModules(mask);
+    if (!modules)
+        return VK_NULL_HANDLE;
     // Every render pass of a framebuffer object is compatible with the one of flags 0.
     const VkRenderPass renderPass =
         key.Framebuffer ? key.Framebuffer->GetOrCreateRenderPass(FBOHelp(key.Framebuffer, 0)) : vk.PresentRP;
-    if (renderPass == VK_NULL_HANDLE || modules_[0] == VK_NULL_HANDLE)
+    if (renderPass == VK_NULL_HANDLE || modules[0] == VK_NULL_HANDLE)
         return VK_NULL_HANDLE;
 
     VkPipelineShaderStageCreateInfo stages[2] = {};
     uint32_t stageCount = 0;
     const VkShaderStageFlagBits bits[2] = {VK_SHADER_STAGE_VERTEX_BIT, VK_SHADER_STAGE_FRAGMENT_BIT};
     for (int stage = 0; stage < 2; ++stage) {
-        if (modules_[stage] == VK_NULL_HANDLE)
+        if (modules[stage] == VK_NULL_HANDLE)
             continue;
         stages[stageCount] = VkStruct<VkPipelineShaderStageCreateInfo>(
             VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
         stages[stageCount].stage = bits[stage];
-        stages[stageCount].module = modules_[stage];
+        stages[stageCount].module = modules[stage];
         stages[stageCount].pName = "main";
         ++stageCount;
     }
 
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    declaration.MakeInputState(mask, bindings, attributes);
     auto vertexInput = VkStruct<VkPipelineVertexInputStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
+    vertexInput.vertexBindingDescriptionCount = uint32_t(bindings.size());
+    vertexInput.pVertexBindingDescriptions = bindings.data();
+    vertexInput.vertexAttributeDescriptionCount = uint32_t(attributes.size());
+    vertexInput.pVertexAttributeDescriptions = attributes.data();
     auto assembly = VkStruct<VkPipelineInputAssemblyStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
     if (key.PrimitiveType >= 1 && key.PrimitiveType <= 6) {

@@ -37,6 +37,9 @@ bool BE_AssembleStage(std::string_view assetName, std::string_view sourceName, c
 // Removes every backslash-newline pair (CR-LF or LF), joining continued lines.
 void JoinContinuedLines(std::string& text);
 
+// The declarations of the vertex inputs of `vertexInputMask` (vertex stage only; empty for
+// the others), each under its IN_ name.
+std::string BE_MakeStageHead(std::string_view assetName, int stage, uint64_t vertexInputMask);
 // A parsed glslang shader of one stage, or the fatal compile failure of the asset.
 glslang::TShader* BE_LoadStage(ShaderD3D& asset, int stage, uint64_t vertexInputMask, std::string& text);
 // Compiles the asset's stages into `output` (one optimised module shared by the stages);
