@@ -13,6 +13,7 @@
 #include "zyngfx/be/commandbuffer.h"
 #include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gfxsync.h"
+#include "zyngfx/rendercamera.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/texturestaging.h"
 #include "zyngfx/be/vertexdeclarations.h"
@@ -230,6 +231,21 @@ TEST_F(VulkanDevice, FramebufferObjectsBeginWithTheirLayoutsAndClears) {
         object->DestroyVulkanObjects();
     EXPECT_TRUE(chain.MipFrameBuffers.empty());
     EXPECT_EQ(fbo.GetRenderPass(0), VkRenderPass(VK_NULL_HANDLE));
+}
+
+// Each object-constant write takes a new block of pool B and binds it at set 3.
+TEST_F(VulkanDevice, ObjectConstantsTakeABlockPerDrawAndBindSetThree) {
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    ZynGfx::CommandBuffer& cb = ZynGfx::Vulkan::Get().GetFrame(be->GetFrameIndex()).MainCBs[0];
+    cb.Begin();
+    const ZynGfx::Matrix4 identity;
+    const uint32_t before = cb.GetRecordedCommands();
+    EXPECT_TRUE(cb.SetClipTransform(identity, 0.0f));
+    EXPECT_TRUE(cb.SetTransforms(identity, identity, 1.0f));
+    EXPECT_EQ(cb.GetRecordedCommands() - before, 4u);   // two binds, each at both bind points
+    const uint32_t next = be->UBOPools[1].NextSlot();
+    EXPECT_EQ(next, 3u);
+    cb.End();
 }
 
 TEST_F(VulkanDevice, PresentsClearedFramesAlternatingFramesInFlight) {

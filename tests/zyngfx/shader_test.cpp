@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "xmlgamefolder.h"
 #include "logcapture.h"
 #include "zyngfx/be/commandbuffer.h"
+#include "zyngfx/be/objectconstants.h"
 #include "zyngfx/be/shader.h"
 #include "zyngfx/be/vertexdeclarations.h"
 #include "zyngfx/shaderd3d.h"
@@ -212,6 +214,37 @@ TEST(CommandBuffer, WaitsForShadersAndPipelinesAreBounded) {
     cb.SelectShader(nullptr);
     EXPECT_EQ(neverBuilt.GetRefCount(), 0);
     ZynGfx::CommandBuffer::SetPipelineWaitLimit(limit);
+}
+
+// The per-draw block of a draw that passes its own clip transform: flipped for the clip
+// space, no motion, and without a mesh every flag word but the last set.
+TEST(ObjectConstants, ClipTransformBlockIsFlippedWithTheNoMeshFlags) {
+    const ZynGfx::Matrix4 identity;
+    ZynGfx::Matrix4 zero;
+    for (auto& row : zero.m)
+        for (float& v : row)
+            v = 0.0f;
+    const auto block = ZynGfx::ObjectConstants::FromTransforms(zero, identity, nullptr,
+                                                               ZynGfx::ObjectConstants::kNoMeshFlags, 0.5f);
+    const float row0[4] = {1.0f, -0.0f, 0.0f, 0.0f};
+    const float row1[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(block.Clip.m[0][i], row0[i]);
+        EXPECT_EQ(block.Clip.m[1][i], row1[i]);
+        EXPECT_EQ(block.MeshFlags[i], 1);
+    }
+    EXPECT_TRUE(std::signbit(block.Clip.m[0][1]));
+    EXPECT_EQ(block.MeshFlag20, 0);
+    EXPECT_EQ(block.PreviousClip, block.Clip);
+    EXPECT_EQ(block.World, zero);
+    EXPECT_EQ(block.Scalar, 0.5f);
+    EXPECT_EQ(block.Cascades[4], zero);
+    const float vector[4] = {1, 2, 3, 4};
+    const auto flagged = ZynGfx::ObjectConstants::FromTransforms(identity, identity, vector, 0x20 | 0x04, 0.0f);
+    EXPECT_EQ(flagged.Vector[3], 4.0f);
+    EXPECT_EQ(flagged.MeshFlags[0], 0);
+    EXPECT_EQ(flagged.MeshFlags[1], 1);
+    EXPECT_EQ(flagged.MeshFlag20, 1);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/objectconstants.h"
+#include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
@@ -36,6 +38,14 @@ bool PollBounded(Ready ready) {
         ZynLib::Sleep(1);
     }
     return true;
+}
+
+Matrix4 ZeroMatrix() {
+    Matrix4 zero;
+    for (auto& row : zero.m)
+        for (float& value : row)
+            value = 0.0f;
+    return zero;
 }
 
 }  // namespace
@@ -455,6 +465,43 @@ bool CommandBuffer::DrawQuad(int32_t blendMode, int32_t stateBlock, uint32_t ver
     vkCmdDraw(cb_, vertexCount, 1, 0, 0);
     ++recorded_;
     return true;
+}
+
+}  // namespace ZynGfx
+
+namespace ZynGfx {
+
+uint32_t CommandBuffer::GetMeshFlags() const { return ObjectConstants::kNoMeshFlags; }
+
+bool CommandBuffer::WriteTransformConstants(const Matrix4& world, const Matrix4& clip, const float vector[4],
+                                            uint32_t flags, float scalar) {
+    const ObjectConstants block = ObjectConstants::FromTransforms(world, clip, vector, flags, scalar);
+    UBOPool& pool = VideoBE::GetInstance()->UBOPools[1];
+    const uint32_t slot = pool.NextSlot();
+    pool.Write(slot, &block, sizeof block);
+    BindSet(3, pool.SetOf(slot));
+    return true;
+}
+
+bool CommandBuffer::SetConstantsVector(const float vector[4], float scalar) {
+    const Matrix4 zero = ZeroMatrix();
+    return WriteTransformConstants(zero, zero, vector, GetMeshFlags(), scalar);
+}
+
+bool CommandBuffer::SetClipTransform(const Matrix4& clip, float scalar) {
+    return WriteTransformConstants(ZeroMatrix(), clip, nullptr, GetMeshFlags(), scalar);
+}
+
+bool CommandBuffer::SetClipTransformWithFlags(const Matrix4& clip, uint32_t flags, float scalar) {
+    return WriteTransformConstants(ZeroMatrix(), clip, nullptr, flags, scalar);
+}
+
+bool CommandBuffer::SetTransforms(const Matrix4& world, const Matrix4& clip, float scalar) {
+    return WriteTransformConstants(world, clip, nullptr, GetMeshFlags(), scalar);
+}
+
+bool CommandBuffer::SetTransformsWithFlags(const Matrix4& world, const Matrix4& clip, uint32_t flags, float scalar) {
+    return WriteTransformConstants(world, clip, nullptr, flags, scalar);
 }
 
 }  // namespace ZynGfx

@@ -10,6 +10,7 @@ namespace ZynGfx {
 
 struct FBOHelp;
 struct GPUTexture;
+struct Matrix4;
 struct PipelineKey;
 struct RenderFBO;
 class ShaderD3D;
@@ -113,6 +114,17 @@ public:
     // draw is skipped; never for ever, so a pipeline that cannot be made cannot hang a frame.
     static void SetPipelineWaitLimit(uint32_t milliseconds);
     static uint32_t GetPipelineWaitLimit();
+
+    // --- object constants (set 3): one block of uniform pool B per call, bound at once ---
+    // The mesh flags of the selected mesh; the no-mesh value until meshes are selected here.
+    uint32_t GetMeshFlags() const;
+    bool WriteTransformConstants(const Matrix4& world, const Matrix4& clip, const float vector[4], uint32_t flags,
+                                 float scalar);
+    bool SetConstantsVector(const float vector[4], float scalar);
+    bool SetClipTransform(const Matrix4& clip, float scalar);
+    bool SetClipTransformWithFlags(const Matrix4& clip, uint32_t flags, float scalar);
+    bool SetTransforms(const Matrix4& world, const Matrix4& clip, float scalar);
+    bool SetTransformsWithFlags(const Matrix4& world, const Matrix4& clip, uint32_t flags, float scalar);
 
     // Clear values handed to the last framebuffer-object begin.
     uint32_t GetLastClearCount() const { return lastClearCount_; }
