@@ -333,6 +333,7 @@ void VideoBase::Tick(bool synchronous) {
     // From here the game thread computes the next frame while this one is presented.
     Vesk::GetFrameGoSemaphore().Post();
     ZynLib::UpdateCurTime();
+    TickResourceRequests();
     if (backend_) {
         BE_ThreadedRenderStart();
         const bool finalPass = RenderScene(true);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zyngfx/displaysetup.h"
+#include "zyngfx/be/texturehandletable.h"
 #include "zyngfx/rendertarget.h"
 #include "zynlib/assets/asset.h"
 #include "zynlib/core/clock.h"
@@ -140,6 +141,11 @@ public:
     // count starts again for the game thread's next frame.
     void StartFrameSet();
 
+    // The texture handle table: its textures show in every frame's descriptor table.
+    ZynGfx::TextureHandleTable& GetTextureHandles() { return textures_; }
+    // Once a frame: texture requests age and decay.
+    void TickResourceRequests() { textures_.AgeRequests(); }
+
     // The description of a texture that has no file: a "-rendertarget" texture at the size
     // recorded for its handle, or an "i:envmap:<size>" cube map. False for other names, an
     // unrecorded target, or a size that is missing, not a number, 0 or beyond the device's
@@ -197,6 +203,7 @@ private:
     uint64_t presentedFrames_ = 0;
     uint64_t shadedFinalPasses_ = 0;
     std::unique_ptr<ZynGfx::GPURenderTexture> finalColour_;
+    ZynGfx::TextureHandleTable textures_;
     std::unique_ptr<ZynGfx::RenderFBO> mainFBO_;   // "fbo_main": the final colour target
     // Two frame sets of 100 queues: records 0-99 for set 0, 100-199 for set 1.
     std::unique_ptr<ZynGfx::RenderQueue[]> renderQueues_;

@@ -109,9 +109,8 @@ void VideoBase::BE_ThreadedRenderStart() {
     // Until the asset thread runs it before its load rounds, the frame start renews the
     // budget, which also ends the reservations of the heaps made since the last one.
     be->UpdateMemoryBudget();
-    // No texture handle table yet: the per-frame slots start right after the fixed ones.
     const VkImageView finalView = finalColour_ && finalColour_->View ? finalColour_->View->Handle : VK_NULL_HANDLE;
-    be->RebuildFrameDescriptorTable(finalView, 0);
+    be->RebuildFrameDescriptorTable(finalView, textures_);
     // Written before anything binds the table: a set must not change under a recording.
     if (finalView != VK_NULL_HANDLE)
         (void)be->WriteDescriptorSlot(uint32_t(ZynGfx::PLS_COPY_GAMMA_INPUT), VK_IMAGE_LAYOUT_GENERAL, finalView, finalView, false);

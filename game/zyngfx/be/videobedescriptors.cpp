@@ -26,7 +26,8 @@ bool VideoBE::WriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageVi
     return true;
 }
 
-void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, uint32_t textureSlotsInUse) {
+void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, const TextureHandleTable& textures) {
+    const uint32_t textureSlotsInUse = textures.GetSlotsInUse();
     FrameTable.BeginFrame(textureSlotsInUse);
     Vulkan& vk = Vulkan::Get();
     const VkDescriptorSet set = vk.GetFrame(GetFrameIndex()).BindlessDS;
@@ -34,15 +35,20 @@ void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, uint32_t text
         return;
     const BindlessLayout& layout = FrameTable.GetLayout();
     // Kept for the process's life: once grown, a frame start allocates nothing.
-    static thread_local std::vector<VkDescriptorImageInfo> samplers, images;
+    static thread_local std::vector<VkDescriptorImageInfo> samplers, images, secondImages;
     static thread_local std::vector<VkWriteDescriptorSet> writes;
     samplers.clear();
     for (uint32_t k = 0; k < layout.Samplers; ++k)
         samplers.push_back({vk.Samplers[k], VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
-    // No texture handle table exists yet: every slot shows the default entry.
     const VkDescriptorImageInfo fallback{vk.Samplers[0], defaultView, VK_IMAGE_LAYOUT_GENERAL};
     const uint32_t slots = defaultView == VK_NULL_HANDLE ? 0 : FrameTable.GetRebuiltSlots(textureSlotsInUse);
     images.assign(slots, fallback);
+    secondImages.assign(slots, fallback);
+    // Handle index 0 is never a texture.
+    const uint32_t first = layout.GetFirstTextureSlot();
+    for (uint32_t i = 1; first + i < slots && i < textureSlotsInUse; ++i)
+        (void)FrameDescriptorTable::TextureDescriptors(textures.Find(i), vk.Samplers[0], images[first + i],
+                                                      secondImages[first + i]);
 
     writes.clear();
     const auto add = [&](uint32_t binding, VkDescriptorType type, const VkDescriptorImageInfo* info, uint32_t count) {
@@ -59,9 +65,9 @@ void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, uint32_t text
     add(4, VK_DESCRIPTOR_TYPE_SAMPLER, samplers.data(), uint32_t(samplers.size()));
     const uint32_t inputs = std::min({slots, layout.InputAttachments, BindlessLayout::kFixedSlots});
     add(2, VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT, images.data(), inputs);
-    add(3, VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT, images.data(), inputs);
+    add(3, VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT, secondImages.data(), inputs);
     add(5, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, images.data(), slots);
-    add(7, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, images.data(), slots);
+    add(7, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, secondImages.data(), slots);
     vkUpdateDescriptorSets(vk.Device, uint32_t(writes.size()), writes.data(), 0, nullptr);
 }
 
