@@ -10,6 +10,7 @@
 #include "zyngfx/be/commandbuffer.h"
 #include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/videoassetthread.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/gamewindow.h"
@@ -66,6 +67,10 @@ ZynGfx::DisplaySetup VideoBase::MakeSettings(const std::array<int32_t, 9>& rende
 int32_t VideoBase::Init(const ZynGfx::DisplaySetup& setup, bool checkGpu) {
     setup_ = setup;
     (void)GetRenderTarget(ZynGfx::RenderTargetDesc::Main());
+    if (!assetThread_) {
+        assetThread_ = std::make_unique<ZynGfx::VideoAssetThread>();
+        assetThread_->Start();
+    }
     ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::Create();
     settings->SetRequestedGPU(parameters_.gpuIndex);
     settings->SetDirectSettings(false);
@@ -110,6 +115,8 @@ void VideoBaseParameters::SetCaptureFramesPerSecond(uint32_t rate) {
 }
 
 void VideoBase::Shutdown() {
+    // The asset thread ends its current pass first: it may upload on the device.
+    assetThread_.reset();
     if (ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance()) {
         if (ZynGfx::Vulkan::GetDevice() != VK_NULL_HANDLE)
             vkDeviceWaitIdle(ZynGfx::Vulkan::GetDevice());
@@ -371,8 +378,20 @@ void VideoBase::LimitFrameRate() {
 }
 
 void VideoBase::SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width, uint32_t height) {
-    ZynLib::MutexLock lock(targetSizeLock_);
-    targetSizes_[handleIndex & 0xFFFFFF] = {width, height};
+    const uint32_t index = handleIndex & 0xFFFFFF;
+    {
+        ZynLib::MutexLock lock(targetSizeLock_);
+        std::pair<uint32_t, uint32_t>& size = targetSizes_[index];   // first seen: 0 x 0
+        if (size == std::make_pair(width, height))
+            return;
+        size = {width, height};
+    }
+    const ZynGfx::TextureHandleEntry* entry = textures_.Find(index);
+    if (entry && entry->Texture && index != 0) {
+        textures_.MarkTextureUsed(ZynGfx::MakeTextureId(index));
+        if (assetThread_)
+            assetThread_->QueueTextureRefresh(ZynGfx::MakeTextureId(index));
+    }
 }
 
 bool VideoBase::GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
@@ -438,9 +457,19 @@ void VideoBase::UpdateDisplaySetup(const ZynGfx::DisplaySetup& setup, bool) { se
 void VideoBase::SuspendBackgroundWork() {
     if (ZynLib::JobThreadManager* pool = ZynLib::JobThreadManager::Get())
         pool->PauseJobs(kDisplayChangeJobKinds);
+    if (assetThread_)
+        assetThread_->Pause();
 }
 
 void VideoBase::ResumeBackgroundWork() {
+    if (assetThread_)
+        assetThread_->Resume();
     if (ZynLib::JobThreadManager* pool = ZynLib::JobThreadManager::Get())
         pool->ResumeJobs(kDisplayChangeJobKinds);
+}
+
+void VideoBase::TickResourceRequests() {
+    textures_.AgeRequests();
+    if (assetThread_)
+        assetThread_->Wake();
 }

@@ -48,6 +48,7 @@ class GPURenderTexture;
 struct GPUTextureDesc;
 class RenderQueue;
 struct RenderFBO;
+class VideoAssetThread;
 }
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame
@@ -143,8 +144,10 @@ public:
 
     // The texture handle table: its textures show in every frame's descriptor table.
     ZynGfx::TextureHandleTable& GetTextureHandles() { return textures_; }
-    // Once a frame: texture requests age and decay.
-    void TickResourceRequests() { textures_.AgeRequests(); }
+    // Once a frame: texture requests age and decay, and the asset thread is woken.
+    void TickResourceRequests();
+    // Null before Init and after Shutdown.
+    ZynGfx::VideoAssetThread* GetAssetThread() { return assetThread_.get(); }
 
     // The description of a texture that has no file: a "-rendertarget" texture at the size
     // recorded for its handle, or an "i:envmap:<size>" cube map. False for other names, an
@@ -152,7 +155,8 @@ public:
     // `maxImageSize` (logged).
     bool GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
                                       uint32_t maxImageSize);
-    // Records the size a render target's texture stands for (by its 24-bit handle index).
+    // Records the size a render target's texture stands for (by its 24-bit handle index);
+    // a new size for a loaded texture asks the asset thread to make it again.
     void SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width, uint32_t height);
 
     // Kept by the window-focus handling of the main loop.
@@ -204,6 +208,7 @@ private:
     uint64_t shadedFinalPasses_ = 0;
     std::unique_ptr<ZynGfx::GPURenderTexture> finalColour_;
     ZynGfx::TextureHandleTable textures_;
+    std::unique_ptr<ZynGfx::VideoAssetThread> assetThread_;
     std::unique_ptr<ZynGfx::RenderFBO> mainFBO_;   // "fbo_main": the final colour target
     // Two frame sets of 100 queues: records 0-99 for set 0, 100-199 for set 1.
     std::unique_ptr<ZynGfx::RenderQueue[]> renderQueues_;

@@ -3,10 +3,14 @@
 // families.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "logcapture.h"
+#include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/videoassetthread.h"
 #include "zyngfx/renderenums.h"
 #include "zyngfx/renderqueue.h"
 #include "zyngfx/rendersettings.h"
@@ -193,6 +197,52 @@ TEST(RenderEnums, NamesAndFixedValues) {
     EXPECT_EQ(ZynGfx::PLS_FSR_MASK_TRANSPARENCY, 57);
     EXPECT_EQ(ZynGfx::GetPLSTable().FindValue("PLS_COPY_GAMMA_INPUT"), ZynGfx::PLS_COPY_GAMMA_INPUT);
     EXPECT_EQ(ZynGfx::GetRenderFrameIDTable().FindValue("envmap_probe"), RenderFrameID::EnvmapProbe);
+}
+
+// Polls for at most two seconds.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 200 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+// The asset thread moves refresh requests into its load queue on its passes; a pause holds
+// every pass back until it is lifted.
+TEST(VideoAssetThread, RefreshRequestsReachTheLoadQueueUnlessPaused) {
+    ZynGfx::VideoAssetThread thread;
+    thread.QueueTextureRefresh(0x05000004);
+    EXPECT_EQ(thread.GetResizeRequestCapacity(), 4u);
+    thread.Start();
+    thread.Wake();
+    ASSERT_TRUE(Eventually([&] { return thread.GetLoadQueue().size() == 1; }));
+
+    thread.Pause();
+    thread.QueueTextureRefresh(0x05000009);
+    thread.Wake();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(thread.GetLoadQueue().size(), 1u);
+    thread.Resume();
+    thread.Wake();
+    ASSERT_TRUE(Eventually([&] { return thread.GetLoadQueue().size() == 2; }));
+    EXPECT_EQ(thread.GetLoadQueue()[1], 0x05000009u);
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+}
+
+// A render target's texture is made again only when its size really changes and it is loaded.
+TEST(VideoAssetThread, OnlyARealResizeOfALoadedTextureAsksForARefresh) {
+    VideoBase video;
+    ZynGfx::VideoAssetThread thread;   // not started: the requests stay where they are queued
+    ZynGfx::TextureHandleTable& textures = video.GetTextureHandles();
+    const uint32_t id = textures.Add("ui-rendertarget");
+    ZynGfx::GPUTexture image;
+    video.SetRenderTargetTextureSize(id, 320, 200);   // not loaded yet: nothing to rebuild
+    textures.Get(id).Texture = &image;
+    video.SetRenderTargetTextureSize(id, 320, 200);   // same size
+    EXPECT_EQ(textures.Get(id).FramesSinceUse, 0);
+    video.SetRenderTargetTextureSize(id, 640, 400);
+    EXPECT_EQ(textures.Get(id).FramesSinceUse, 1);   // marked used
 }
 
 TEST(TextureFormats, SrgbPairsDepthAndTheSmallSet) {
