@@ -513,6 +513,20 @@ TEST_F(VulkanDevice, StagingIsReusedOnlyWhenLargeEnough) {
     static_cast<uint8_t*>(lock.Data)[lock.Size - 1] = 0xFF;   // the whole new size is writable
     ASSERT_TRUE(ZynGfx::UnlockSurface(texture, lock, video_->GetMainCB(false), true));
     EXPECT_EQ(texture.Staging.Buffer, VkBuffer(VK_NULL_HANDLE));
+
+    // The texture-asset form: four bytes a texel, a buffer of the lock's own released by
+    // every unlock; cube textures are refused.
+    ZynGfx::TextureLockB assetLock;
+    ASSERT_TRUE(ZynGfx::LockSurface(texture, assetLock));
+    EXPECT_EQ(assetLock.Pitch, 128u);
+    EXPECT_EQ(assetLock.SlicePitch, 4096u);
+    const size_t before = be->GetPendingReleaseCount(be->GetFrameIndex());
+    ASSERT_TRUE(ZynGfx::UnlockSurface(texture, assetLock, video_->GetMainCB(false)));
+    EXPECT_EQ(assetLock.Staging.Buffer, VkBuffer(VK_NULL_HANDLE));
+    EXPECT_EQ(be->GetPendingReleaseCount(be->GetFrameIndex()), before + 2);
+    texture.Desc.Type = 3;
+    EXPECT_FALSE(ZynGfx::LockSurface(texture, assetLock));
+    texture.Desc.Type = 1;
     video_->BE_PresentFrame(true, false);
     be->DeferDestroyImage(texture.Handle);
     be->DeferFree(memory);
