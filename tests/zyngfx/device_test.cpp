@@ -248,6 +248,32 @@ TEST_F(VulkanDevice, ObjectConstantsTakeABlockPerDrawAndBindSetThree) {
     cb.End();
 }
 
+// A face copied into a cube: without further mips the cube ends ready for sampling; with
+// mips it stays where the caller's mip generation expects it.
+TEST_F(VulkanDevice, CopyIntoLayerLeavesTheDestinationByItsMips) {
+    ZynGfx::GPURenderTexture face, cube, mippedCube;
+    constexpr uint8_t usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                              VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    ASSERT_TRUE(face.Create(TargetDesc(89, 32, 32, usage), "face"));
+    ZynGfx::GPUTextureDesc cubeDesc = TargetDesc(89, 32, 32, usage);
+    cubeDesc.Type = 3;
+    cubeDesc.ArrayLayers = 6;
+    ASSERT_TRUE(cube.Create(cubeDesc, "cube"));
+    cubeDesc.MipLevels = 6;
+    ASSERT_TRUE(mippedCube.Create(cubeDesc, "mipped cube"));
+    ZynGfx::CommandBuffer& cb = ZynGfx::Vulkan::Get().GetFrame(ZynGfx::VideoBE::GetInstance()->GetFrameIndex()).MainCBs[0];
+    cb.Begin();
+    cb.CopyIntoLayer(*face.Texture, *cube.Texture, 4);
+    EXPECT_EQ(cube.Texture->Layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    EXPECT_EQ(cube.Texture->Access, VkAccessFlags(VK_ACCESS_SHADER_READ_BIT));
+    const VkImageLayout before = mippedCube.Texture->Layout;
+    cb.CopyIntoLayer(*face.Texture, *mippedCube.Texture, 2);
+    EXPECT_EQ(mippedCube.Texture->Layout, before);
+    cb.End();
+    ASSERT_TRUE(ZynGfx::Vulkan::Get().SubmitQueue(0, cb));
+    ZynGfx::Vulkan::Get().WaitQueueIdle(0);
+}
+
 TEST_F(VulkanDevice, PresentsClearedFramesAlternatingFramesInFlight) {
     ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
     EXPECT_EQ(be->PresentSemaphores.size(), be->SwapChainImages.size());

@@ -505,3 +505,51 @@ bool CommandBuffer::SetTransformsWithFlags(const Matrix4& world, const Matrix4& 
 }
 
 }  // namespace ZynGfx
+
+namespace ZynGfx {
+
+void CommandBuffer::PrepareFBOForSampling(RenderFBO& fbo, bool withDepth) {
+    if (withDepth && fbo.DepthRT && fbo.DepthRT->Texture)
+        PrepareForSampling(*fbo.DepthRT->Texture);
+    for (int slot = 0; slot < fbo.ColorRTCount(); ++slot)
+        if (fbo.ColorRT[slot] && fbo.ColorRT[slot]->Texture)
+            PrepareForSampling(*fbo.ColorRT[slot]->Texture);
+}
+
+void CommandBuffer::CopyIntoLayer(GPUTexture& src, GPUTexture& dst, uint32_t layer) {
+    if (src.Handle == VK_NULL_HANDLE || dst.Handle == VK_NULL_HANDLE)
+        return;
+    TransitionImage(src, src.LayoutFor(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL), VK_ACCESS_TRANSFER_READ_BIT);
+    const VkImageSubresourceRange layerRange{VK_IMAGE_ASPECT_COLOR_BIT, 0, VK_REMAINING_MIP_LEVELS, layer, 1};
+    VkImageLayout layout = dst.Layout;
+    if (!((layout == VK_IMAGE_LAYOUT_GENERAL || layout == VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL) &&
+          dst.Access == VK_ACCESS_TRANSFER_WRITE_BIT)) {
+        // Only this layer moves; the tracked state of the whole image stays as it was.
+        Barrier(dst, dst.Layout, dst.Access, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+                layerRange, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+        layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    }
+    const VkImageSubresourceLayers from{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    const VkImageSubresourceLayers to{VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
+    const VkExtent3D extent{uint32_t(dst.Desc.Width), uint32_t(dst.Desc.Height), 1};
+    if (src.Desc.Format == dst.Desc.Format) {
+        const VkImageCopy region{from, {0, 0, 0}, to, {0, 0, 0}, extent};
+        vkCmdCopyImage(cb_, src.Handle, src.Layout, dst.Handle, layout, 1, &region);
+    } else {
+        VkImageBlit blit{};
+        blit.srcSubresource = from;
+        blit.dstSubresource = to;
+        blit.srcOffsets[1] = blit.dstOffsets[1] = {int32_t(extent.width), int32_t(extent.height), 1};
+        vkCmdBlitImage(cb_, src.Handle, src.Layout, dst.Handle, layout, 1, &blit, VK_FILTER_NEAREST);
+    }
+    ++recorded_;
+    if (dst.Desc.MipLevels <= 1) {
+        Barrier(dst, layout, VK_ACCESS_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                VK_ACCESS_SHADER_READ_BIT, layerRange, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+        dst.Layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        dst.Access = VK_ACCESS_SHADER_READ_BIT;
+    }
+}
+
+}  // namespace ZynGfx

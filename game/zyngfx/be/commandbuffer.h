@@ -46,6 +46,12 @@ public:
                                VkAccessFlags access, VkPipelineStageFlags srcStages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
                                VkPipelineStageFlags dstStages = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
     void PrepareForSampling(GPUTexture& texture);
+    // Every colour target up to the last one (and the depth target with `withDepth`).
+    void PrepareFBOForSampling(RenderFBO& fbo, bool withDepth);
+    // A 2D texture into mip 0 of one layer of a layered one (copied for equal formats, else
+    // blitted at equal extent). A destination without further mips ends ready for sampling;
+    // one with mips stays in the transfer layout for the caller's mip generation.
+    void CopyIntoLayer(GPUTexture& src, GPUTexture& dst, uint32_t layer);
     struct Rect {
         int32_t x, y, width, height;
     };
