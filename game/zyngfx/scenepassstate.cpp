@@ -1,6 +1,8 @@
 // zyngfx/scenepassstate.cpp
 #include "zyngfx/scenepassstate.h"
 
+#include "zyngfx/be/commandbuffer.h"
+#include "zyngfx/be/framebuffer.h"
 #include "zyngfx/rendersettings.h"
 
 namespace ZynGfx {
@@ -41,6 +43,27 @@ void ScenePassState::ResetForFrame(RenderFrameID frame, uint64_t renderFlags) {
         for (float& value : row)
             value = 0.0f;
     frameSucceeded_ = true;
+}
+
+bool ScenePassState::RecordFullScreenPass(CommandBuffer& cb, const FBOHelp& help, ZynLib::AssetID shader,
+                                          BlendMode blend, StaticRenderStateBlock state, bool reports) {
+    if (!cb.BeginRenderPass(help)) {
+        if (reports)
+            ReportDraw(false);
+        return false;
+    }
+    uint32_t width = 1, height = 1;
+    (void)help.FBO->GetSize(width, height, help.MipLevel);
+    cb.SetViewport(0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f);
+    cb.SetScissor(0, 0, width, height, 0);
+    bool drawn = false;
+    if (cb.SelectShader(shader, false))
+        drawn = cb.DrawQuad(int32_t(blend), int32_t(state), 3, false);
+    if (reports)
+        ReportDraw(drawn);
+    cb.SelectShader(nullptr);
+    cb.EndRenderPass();
+    return drawn;
 }
 
 int ScenePassState::CountViewSlots() const {

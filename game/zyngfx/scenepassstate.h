@@ -5,9 +5,12 @@
 
 #include "zyngfx/rendercamera.h"
 #include "zyngfx/renderenums.h"
+#include "zynlib/assets/asset.h"
 
 namespace ZynGfx {
 
+class CommandBuffer;
+struct FBOHelp;
 struct RenderItem;
 class RenderQueue;
 
@@ -63,6 +66,14 @@ public:
     // Every draw's result is ANDed in; a failed draw never aborts the frame.
     void ReportDraw(bool succeeded) { frameSucceeded_ = frameSucceeded_ && succeeded; }
     bool HasFrameSucceeded() const { return frameSucceeded_; }
+
+    // The recipe every full-screen pass follows: begin the render pass (a failed begin
+    // records nothing more), the viewport of the target at the pass's mip level, the shader
+    // by asset id (one that cannot be bound skips the draw), one full-screen triangle with
+    // the pipeline state pair, end. With `reports`, a failed begin or draw clears the
+    // frame-succeeded flag. True when the triangle was drawn.
+    bool RecordFullScreenPass(CommandBuffer& cb, const FBOHelp& help, ZynLib::AssetID shader, BlendMode blend,
+                              StaticRenderStateBlock state, bool reports);
 
     const RenderCamera& GetVolumeCamera(int jittered) const { return volumeCameras_[jittered ? 1 : 0]; }
 

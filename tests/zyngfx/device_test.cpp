@@ -20,6 +20,7 @@
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/scenepassstate.h"
 #include "zyngfx/shaderd3d.h"
 #include "zyngfx/videobase.h"
 #include "zynlib/assets/assetmanager.h"
@@ -140,6 +141,35 @@ TEST_F(VulkanDeviceWithShaders, FinalPassDrawsThroughCopyGammaOnceLoaded) {
     EXPECT_EQ(video_->GetShadedFinalPasses(), 3u);
     EXPECT_EQ(shader->GetPipelineCount(), 1u);
     EXPECT_TRUE(video_->HaveAllTargetsRendered());
+}
+
+// The full-screen pass recipe into an offscreen target: drawn through a loaded shader; a
+// shader that cannot be bound skips the draw and marks the frame as not succeeded.
+TEST_F(VulkanDeviceWithShaders, FullScreenPassRecipeReportsIntoTheFrame) {
+    ASSERT_NE(LoadShader("visual_transition"), nullptr);
+    ZynGfx::GPURenderTexture target;
+    ASSERT_TRUE(target.Create(TargetDesc(89, 64, 32, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT),
+                              "offscreen"));
+    ZynGfx::RenderFBO fbo;
+    fbo.SetColorRT(&target, 0);
+    ZynGfx::ScenePassState& state = ZynGfx::ScenePassState::Get();
+    state.ResetForFrame(ZynGfx::RenderFrameID::Main, 0);
+    video_->BeginFrame();
+    video_->BE_ThreadedRenderStart();
+    ZynGfx::CommandBuffer& cb = video_->GetMainCB(false);
+    const ZynLib::AssetID copy = ZynGfx::ShaderD3D::RequestAssetID("copy_gamma");
+    ASSERT_NE(LoadShader("copy_gamma"), nullptr);
+    EXPECT_TRUE(state.RecordFullScreenPass(cb, ZynGfx::FBOHelp(&fbo, 2), copy, ZynGfx::BlendMode::None,
+                                           ZynGfx::StaticRenderStateBlock::QuadDraw, true));
+    EXPECT_TRUE(state.HasFrameSucceeded());
+    EXPECT_EQ(cb.FBO, nullptr);
+    EXPECT_FALSE(state.RecordFullScreenPass(cb, ZynGfx::FBOHelp(&fbo, 2), ZynLib::kNoAssetID,
+                                            ZynGfx::BlendMode::None, ZynGfx::StaticRenderStateBlock::QuadDraw, true));
+    EXPECT_FALSE(state.HasFrameSucceeded());
+    video_->BE_PresentFrame(true, false);
+    ZynGfx::Vulkan::Get().WaitQueueIdle(0);
+    ZynGfx::ShaderD3D::ReleaseDeviceObjectsOfAll();   // its pipelines know this target's render pass
+    fbo.DestroyVulkanObjects();
 }
 
 // A name without a description falls back to the "tag" shader under its own name.

@@ -118,6 +118,8 @@ void VideoBase::BE_ThreadedRenderStart() {
         pool.Reset();
     frame.CurrentCB = 0;
     frame.MainCBs[0].Begin();
+    // The frame's table stays bound for every pass of the buffer: all pipelines share the layout.
+    frame.MainCBs[0].BindSet(0, frame.BindlessDS);
 }
 
 CommandBuffer& VideoBase::GetMainCB(bool flush) {
@@ -130,6 +132,7 @@ CommandBuffer& VideoBase::GetMainCB(bool flush) {
             Debug::Error("VideoBase::GetMainCB() Queue failed!");
         ++frame.CurrentCB;
         frame.MainCBs[frame.CurrentCB].Begin();
+        frame.MainCBs[frame.CurrentCB].BindSet(0, frame.BindlessDS);
     }
     return frame.MainCBs[frame.CurrentCB];
 }
