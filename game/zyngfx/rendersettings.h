@@ -67,7 +67,9 @@ public:
     // Bits of the RenderFlags words.
     enum RenderFlag : uint64_t {
         NoShadows = 0x20,
+        HdrOff = 0x40,
         GlowOff = 0x80,
+        FogOff = 0x100,
         SsaoOff = 0x800000,
         DistortionOff = 0x1000000,
         UiGlowOff = 0x8000000000000000ull,

@@ -86,6 +86,17 @@ size_t ShaderSemanticNames::GetCount() const {
     return names_.size();
 }
 
+uint32_t ShaderSemanticNames::FindOrAdd(std::string_view name) {
+    ZynLib::MutexLock lock(lock_);
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    if (found != names_.end())
+        return uint32_t(found - names_.begin());
+    names_.emplace_back(name);
+    return uint32_t(names_.size() - 1);
+}
+
+uint32_t GetShaderSemanticID(std::string_view name) { return ShaderSemanticNames::Get().FindOrAdd(name) << 16 | 0x80u; }
+
 std::string DescribeSemantic(uint32_t parameterId) {
     const std::string name = ShaderSemanticNames::Get().Lookup(parameterId);
     if ((parameterId & 0xFFFF) != 0x80)

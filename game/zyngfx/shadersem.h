@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/nametable.h"
@@ -37,12 +38,18 @@ public:
     // The name of a parameter id; empty for a broken id or a number past the list.
     std::string Lookup(uint32_t parameterId) const;
     size_t GetCount() const;
+    // The number of a name, appended when the list does not hold it yet (shader documents
+    // and compiled programs name semantics of their own).
+    uint32_t FindOrAdd(std::string_view name);
 
 private:
     ShaderSemanticNames();
     mutable ZynLib::Mutex lock_;
     std::vector<std::string> names_;
 };
+
+// The parameter id of a semantic name (found or appended): its number << 16 | 0x80.
+uint32_t GetShaderSemanticID(std::string_view name);
 
 // "Semantic(EIdx %d, Name '%s')", or the broken-id form.
 std::string DescribeSemantic(uint32_t parameterId);

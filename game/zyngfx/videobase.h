@@ -1,13 +1,21 @@
 // zyngfx/videobase.h
 #pragma once
+#include <vulkan/vulkan.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "zyngfx/displaysetup.h"
+#include "zyngfx/be/texturehandletable.h"
+#include "zyngfx/rendertarget.h"
+#include "zynlib/assets/asset.h"
 #include "zynlib/core/clock.h"
 #include "zynlib/core/mutex.h"
 #include "zynlib/core/singleton.h"
@@ -36,7 +44,11 @@ struct VideoBaseParameters {
 
 namespace ZynGfx {
 class CommandBuffer;
+class GPURenderTexture;
 struct GPUTextureDesc;
+class RenderQueue;
+struct RenderFBO;
+class VideoAssetThread;
 }
 
 // The renderer front end: owns the display setup and the game window, and ticks the frame
@@ -82,8 +94,11 @@ public:
     // Applies the pending render changes before a frame: rebuilds an out-of-date swapchain,
     // re-creates a lost device. True when it did device work and no frame is rendered.
     bool BeginFrame();
-    // Records the scene of the current frame; true when the final pass is to run.
+    // Renders every render target's half of the frame set being rendered, then releases
+    // their queues; true when the final pass is to run.
     bool RenderScene(bool fullFrame);
+    // Whether every target's passes of the last rendered frame succeeded.
+    bool HaveAllTargetsRendered() const { return allTargetsRendered_; }
 
     // --- back end frame (zyngfx/be/videobasebe.cpp) ---
     // Starts recording the current frame in flight.
@@ -96,16 +111,52 @@ public:
     void BE_PresentFrame(bool drawFinalPass, bool waitForPipeline);
     // The colour the final pass clears the window to while no scene pass draws.
     void SetClearColour(float r, float g, float b) { clearColour_[0] = r, clearColour_[1] = g, clearColour_[2] = b; }
+    // The frame's final colour target (render target 1): what the scene passes draw into
+    // and the final pass shows through "copy_gamma". Null without a device.
+    ZynGfx::GPURenderTexture* GetFinalColourTarget() { return finalColour_.get(); }
+    // Frames whose final pass drew through the final shader (not the plain clear).
+    uint64_t GetShadedFinalPasses() const { return shadedFinalPasses_; }
     // Frames handed to the driver for presentation since creation.
     uint64_t GetPresentedFrames() const { return presentedFrames_; }
 
+    // --- render queues and render targets (game thread fills, main thread draws) ---
+    static constexpr int32_t kRenderQueuesPerFrame = 100;
+    // The frame set the main thread renders, and the one the game thread prepares.
+    uint32_t GetFrameIndex() const { return frameSet_; }
+    uint32_t GetWriteFrameIndex() const { return frameSet_ ^ 1u; }
+    // The next queue of the frame set being prepared, reset and named (at most 63
+    // characters). More than 100 in one frame is fatal (1060).
+    ZynGfx::RenderQueue* GetNewRenderQueue(const char* name);
+    int32_t GetRenderQueuesHandedOut() const { return queuesHandedOut_; }
+    // The target of the description, made on first request; the description is copied
+    // into the half being prepared.
+    ZynGfx::RenderTarget* GetRenderTarget(const ZynGfx::RenderTargetDesc& desc);
+    // The main target's output slots of the half being rendered.
+    uint32_t GetMainOutputA();
+    uint32_t GetMainOutputB();
+    // Every target, in table order.
+    void CollectRenderTargets(std::vector<ZynGfx::RenderTarget*>& targets);
+    // After rendering: every target lets go of its rendered half's queues.
+    void ReleaseRenderTargetFrames();
+    // Tick start: the set the game thread prepared becomes the one rendered, and the queue
+    // count starts again for the game thread's next frame.
+    void StartFrameSet();
+
+    // The texture handle table: its textures show in every frame's descriptor table.
+    ZynGfx::TextureHandleTable& GetTextureHandles() { return textures_; }
+    // Once a frame: texture requests age and decay, and the asset thread is woken.
+    void TickResourceRequests();
+    // Null before Init and after Shutdown.
+    ZynGfx::VideoAssetThread* GetAssetThread() { return assetThread_.get(); }
+
     // The description of a texture that has no file: a "-rendertarget" texture at the size
     // recorded for its handle, or an "i:envmap:<size>" cube map. False for other names, an
-    // unrecorded target, or an envmap size that is missing, not a number or beyond
-    // `maxCubeSize` (logged).
+    // unrecorded target, or a size that is missing, not a number, 0 or beyond the device's
+    // `maxImageSize` (logged).
     bool GetSpecialTextureDescription(std::string_view name, uint32_t handleIndex, ZynGfx::GPUTextureDesc& desc,
-                                      uint32_t maxCubeSize);
-    // Records the size a render target's texture stands for (by its 24-bit handle index).
+                                      uint32_t maxImageSize);
+    // Records the size a render target's texture stands for (by its 24-bit handle index);
+    // a new size for a loaded texture asks the asset thread to make it again.
     void SetRenderTargetTextureSize(uint32_t handleIndex, uint32_t width, uint32_t height);
 
     // Kept by the window-focus handling of the main loop.
@@ -120,6 +171,15 @@ public:
     uint64_t GetTickCount() const { return ticks_; }
 
 private:
+    // The final colour target at the swapchain's size; false (logged) when it cannot be made.
+    bool CreateFrameTargets();
+    void DestroyFrameTargets();
+    // The main target's part of the frame: the final colour target cleared.
+    void RecordMainFrame();
+    // The final pass into the acquired image: the final colour target through the final
+    // shader, or the clear colour while that shader is not there.
+    void RecordFinalPass(ZynGfx::CommandBuffer& cb, VkFramebuffer framebuffer);
+
     void CountFrame();
     // Sleeps so that a frame takes the target time, not counting the sleep itself.
     void LimitFrameRate();
@@ -145,6 +205,18 @@ private:
     bool surfaceLost_ = false;
     float clearColour_[4] = {0.02f, 0.03f, 0.06f, 1.0f};
     uint64_t presentedFrames_ = 0;
+    uint64_t shadedFinalPasses_ = 0;
+    std::unique_ptr<ZynGfx::GPURenderTexture> finalColour_;
+    ZynGfx::TextureHandleTable textures_;
+    std::unique_ptr<ZynGfx::VideoAssetThread> assetThread_;
+    std::unique_ptr<ZynGfx::RenderFBO> mainFBO_;   // "fbo_main": the final colour target
+    // Two frame sets of 100 queues: records 0-99 for set 0, 100-199 for set 1.
+    std::unique_ptr<ZynGfx::RenderQueue[]> renderQueues_;
+    int32_t queuesHandedOut_ = 0;
+    uint32_t frameSet_ = 0;
+    ZynLib::Mutex videoLock_;   // the render target table
+    std::map<ZynGfx::RenderTargetDesc, std::unique_ptr<ZynGfx::RenderTarget>> renderTargets_;
+    ZynLib::AssetID finalShader_ = ZynLib::kNoAssetID;
     ZynLib::Mutex targetSizeLock_;
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> targetSizes_;
 };

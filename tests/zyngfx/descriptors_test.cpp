@@ -10,6 +10,8 @@
 #include "zyngfx/be/framedescriptortable.h"
 #include "zyngfx/be/pipelinecachefile.h"
 #include "zyngfx/be/gfxdescriptorset.h"
+#include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/texturehandletable.h"
 #include "zyngfx/be/vulkan.h"
 
 namespace {
@@ -197,6 +199,82 @@ TEST(PipelineCacheFile, HeaderMustNameTheGpuInUse) {
         c.spoil(spoiled);
         EXPECT_FALSE(ZynGfx::PipelineCacheFile::MatchesDevice(spoiled, gpu)) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using ZynGfx::TextureHandleEntry;
+using ZynGfx::TextureHandleTable;
+
+TEST(TextureHandleTable, RequestLevelsDecayInBands) {
+    struct Case {
+        uint16_t level, next;
+    } cases[] = {{65535, 65534}, {65056, 65055}, {65055, 64875}, {375, 195}, {374, 194}, {200, 194},
+                 {195, 194}, {194, 193}, {2, 1}, {1, 1}, {0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TextureHandleTable::DecayRequestLevel(c.level), c.next) << c.level;
+}
+
+TEST(TextureHandleTable, AgeingUseAndEvictionOrder) {
+    TextureHandleTable table;
+    const uint32_t rock = table.Add("textures/rock");
+    const uint32_t hull = table.Add("textures/hull");
+    EXPECT_EQ(table.Add("textures/rock"), rock);
+    EXPECT_EQ(rock >> 24, ZynGfx::kRendererTextureType);
+    EXPECT_EQ(table.GetSlotsInUse(), 3u);   // index 0 is never a texture
+    EXPECT_EQ(table.FindEvictionCandidate(), ZynGfx::kNoRendererAsset);   // nothing loaded
+
+    ZynGfx::GPUTexture image;
+    for (const uint32_t id : {rock, hull}) {
+        table.Get(id).Texture = &image;
+        table.Get(id).ByteSize = 1000;
+    }
+    EXPECT_EQ(table.GetTotalTextureBytes(), 2000u);
+    table.RequestTextureFull(hull);
+    table.AgeRequests();
+    EXPECT_EQ(table.Get(rock).FramesSinceUse, 1);   // counting starts after the first frame
+    EXPECT_EQ(table.GetTextureRequestLevel(hull), 65534);
+    // Same age: the one wanted far less goes first; much older beats wanted.
+    EXPECT_EQ(table.FindEvictionCandidate(), rock);
+    table.Get(hull).FramesSinceUse = 20;
+    EXPECT_EQ(table.FindEvictionCandidate(), hull);
+    table.Get(hull).Pinned = 1;
+    EXPECT_EQ(table.FindEvictionCandidate(), rock);
+    table.Get(rock).Pinned = 1;
+    EXPECT_EQ(table.FindEvictionCandidate(), ZynGfx::kNoRendererAsset);
+    table.Get(rock).FramesSinceUse = 254;
+    table.AgeRequests();
+    EXPECT_EQ(table.Get(rock).FramesSinceUse, 254);   // saturates
+}
+
+// At frame start a table texture shows only when it can be read; during its upload the slot
+// shows the default.
+TEST(TextureHandleTable, FrameTableShowsOnlyReadableTextures) {
+    ZynGfx::GPUTexture image;
+    TextureHandleEntry entry;
+    entry.Texture = &image;
+    entry.View = reinterpret_cast<VkImageView>(uintptr_t(0x10));
+    VkDescriptorImageInfo first{}, second{};
+    const VkSampler sampler = reinterpret_cast<VkSampler>(uintptr_t(0x20));
+    image.Layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    EXPECT_FALSE(ZynGfx::FrameDescriptorTable::TextureDescriptors(&entry, sampler, first, second));
+    image.Layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    ASSERT_TRUE(ZynGfx::FrameDescriptorTable::TextureDescriptors(&entry, sampler, first, second));
+    EXPECT_EQ(second.imageView, entry.View);   // no second view: the main one serves both
+    EXPECT_EQ(first.imageLayout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    EXPECT_FALSE(ZynGfx::FrameDescriptorTable::TextureDescriptors(nullptr, sampler, first, second));
+}
+
+TEST(TextureHandleTableDeathTest, IdsOutsideTheTableAreFatal) {
+    EXPECT_EXIT(
+        {
+            TestLog::EchoLogToStderr();
+            TextureHandleTable table;
+            table.MarkTextureUsed(ZynGfx::MakeTextureId(7));
+        },
+        testing::ExitedWithCode(1115 & 0xFF), "Handle out of range! for 'ZynGfx::Texture'");
 }
 
 }  // namespace

@@ -5,15 +5,25 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 
+#include "xmlgamefolder.h"
+#include "zyngfx/be/commandbuffer.h"
+#include "zyngfx/be/framebuffer.h"
 #include "zyngfx/be/gfxsync.h"
+#include "zyngfx/rendercamera.h"
 #include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/texturestaging.h"
+#include "zyngfx/be/vertexdeclarations.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/scenepassstate.h"
+#include "zyngfx/shaderd3d.h"
 #include "zyngfx/videobase.h"
+#include "zynlib/assets/assetmanager.h"
 
 namespace {
 
@@ -51,6 +61,248 @@ protected:
     }
     VideoBase* video_ = nullptr;
 };
+
+ZynGfx::GPUTextureDesc TargetDesc(int32_t format, int32_t width, int32_t height, uint8_t usage, int32_t mips = 1) {
+    ZynGfx::GPUTextureDesc desc;
+    desc.Type = 1;
+    desc.Format = format;
+    desc.Width = width;
+    desc.Height = height;
+    desc.Depth = desc.ArrayLayers = 1;
+    desc.MipLevels = mips;
+    desc.Usage = usage;
+    desc.Samples = 0;
+    return desc;
+}
+
+// The renderer with the game's file layer, XML manager and asset manager over a copy of the
+// content's shaders, as the game runs it.
+class VulkanDeviceWithShaders : public VulkanDevice {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(VESK_CONTENT_DIR "/shadergl", folder_.tree.game + "shadergl",
+                              std::filesystem::copy_options::recursive);
+        AssetManager::Create();
+        VulkanDevice::SetUp();
+    }
+    void TearDown() override {
+        VulkanDevice::TearDown();
+        AssetManager::Destroy();
+    }
+    ZynGfx::ShaderD3D* LoadShader(const char* name) {
+        const ZynLib::AssetID id = ZynGfx::ShaderD3D::RequestAssetID(name);
+        return dynamic_cast<ZynGfx::ShaderD3D*>(
+            AssetManager::GetInstance()->GetAssetIntern(id, true, AssetManager::LoadOnCaller));
+    }
+    TestFiles::XMLGameFolder folder_;
+};
+
+// Until "copy_gamma" is loaded the final pass shows the clear colour; then it draws the final
+// colour target through it, with one pipeline made through the pipeline cache. A lost device
+// takes the pipelines with it, and the next device makes them again from the kept code.
+TEST_F(VulkanDeviceWithShaders, FinalPassDrawsThroughCopyGammaOnceLoaded) {
+    Frame();
+    EXPECT_EQ(video_->GetShadedFinalPasses(), 0u);
+    ZynGfx::ShaderD3D* shader = LoadShader("copy_gamma");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetLoadName(), "shadergl\\ogl\\copy_gamma");
+    EXPECT_TRUE(shader->IsCompiled());
+    Frame();
+    Frame();
+    EXPECT_EQ(video_->GetShadedFinalPasses(), 2u);
+    EXPECT_EQ(shader->GetPipelineCount(), 1u);
+    EXPECT_NE(ZynGfx::Vulkan::GetPipelineCache(), VkPipelineCache(VK_NULL_HANDLE));
+    // The same shader for a framebuffer object is another pipeline, against its render pass.
+    ZynGfx::GPURenderTexture target;
+    ASSERT_TRUE(target.Create(TargetDesc(89, 64, 64, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT),
+                              "offscreen"));
+    ZynGfx::RenderFBO fbo;
+    fbo.SetColorRT(&target, 0);
+    ZynGfx::CommandBuffer cb;
+    cb.SelectShader(shader);
+    cb.FBO = &fbo;
+    EXPECT_TRUE(cb.RequestPipeline(5, 0, 0, 0, false));
+    EXPECT_EQ(shader->GetPipelineCount(), 2u);
+    // A scene shader that reads positions, with the position-only layout.
+    ZynGfx::ShaderD3D* scene = LoadShader("passthrough");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetVertexInputMask(), 1u);
+    cb.SelectShader(scene);
+    EXPECT_TRUE(cb.RequestPipeline(4, int32_t(ZynGfx::VertexType::VERTEXTYPE_POSITION_ONLY), 0, 0, false));
+    cb.SelectShader(nullptr);
+    fbo.DestroyVulkanObjects();
+    target.Release();
+    EXPECT_EQ(video_->GetPresentedFrames(), 3u);
+
+    ZynGfx::RenderSettings::GetInstance()->RaiseChange(ZynGfx::RenderSettings::DeviceLost);
+    EXPECT_TRUE(video_->BeginFrame());
+    EXPECT_EQ(shader->GetPipelineCount(), 0u);
+    Frame();
+    EXPECT_EQ(video_->GetShadedFinalPasses(), 3u);
+    EXPECT_EQ(shader->GetPipelineCount(), 1u);
+    EXPECT_TRUE(video_->HaveAllTargetsRendered());
+}
+
+// The full-screen pass recipe into an offscreen target: drawn through a loaded shader; a
+// shader that cannot be bound skips the draw and marks the frame as not succeeded.
+TEST_F(VulkanDeviceWithShaders, FullScreenPassRecipeReportsIntoTheFrame) {
+    ASSERT_NE(LoadShader("visual_transition"), nullptr);
+    ZynGfx::GPURenderTexture target;
+    ASSERT_TRUE(target.Create(TargetDesc(89, 64, 32, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT),
+                              "offscreen"));
+    ZynGfx::RenderFBO fbo;
+    fbo.SetColorRT(&target, 0);
+    ZynGfx::ScenePassState& state = ZynGfx::ScenePassState::Get();
+    state.ResetForFrame(ZynGfx::RenderFrameID::Main, 0);
+    video_->BeginFrame();
+    video_->BE_ThreadedRenderStart();
+    ZynGfx::CommandBuffer& cb = video_->GetMainCB(false);
+    const ZynLib::AssetID copy = ZynGfx::ShaderD3D::RequestAssetID("copy_gamma");
+    ASSERT_NE(LoadShader("copy_gamma"), nullptr);
+    EXPECT_TRUE(state.RecordFullScreenPass(cb, ZynGfx::FBOHelp(&fbo, 2), copy, ZynGfx::BlendMode::None,
+                                           ZynGfx::StaticRenderStateBlock::QuadDraw, true));
+    EXPECT_TRUE(state.HasFrameSucceeded());
+    EXPECT_EQ(cb.FBO, nullptr);
+    EXPECT_FALSE(state.RecordFullScreenPass(cb, ZynGfx::FBOHelp(&fbo, 2), ZynLib::kNoAssetID,
+                                            ZynGfx::BlendMode::None, ZynGfx::StaticRenderStateBlock::QuadDraw, true));
+    EXPECT_FALSE(state.HasFrameSucceeded());
+    video_->BE_PresentFrame(true, false);
+    ZynGfx::Vulkan::Get().WaitQueueIdle(0);
+    ZynGfx::ShaderD3D::ReleaseDeviceObjectsOfAll();   // its pipelines know this target's render pass
+    fbo.DestroyVulkanObjects();
+}
+
+// A name without a description falls back to the "tag" shader under its own name.
+TEST_F(VulkanDeviceWithShaders, MissingShaderFallsBackToTag) {
+    ZynGfx::ShaderD3D* shader = LoadShader("no_such_shader");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetStageSource(1), "tag.frag");
+    EXPECT_TRUE(shader->IsCompiled());
+}
+
+// Framebuffer objects: attachments in depth-then-slot order with their layouts and load
+// behaviour, clear values, read-only depth, mip framebuffers, and pipelines made against them.
+TEST_F(VulkanDevice, FramebufferObjectsBeginWithTheirLayoutsAndClears) {
+    constexpr uint8_t colourUsage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT |
+                                    VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT;
+    ZynGfx::GPURenderTexture depth, colour0, colour1, storage, mipped;
+    ASSERT_TRUE(depth.Create(TargetDesc(116, 256, 128, VK_IMAGE_USAGE_SAMPLED_BIT |
+                                                         VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT), "depth"));
+    ASSERT_TRUE(colour0.Create(TargetDesc(89, 256, 128, colourUsage), "colour0"));
+    ASSERT_TRUE(colour1.Create(TargetDesc(89, 256, 128, colourUsage), "colour1"));
+    ASSERT_TRUE(storage.Create(TargetDesc(89, 256, 128, colourUsage | VK_IMAGE_USAGE_STORAGE_BIT), "storage"));
+    ASSERT_TRUE(mipped.Create(TargetDesc(89, 1024, 512, colourUsage, 4), "mipped"));
+
+    ZynGfx::RenderFBO empty;
+    EXPECT_NE(empty.DebugText().find("Empty FBO!"), std::string::npos);
+
+    ZynGfx::FrameContext& frame = ZynGfx::Vulkan::Get().GetFrame(ZynGfx::VideoBE::GetInstance()->GetFrameIndex());
+    ZynGfx::CommandBuffer& cb = frame.MainCBs[0];
+    cb.Begin();
+    ZynGfx::RenderFBO fbo;
+    fbo.SetDepthRT(&depth);
+    fbo.SetColorRT(&colour0, 0);
+    fbo.SetColorRT(&colour1, 1);
+    EXPECT_EQ(fbo.ColorRTCount(), 2);
+    ZynGfx::FBOHelp clearBoth(&fbo, 0);
+    clearBoth.SetClearColor(std::array<float, 4>{0.1f, 0.2f, 0.3f, 1.0f}.data());
+    clearBoth.SetClearDepth(1.0f);
+    EXPECT_EQ(clearBoth.Flags, 5);
+    ASSERT_TRUE(cb.BeginRenderPass(clearBoth));
+    EXPECT_EQ(cb.GetLastClearCount(), 3u);   // depth first, then both colours
+    EXPECT_EQ(cb.FBO, &fbo);
+    EXPECT_EQ(colour0.Texture->Layout, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    cb.EndRenderPass();
+    EXPECT_EQ(cb.FBO, nullptr);
+    // Read-only depth: loaded, in the read-only layout, reached with a read barrier.
+    ASSERT_TRUE(cb.BeginRenderPass(&fbo, 12));
+    EXPECT_EQ(depth.Texture->Layout, VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL);
+    EXPECT_EQ(depth.Texture->Access, VkAccessFlags(VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT));
+    EXPECT_EQ(cb.GetLastClearCount(), 0u);
+    cb.EndRenderPass();
+    EXPECT_NE(fbo.GetRenderPass(0), VkRenderPass(VK_NULL_HANDLE));   // pipelines' render pass
+
+    // A storage colour target lives in the general layout; an input attachment follows it.
+    ZynGfx::RenderFBO mixed;
+    mixed.SetColorRT(&storage, 0);
+    mixed.SetInputRT(&colour0, 1);
+    ASSERT_TRUE(cb.BeginRenderPass(&mixed, 2));
+    EXPECT_EQ(storage.Texture->Layout, VK_IMAGE_LAYOUT_GENERAL);
+    EXPECT_EQ(colour0.Texture->Layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    cb.EndRenderPass();
+
+    // Mip level 3 of a 1024 x 512 target: a 128 x 64 framebuffer at index 2.
+    ZynGfx::RenderFBO chain;
+    chain.SetColorRT(&mipped, 0);
+    ZynGfx::FBOHelp level3(&chain, 2);
+    level3.MipLevel = 3;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(chain.GetSize(width, height, 3));
+    EXPECT_EQ(width, 128u);
+    EXPECT_EQ(height, 64u);
+    ASSERT_TRUE(cb.BeginRenderPass(level3));
+    ASSERT_EQ(chain.MipFrameBuffers.size(), 3u);
+    EXPECT_NE(chain.MipFrameBuffers[2], VkFramebuffer(VK_NULL_HANDLE));
+    EXPECT_TRUE(chain.HasMipFrameBuffer(level3));
+    cb.EndRenderPass();
+    cb.End();
+
+    // A target without an image cannot be begun; nothing is recorded.
+    ZynGfx::GPURenderTexture imageless;
+    ZynGfx::RenderFBO broken;
+    broken.SetColorRT(&imageless, 0);
+    cb.Begin();
+    EXPECT_FALSE(cb.BeginRenderPass(&broken, 0));
+    EXPECT_EQ(cb.GetRecordedCommands(), 0u);
+    cb.End();
+
+    ZynGfx::Vulkan::Get().WaitQueueIdle(0);
+    for (ZynGfx::RenderFBO* object : {&fbo, &mixed, &chain})
+        object->DestroyVulkanObjects();
+    EXPECT_TRUE(chain.MipFrameBuffers.empty());
+    EXPECT_EQ(fbo.GetRenderPass(0), VkRenderPass(VK_NULL_HANDLE));
+}
+
+// Each object-constant write takes a new block of pool B and binds it at set 3.
+TEST_F(VulkanDevice, ObjectConstantsTakeABlockPerDrawAndBindSetThree) {
+    ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
+    ZynGfx::CommandBuffer& cb = ZynGfx::Vulkan::Get().GetFrame(be->GetFrameIndex()).MainCBs[0];
+    cb.Begin();
+    const ZynGfx::Matrix4 identity;
+    const uint32_t before = cb.GetRecordedCommands();
+    EXPECT_TRUE(cb.SetClipTransform(identity, 0.0f));
+    EXPECT_TRUE(cb.SetTransforms(identity, identity, 1.0f));
+    EXPECT_EQ(cb.GetRecordedCommands() - before, 4u);   // two binds, each at both bind points
+    const uint32_t next = be->UBOPools[1].NextSlot();
+    EXPECT_EQ(next, 3u);
+    cb.End();
+}
+
+// A face copied into a cube: without further mips the cube ends ready for sampling; with
+// mips it stays where the caller's mip generation expects it.
+TEST_F(VulkanDevice, CopyIntoLayerLeavesTheDestinationByItsMips) {
+    ZynGfx::GPURenderTexture face, cube, mippedCube;
+    constexpr uint8_t usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                              VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    ASSERT_TRUE(face.Create(TargetDesc(89, 32, 32, usage), "face"));
+    ZynGfx::GPUTextureDesc cubeDesc = TargetDesc(89, 32, 32, usage);
+    cubeDesc.Type = 3;
+    cubeDesc.ArrayLayers = 6;
+    ASSERT_TRUE(cube.Create(cubeDesc, "cube"));
+    cubeDesc.MipLevels = 6;
+    ASSERT_TRUE(mippedCube.Create(cubeDesc, "mipped cube"));
+    ZynGfx::CommandBuffer& cb = ZynGfx::Vulkan::Get().GetFrame(ZynGfx::VideoBE::GetInstance()->GetFrameIndex()).MainCBs[0];
+    cb.Begin();
+    cb.CopyIntoLayer(*face.Texture, *cube.Texture, 4);
+    EXPECT_EQ(cube.Texture->Layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    EXPECT_EQ(cube.Texture->Access, VkAccessFlags(VK_ACCESS_SHADER_READ_BIT));
+    const VkImageLayout before = mippedCube.Texture->Layout;
+    cb.CopyIntoLayer(*face.Texture, *mippedCube.Texture, 2);
+    EXPECT_EQ(mippedCube.Texture->Layout, before);
+    cb.End();
+    ASSERT_TRUE(ZynGfx::Vulkan::Get().SubmitQueue(0, cb));
+    ZynGfx::Vulkan::Get().WaitQueueIdle(0);
+}
 
 TEST_F(VulkanDevice, PresentsClearedFramesAlternatingFramesInFlight) {
     ZynGfx::VideoBE* be = ZynGfx::VideoBE::GetInstance();
@@ -317,6 +569,20 @@ TEST_F(VulkanDevice, StagingIsReusedOnlyWhenLargeEnough) {
     static_cast<uint8_t*>(lock.Data)[lock.Size - 1] = 0xFF;   // the whole new size is writable
     ASSERT_TRUE(ZynGfx::UnlockSurface(texture, lock, video_->GetMainCB(false), true));
     EXPECT_EQ(texture.Staging.Buffer, VkBuffer(VK_NULL_HANDLE));
+
+    // The texture-asset form: four bytes a texel, a buffer of the lock's own released by
+    // every unlock; cube textures are refused.
+    ZynGfx::TextureLockB assetLock;
+    ASSERT_TRUE(ZynGfx::LockSurface(texture, assetLock));
+    EXPECT_EQ(assetLock.Pitch, 128u);
+    EXPECT_EQ(assetLock.SlicePitch, 4096u);
+    const size_t before = be->GetPendingReleaseCount(be->GetFrameIndex());
+    ASSERT_TRUE(ZynGfx::UnlockSurface(texture, assetLock, video_->GetMainCB(false)));
+    EXPECT_EQ(assetLock.Staging.Buffer, VkBuffer(VK_NULL_HANDLE));
+    EXPECT_EQ(be->GetPendingReleaseCount(be->GetFrameIndex()), before + 2);
+    texture.Desc.Type = 3;
+    EXPECT_FALSE(ZynGfx::LockSurface(texture, assetLock));
+    texture.Desc.Type = 1;
     video_->BE_PresentFrame(true, false);
     be->DeferDestroyImage(texture.Handle);
     be->DeferFree(memory);

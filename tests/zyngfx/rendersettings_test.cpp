@@ -2,6 +2,8 @@
 // feature options and the settings-too-high verdict.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 
 #include "logcapture.h"
@@ -215,6 +217,11 @@ TEST(SpecialTextures, RenderTargetSizesAndCheckedEnvmapSizes) {
     ASSERT_TRUE(video.GetSpecialTextureDescription("ui-rendertarget", 7, desc, 16384));
     EXPECT_EQ(desc.Width, 640);
     EXPECT_EQ(desc.Height, 480);
+    // A recorded size the device cannot make is refused, not handed to the image creation.
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{0, 480}, {640, 0}, {16385, 480}, {640, 0xFFFFFFFFu}}) {
+        video.SetRenderTargetTextureSize(7, w, h);
+        EXPECT_FALSE(video.GetSpecialTextureDescription("ui-rendertarget", 7, desc, 16384)) << w << " x " << h;
+    }
 
     ASSERT_TRUE(video.GetSpecialTextureDescription("i:envmap:256", 0, desc, 16384));
     EXPECT_EQ(desc.Type, 3);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "zyngfx/be/gputexture.h"
+#include "zyngfx/be/texturehandletable.h"
 #include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
@@ -25,6 +27,25 @@ bool FrameDescriptorTable::IsShaderReadable(VkImageLayout layout) {
 void FrameDescriptorTable::BeginFrame(uint32_t textureSlotsInUse) {
     next_ = layout_.GetFirstTextureSlot() + std::min(textureSlotsInUse, layout_.TextureSlots);
     refusedThisFrame_ = false;
+}
+
+bool FrameDescriptorTable::TextureDescriptors(const TextureHandleEntry* entry, VkSampler sampler,
+                                              VkDescriptorImageInfo& first, VkDescriptorImageInfo& second) {
+    if (!entry || !entry->Texture || entry->View == VK_NULL_HANDLE)
+        return false;
+    const VkImageLayout layout = entry->Texture->Layout;
+    if (layout != VK_IMAGE_LAYOUT_GENERAL && layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)
+        return false;
+    first = {sampler, entry->View, layout};
+    second = {sampler, entry->SecondView ? entry->SecondView : entry->View, layout};
+    return true;
+}
+
+uint32_t FrameDescriptorTable::GetRebuiltSlots(uint32_t textureSlotsInUse) const {
+    if (!layout_.Indexed)
+        return layout_.GetImageSlots();
+    return std::min(layout_.GetImageSlots(),
+                    layout_.GetFirstTextureSlot() + std::min(textureSlotsInUse, layout_.TextureSlots));
 }
 
 int32_t FrameDescriptorTable::TakeTransientSlot(VkImageLayout layout) {

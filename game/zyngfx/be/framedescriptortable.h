@@ -9,6 +9,8 @@
 
 namespace ZynGfx {
 
+struct TextureHandleEntry;
+
 // The slot bookkeeping of the frame's descriptor table (set 0): which slots a write reaches
 // and the per-frame slots handed out since the frame started. Slots beyond what the table
 // was created with are refused, never written past its end.
@@ -22,6 +24,15 @@ public:
 
     // Frame start: texture slots 1..n-1 are in use; per-frame slots follow them.
     void BeginFrame(uint32_t textureSlotsInUse);
+    // The image slots the frame start writes: the fixed slots and the textures in use; on
+    // a table the draws address by constant index, every slot, since nothing may be left
+    // unwritten there.
+    uint32_t GetRebuiltSlots(uint32_t textureSlotsInUse) const;
+    // The descriptors of a table texture at frame start: its views in its current layout when
+    // it is loaded and in the general or shader-read layout; false (the slot shows the
+    // default) otherwise, for example while its upload still holds it in a transfer layout.
+    static bool TextureDescriptors(const TextureHandleEntry* entry, VkSampler sampler, VkDescriptorImageInfo& first,
+                                   VkDescriptorImageInfo& second);
     // The next per-frame slot, or -1 (nothing taken) for an unreadable layout or a full
     // table; a full table logs one line per frame.
     int32_t TakeTransientSlot(VkImageLayout layout);

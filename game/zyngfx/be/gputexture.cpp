@@ -8,6 +8,7 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
 #include "zyngfx/be/vulkanreport.h"
+#include "zyngfx/textureformats.h"
 
 namespace ZynGfx {
 
@@ -15,17 +16,7 @@ VkFormat GPUTextureDesc::ToVkFormat(int32_t engineFormat) {
     return engineFormat >= 1 && engineFormat <= 138 ? VkFormat(engineFormat + 8) : VK_FORMAT_UNDEFINED;
 }
 
-bool GPUTextureDesc::IsDepthFormat(int32_t engineFormat) {
-    switch (ToVkFormat(engineFormat)) {
-    case VK_FORMAT_D16_UNORM:
-    case VK_FORMAT_X8_D24_UNORM_PACK32:
-    case VK_FORMAT_D32_SFLOAT:
-    case VK_FORMAT_D16_UNORM_S8_UINT:
-    case VK_FORMAT_D24_UNORM_S8_UINT:
-    case VK_FORMAT_D32_SFLOAT_S8_UINT: return true;
-    default: return false;
-    }
-}
+bool GPUTextureDesc::IsDepthFormat(int32_t engineFormat) { return ZynGfx::IsDepthFormat(engineFormat); }
 
 VkSampleCountFlagBits GPUTextureDesc::GetSamples() const {
     switch (Samples) {

@@ -1,12 +1,19 @@
 // zyngfx/be/videobasebe.cpp
 // The back end's part of the renderer object: the frame cycle of the two frames in flight.
+#include <cmath>
 #include <cstdint>
+#include <memory>
 
+#include "zyngfx/be/framebuffer.h"
+#include "zyngfx/be/gputexture.h"
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkan.h"
+#include "zyngfx/renderenums.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/shaderd3d.h"
 #include "zyngfx/videobase.h"
+#include "zynlib/assets/assetmanager.h"
 #include "zynlib/core/debuglog.h"
 
 using ZynGfx::CommandBuffer;
@@ -14,6 +21,83 @@ using ZynGfx::FrameContext;
 using ZynGfx::RenderSettings;
 using ZynGfx::VideoBE;
 using ZynGfx::VkStruct;
+
+namespace {
+
+// The final colour target: linear light in half floats, cleared, drawn into, sampled and
+// read as an input attachment, always in the general layout.
+constexpr int32_t kFinalColourFormat = VK_FORMAT_R16G16B16A16_SFLOAT - 8;
+constexpr uint8_t kFinalColourUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                                      VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT;
+constexpr const char* kFinalShaderName = "copy_gamma";
+
+}  // namespace
+
+bool VideoBase::CreateFrameTargets() {
+    const VkExtent2D extent = VideoBE::GetInstance()->SwapChainExtent;
+    if (extent.width == 0 || extent.height == 0)
+        return false;   // no swapchain yet: made again with the next one
+    ZynGfx::GPUTextureDesc desc;
+    desc.Type = 1;
+    desc.Format = kFinalColourFormat;
+    desc.Width = int32_t(extent.width);
+    desc.Height = int32_t(extent.height);
+    desc.Depth = desc.MipLevels = desc.ArrayLayers = 1;
+    desc.Usage = kFinalColourUsage;
+    desc.Flags = ZynGfx::GPUTextureDesc::kGeneralLayout;
+    desc.Samples = 0;
+    auto target = std::make_unique<ZynGfx::GPURenderTexture>();
+    if (!target->Create(desc, "finalcolour")) {
+        Debug::Error("VideoBase::CreateFrameTargets(): the final colour target of %u x %u cannot be made",
+                     extent.width, extent.height);
+        return false;
+    }
+    finalColour_ = std::move(target);
+    mainFBO_ = std::make_unique<ZynGfx::RenderFBO>();
+    mainFBO_->SetColorRT(finalColour_.get(), 0);
+    if (finalShader_ == ZynLib::kNoAssetID) {
+        finalShader_ = ZynGfx::ShaderD3D::RequestAssetID(kFinalShaderName);
+        // Loaded in the background; until it is there, the final pass shows the clear colour.
+        if (AssetManager* manager = AssetManager::GetInstance(); manager && finalShader_ != ZynLib::kNoAssetID)
+            (void)manager->GetAssetIntern(finalShader_, false, 0);
+    }
+    return true;
+}
+
+void VideoBase::DestroyFrameTargets() {
+    // The present buffers let go of the final shader, whose pipelines go with the device.
+    for (ZynGfx::FrameContext& frame : ZynGfx::Vulkan::Get().Frames)
+        frame.PresentCB.SelectShader(nullptr);
+    // The callers waited for the GPU.
+    if (mainFBO_)
+        mainFBO_->DestroyVulkanObjects();
+    mainFBO_.reset();
+    finalColour_.reset();
+}
+
+void VideoBase::RecordFinalPass(CommandBuffer& cb, VkFramebuffer framebuffer) {
+    ZynGfx::Vulkan& vk = ZynGfx::Vulkan::Get();
+    VideoBE* be = VideoBE::GetInstance();
+    // The framebuffer has the swapchain's size; the window may already have another.
+    const VkExtent2D extent = be->SwapChainExtent;
+    cb.BeginRenderPass(vk.PresentRP, framebuffer, extent);
+    cb.ResetBindCache();
+    cb.FBO = nullptr;
+    cb.SetViewport(0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f);
+    cb.SetScissor(0, 0, extent.width, extent.height, 0);
+    bool drawn = false;
+    if (finalColour_ && cb.SelectShader(finalShader_, false)) {
+        cb.BindSet(0, vk.GetFrame(be->GetFrameIndex()).BindlessDS);
+        // One full-screen triangle; the vertex stage makes the positions.
+        drawn = cb.DrawQuad(int32_t(ZynGfx::BlendMode::None), int32_t(ZynGfx::StaticRenderStateBlock::QuadDraw), 3,
+                            false);
+    }
+    if (!drawn)
+        cb.ClearColourAttachment(clearColour_, extent);
+    else if (shadedFinalPasses_++ == 0)
+        Debug::Print(Debug::Cat::General, Debug::LevelInfo, "[Render] final pass through '%s'", kFinalShaderName);
+    cb.EndRenderPass();
+}
 
 void VideoBase::BE_ThreadedRenderStart() {
     VideoBE* be = VideoBE::GetInstance();
@@ -25,12 +109,17 @@ void VideoBase::BE_ThreadedRenderStart() {
     // Until the asset thread runs it before its load rounds, the frame start renews the
     // budget, which also ends the reservations of the heaps made since the last one.
     be->UpdateMemoryBudget();
-    // No texture handle table yet: the per-frame slots start right after the fixed ones.
-    be->FrameTable.BeginFrame(0);
+    const VkImageView finalView = finalColour_ && finalColour_->View ? finalColour_->View->Handle : VK_NULL_HANDLE;
+    be->RebuildFrameDescriptorTable(finalView, textures_);
+    // Written before anything binds the table: a set must not change under a recording.
+    if (finalView != VK_NULL_HANDLE)
+        (void)be->WriteDescriptorSlot(uint32_t(ZynGfx::PLS_COPY_GAMMA_INPUT), VK_IMAGE_LAYOUT_GENERAL, finalView, finalView, false);
     for (ZynGfx::UBOPool& pool : be->UBOPools)
         pool.Reset();
     frame.CurrentCB = 0;
     frame.MainCBs[0].Begin();
+    // The frame's table stays bound for every pass of the buffer: all pipelines share the layout.
+    frame.MainCBs[0].BindSet(0, frame.BindlessDS);
 }
 
 CommandBuffer& VideoBase::GetMainCB(bool flush) {
@@ -43,6 +132,7 @@ CommandBuffer& VideoBase::GetMainCB(bool flush) {
             Debug::Error("VideoBase::GetMainCB() Queue failed!");
         ++frame.CurrentCB;
         frame.MainCBs[frame.CurrentCB].Begin();
+        frame.MainCBs[frame.CurrentCB].BindSet(0, frame.BindlessDS);
     }
     return frame.MainCBs[frame.CurrentCB];
 }
@@ -98,16 +188,8 @@ void VideoBase::BE_PresentFrame(bool drawFinalPass, bool) {
         pcb.Begin();
         pcb.ImageBarrier(image.Image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
                          VK_ACCESS_MEMORY_READ_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
-        if (drawFinalPass) {
-            // The framebuffer has the swapchain's size; the window may already have another.
-            const VkExtent2D extent = be->SwapChainExtent;
-            pcb.BeginRenderPass(vk.PresentRP, image.FrameBuffer, extent);
-            pcb.ResetBindCache();
-            pcb.SetViewport(0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f);
-            // Until a scene pass writes the main output image, the final pass shows the clear colour.
-            pcb.ClearColourAttachment(clearColour_, extent);
-            pcb.EndRenderPass();
-        }
+        if (drawFinalPass)
+            RecordFinalPass(pcb, image.FrameBuffer);
         pcb.ImageBarrier(image.Image, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
                          VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_MEMORY_READ_BIT);
         present = true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gamelib/exitcodeerror.h"
+#include "zyngfx/be/shader.h"
 #include "zyngfx/be/cdhelper.h"
 #include "zyngfx/be/queuefamilyselector.h"
 #include "zyngfx/be/vulkan.h"
@@ -66,7 +67,12 @@ constexpr VkPresentModeKHR kPresentModes[4] = {VK_PRESENT_MODE_MAILBOX_KHR, VK_P
 
 }  // namespace
 
-VideoBE::~VideoBE() { DestroyInstance(); }
+VideoBE::~VideoBE() {
+    DestroyInstance();
+    // Last of the teardown: objects, surface, device, instance, then the shader tools.
+    if (shaderToolsStarted_)
+        StopShaderTools();
+}
 
 const VkPhysicalDeviceFeatures& VideoBE::RequiredFeatures() {
     static const VkPhysicalDeviceFeatures features = MakeRequiredFeatures();
@@ -132,6 +138,10 @@ void VideoBE::DestroyInstance() {
 
 int InitGraphicsApi(bool checkDriver) {
     VideoBE* be = VideoBE::Create();
+    if (!be->shaderToolsStarted_) {
+        StartShaderTools();
+        be->shaderToolsStarted_ = true;
+    }
     uint32_t count = 0;
     ZYN_VK_CHECK(vkEnumerateInstanceLayerProperties(&count, NULL));
     std::vector<VkLayerProperties> layers(count);

@@ -16,6 +16,7 @@
 #include "zyngfx/be/memorybudget.h"
 #include "zyngfx/be/ubopool.h"
 #include "zyngfx/be/physicaldeviceinfo.h"
+#include "zyngfx/be/texturehandletable.h"
 #include "zyngfx/displaysetup.h"
 #include "zynlib/core/mutex.h"
 #include "zynlib/core/singleton.h"
@@ -152,6 +153,11 @@ public:
     size_t GetPendingReleaseCount(uint32_t frame);
 
     // --- frame descriptor table (zyngfx/be/videobedescriptors.cpp) ---
+    // Frame start: rewrites the current frame's table from scratch: the samplers, and every
+    // input attachment and image slot without a texture shows `defaultView` (render target
+    // 1) in the general layout; each texture of the handle table that is ready to be read
+    // shows at its slot. Starts the frame's per-frame slots after the table's textures.
+    void RebuildFrameDescriptorTable(VkImageView defaultView, const TextureHandleTable& textures);
     // Writes one slot of the current frame's table; false (nothing written) for a slot past it.
     bool WriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageView first, VkImageView second, bool storage);
     // Only for a shader-readable layout.
@@ -227,6 +233,7 @@ private:
     void LoadInstanceEntryPoints();
 
     VkInstance instance_ = VK_NULL_HANDLE;
+    bool shaderToolsStarted_ = false;
     bool checkDriver_ = true;
     bool gpuListBuilt_ = false;
     std::vector<std::unique_ptr<PhysicalDeviceInfo>> gpus_;

@@ -10,6 +10,7 @@
 #include "zyngfx/be/vkstruct.h"
 #include "zyngfx/be/vulkanreport.h"
 #include "zyngfx/rendersettings.h"
+#include "zyngfx/shaderd3d.h"
 #include "zynlib/core/debuglog.h"
 
 namespace ZynGfx {
@@ -81,6 +82,8 @@ int Vulkan::CreateGlobal(DisplaySetup& setup, CDHelper& undo) {
         return code;
     CreateDescriptorPools();
     undo.Add([this] { DestroyDescriptorObjects(); });
+    CreateSamplers();
+    undo.Add([this] { DestroySamplers(); });
     be->CreateUBOPools();
     undo.Add([be] { be->DestroyUBOPools(); });
 
@@ -160,6 +163,9 @@ void Vulkan::DestroyDeviceObjects() {
     if (be)
         be->DestroyPresentSemaphores();
     DestroyFrameObjects();
+    // Pipelines and modules first: the shaders keep their code and make them again on
+    // the next device.
+    ShaderD3D::ReleaseDeviceObjectsOfAll();
     SaveAndDestroyPipelineCache();
     if (be) {
         be->DestroyUBOPools();
@@ -169,6 +175,7 @@ void Vulkan::DestroyDeviceObjects() {
         vkDestroyRenderPass(Device, PresentRP, nullptr);
     PresentRP = VK_NULL_HANDLE;
     DestroyCommandPools();
+    DestroySamplers();
     DestroyDescriptorObjects();
     if (be)
         be->DestroyBufferPools();

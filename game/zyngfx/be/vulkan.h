@@ -69,6 +69,11 @@ public:
     static std::vector<VkDescriptorPoolSize> ShaderPoolSizes(const GfxDescriptorSetDesc* descriptions, uint32_t count,
                                                              uint32_t maxSets);
 
+    // The render device's samplers, one per Sampler value, made with the device.
+    void CreateSamplers();
+    void DestroySamplers();
+    VkSampler Samplers[BindlessLayout::kSamplers] = {};
+
     GfxDescriptorSetDesc SetDescriptions[6];
     uint32_t SetDescriptionCount = 0;
     BindlessLayout Bindless;

@@ -1,5 +1,6 @@
 // zyngfx/be/vulkandescriptors.cpp: set layouts, the pipeline layout and the descriptor pools.
 #include <algorithm>
+#include <iterator>
 
 #include "zyngfx/be/videobe.h"
 #include "zyngfx/be/vkstruct.h"
@@ -126,6 +127,62 @@ void Vulkan::CreateDescriptorPools() {
     ZYN_VK_CHECK(vkAllocateDescriptorSets(dev, &info, sets));
     for (uint32_t f = 0; f < FramesInFlight; ++f)
         Frames[f].BindlessDS = sets[f];
+}
+
+void Vulkan::CreateSamplers() {
+    struct Recipe {
+        Sampler Which;
+        VkFilter Filter;
+        VkSamplerAddressMode Address;
+        bool Compare;
+    };
+    constexpr VkSamplerAddressMode repeat = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    constexpr VkSamplerAddressMode clamp = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    constexpr VkSamplerAddressMode border = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    constexpr VkSamplerAddressMode mirror = VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    constexpr VkFilter linear = VK_FILTER_LINEAR;
+    constexpr VkFilter nearest = VK_FILTER_NEAREST;
+    static constexpr Recipe kRecipes[] = {
+        {Sampler::Default, linear, repeat, false},
+        {Sampler::DefaultDecodeSrgb, linear, repeat, false},
+        {Sampler::DefaultLinear, linear, repeat, false},
+        {Sampler::DefaultClampDecodeSrgb, linear, clamp, false},
+        {Sampler::DefaultClampLinear, linear, clamp, false},
+        {Sampler::DefaultClampNearest, nearest, clamp, false},
+        {Sampler::FogAniso, linear, repeat, false},
+        {Sampler::RtNearest, nearest, repeat, false},
+        {Sampler::RtClampNearest, nearest, clamp, false},
+        {Sampler::RtClampLinear, linear, clamp, false},
+        {Sampler::RtClampLinearAniso, linear, clamp, false},
+        {Sampler::RtClampZeroLinear, linear, border, false},
+        {Sampler::RtMirrorNearest, nearest, mirror, false},
+        {Sampler::RtMirrorLinear, linear, mirror, false},
+        {Sampler::RtRepeatVolume, linear, repeat, false},
+        {Sampler::RtRepeatMirrorVolume, linear, mirror, false},
+        {Sampler::RtEnvmap, linear, clamp, false},
+        {Sampler::RtDepthCompare, linear, clamp, true},
+    };
+    static_assert(std::size(kRecipes) == BindlessLayout::kSamplers, "one recipe per sampler");
+    for (const Recipe& recipe : kRecipes) {
+        auto info = VkStruct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
+        info.magFilter = info.minFilter = recipe.Filter;
+        info.mipmapMode = recipe.Filter == linear ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+        info.addressModeU = info.addressModeV = info.addressModeW = recipe.Address;
+        info.compareEnable = recipe.Compare;
+        info.compareOp = recipe.Compare ? VK_COMPARE_OP_LESS_OR_EQUAL : VK_COMPARE_OP_ALWAYS;
+        info.maxLod = VK_LOD_CLAMP_NONE;
+        info.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+        const VkDevice dev = Device;
+        ZYN_VK_CHECK(vkCreateSampler(dev, &info, NULL, &Samplers[size_t(recipe.Which)]));
+    }
+}
+
+void Vulkan::DestroySamplers() {
+    for (VkSampler& sampler : Samplers) {
+        if (sampler != VK_NULL_HANDLE)
+            vkDestroySampler(Device, sampler, nullptr);
+        sampler = VK_NULL_HANDLE;
+    }
 }
 
 void Vulkan::DestroyDescriptorObjects() {
