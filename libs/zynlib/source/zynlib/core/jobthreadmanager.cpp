@@ -180,7 +180,8 @@ void JobThreadManager::StartWorker(uint32_t index) {
 }
 
 void JobThreadManager::StartOtherWorkers() {
-    for (uint32_t i = 1; i < workerCount_; ++i)
+    // A pool stopped early (a start that fails at once) starts no more workers only to join them.
+    for (uint32_t i = 1; i < workerCount_ && IsActive(); ++i)
         StartWorker(i);
 }
 
