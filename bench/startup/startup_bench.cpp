@@ -16,8 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The personal folder doubles as the runtime folder: its own single-instance lock, so that
+// a game the user runs does not turn the measured start into a refused one.
 std::vector<std::string> GameEnvironment(const TestProcess::TempFolder& personal) {
-    std::vector<std::string> environment{"XDG_CONFIG_HOME=" + personal.path};
+    std::vector<std::string> environment{"XDG_CONFIG_HOME=" + personal.path, "XDG_RUNTIME_DIR=" + personal.path};
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         environment.push_back("SDL_VIDEODRIVER=dummy");
     return environment;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "zynlib/core/debuglog.h"
@@ -26,6 +27,15 @@ bool IsSameFile(int fd, const char* path) {
 }
 
 }  // namespace
+
+std::string InstanceLockPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    // The folder rule's own: a relative path is no runtime folder and is ignored.
+    std::string folder = runtime && runtime[0] == '/' ? runtime : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + InstanceLockName;
+}
 
 InstanceLock::Result InstanceLock::Acquire(const char* path) {
     Release();

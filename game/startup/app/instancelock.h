@@ -4,8 +4,14 @@
 
 namespace Vesk {
 
-// The lock file that keeps a second game process from starting beside a running one.
-inline constexpr const char* InstanceLockPath = "/tmp/VORLUND_VESK.lock";
+// The name of the lock file that keeps a second game process from starting beside a
+// running one.
+inline constexpr const char* InstanceLockName = "VORLUND_VESK.lock";
+
+// Where the lock file lies: in the user's runtime folder (XDG_RUNTIME_DIR, when set to an
+// absolute path), which is the user's own and lets every test run its own games; else in
+// "/tmp" as "/tmp/VORLUND_VESK.lock".
+std::string InstanceLockPath();
 
 // Holds the single-instance lock: an exclusive lock on the lock file, kept until Release.
 class InstanceLock {

@@ -43,7 +43,7 @@ int RunProcess(int argc, char** argv) {
     SetUpUIWorkingDirectory();
 
     InstanceLock lock;
-    switch (lock.Acquire(InstanceLockPath)) {
+    switch (lock.Acquire(InstanceLockPath().c_str())) {
     case InstanceLock::Result::Acquired:
         break;
     case InstanceLock::Result::HeldElsewhere:

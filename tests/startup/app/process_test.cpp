@@ -1,9 +1,7 @@
 // The game as a process: single instance, signals, exit codes. Each test spawns the built
 // game on the bundled content with the dummy video driver and a throwaway personal folder,
 // and reads its log from standard output to know when it has reached its main loop.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -27,29 +25,19 @@ public:
         : SpawnedGame(VESK_EXECUTABLE, arguments, workingDirectory, environment) {}
 };
 
+// Each test gives its games their own runtime folder, and so their own single-instance
+// lock: the tests run beside each other and beside a game the user plays.
 class GameProcess : public testing::Test {
 protected:
-    void SetUp() override {
-        // A lock file nobody holds is what a crashed run leaves; one somebody holds is a game
-        // running beside the tests, which these tests must not disturb.
-        const int fd = open(Vesk::InstanceLockPath, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (!held)
-            unlink(Vesk::InstanceLockPath);
-        close(fd);
-        if (held)
-            GTEST_SKIP() << "a game is running on this machine";
-    }
-
     std::vector<std::string> Environment(const char* videoDriver = "dummy") const {
-        return {std::string("SDL_VIDEODRIVER=") + videoDriver, "XDG_CONFIG_HOME=" + personal_.path, "DISPLAY",
-                "WAYLAND_DISPLAY"};
+        return {std::string("SDL_VIDEODRIVER=") + videoDriver, "XDG_CONFIG_HOME=" + personal_.path,
+                "XDG_RUNTIME_DIR=" + runtime_.path, "DISPLAY", "WAYLAND_DISPLAY"};
     }
-    static bool LockFileExists() { return fs::exists(fs::symlink_status(Vesk::InstanceLockPath)); }
+    std::string LockPath() const { return runtime_.path + "/" + Vesk::InstanceLockName; }
+    bool LockFileExists() const { return fs::exists(fs::symlink_status(LockPath())); }
 
     TempFolder personal_;
+    TempFolder runtime_;
 };
 
 constexpr const char* kInLoop = "ZynMainLoop() entered";
@@ -79,14 +67,14 @@ TEST_F(GameProcess, SecondInstanceExitsWith50AndLeavesTheFirstOnesLock) {
     Game first({}, VESK_CONTENT_DIR, Environment());
     ASSERT_TRUE(first.WaitFor(kInLoop)) << first.Output();
     struct stat before {};
-    ASSERT_EQ(stat(Vesk::InstanceLockPath, &before), 0);
+    ASSERT_EQ(stat(LockPath().c_str(), &before), 0);
 
     Game second({}, VESK_CONTENT_DIR, Environment());
     EXPECT_EQ(second.Wait(), 50) << second.Output();
     EXPECT_NE(second.Output().find("Game is already running!"), std::string::npos) << second.Output();
 
     struct stat after {};
-    ASSERT_EQ(stat(Vesk::InstanceLockPath, &after), 0);
+    ASSERT_EQ(stat(LockPath().c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_TRUE(first.IsRunning());
     first.Signal(SIGTERM);

@@ -1,8 +1,10 @@
 // The decisions of the process entry and the client's start that stand on their own.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "gamelib/exitcodeerror.h"
@@ -61,6 +63,32 @@ TEST(InstanceLock, OnlyALockHeldElsewhereMeansAlreadyRunning) {
         EXPECT_EQ(capture.Heard("InstanceLock::Acquire(): cannot open"), c.expected == Result::Failed) << c.path;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/elsewhere"));
+}
+
+TEST(InstanceLock, LockFileLiesInTheRuntimeFolderWhenOneIsSet) {
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    struct Case {
+        const char* runtime;   // null: unset
+        const char* path;
+    } cases[] = {
+        {nullptr, "/tmp/VORLUND_VESK.lock"},
+        {"", "/tmp/VORLUND_VESK.lock"},
+        {"relative/run", "/tmp/VORLUND_VESK.lock"},
+        {"/run/user/1000", "/run/user/1000/VORLUND_VESK.lock"},
+        {"/run/user/1000/", "/run/user/1000/VORLUND_VESK.lock"},
+    };
+    for (const Case& c : cases) {
+        if (c.runtime)
+            setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(Vesk::InstanceLockPath(), c.path) << (c.runtime ? c.runtime : "(unset)");
+    }
+    if (before)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(ClientStartup, TimeBaseNeedsOneDayOfCounterRange) {

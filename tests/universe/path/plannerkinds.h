@@ -26,9 +26,6 @@ using SwitchedScalarCTT = JPM::OmegaSwitched<JPScalar, double, MapCTT, 3, 20>;
 using SwitchedScalarFloat = JPM::OmegaSwitched<JPScalar, float, MapCTC, 3, 20>;
 using SwitchedVec3 = JPM::OmegaSwitched<JPVec3, double, MapCTC, 3, 20>;
 
-using AllKinds = ::testing::Types<PlainScalarCTC, PlainScalarCTT, PlainScalarFloat, PlainVec3CTC, PlainVec3CTT,
-                                  SwitchedScalarCTC, SwitchedScalarCTT, SwitchedScalarFloat, SwitchedVec3>;
-using SwitchedKinds = ::testing::Types<SwitchedScalarCTC, SwitchedScalarCTT, SwitchedScalarFloat, SwitchedVec3>;
 
 // Names the kinds in test output.
 struct KindNames {

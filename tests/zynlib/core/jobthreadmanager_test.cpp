@@ -120,6 +120,27 @@ TEST_F(JobThreadManagerTest, StartsTheComputedWorkersUnderTheirNames) {
     EXPECT_EQ(CountThreadsNamed("JobThread #00"), 1);
 }
 
+// The first worker starts the others; a pool stopped at once, while it may still be doing
+// so, must still end and join every worker it started, and a burst queued on a fresh pool
+// must run whichever workers exist yet.
+TEST(JobThreadManagerLife, APoolStoppedAtOnceLeavesNoWorkerBehind) {
+    for (int round = 0; round < 20; ++round) {
+        JobThreadManager::Create();
+        if (round % 2 == 1) {
+            std::atomic<int> runs{0};
+            std::atomic<int>* counter = &runs;
+            uint32_t ids[64];
+            uint32_t count = 0;
+            for (; count < 64; ++count)
+                ids[count] = JobThreadManager::Get()->QueueJobWith(&CountRun, counter, 1);
+            JobThreadManager::Get()->WaitForJobs(ids, count);
+            EXPECT_EQ(runs.load(), 64) << round;
+        }
+        JobThreadManager::Destroy();
+        EXPECT_EQ(CountThreadsNamed("JobThread #"), 0) << round;
+    }
+}
+
 int CurrentNiceness() {
     errno = 0;
     const int niceness = getpriority(PRIO_PROCESS, id_t(gettid()));

@@ -380,6 +380,44 @@ TEST(FileLoader, SavesQueuedAtShutdownAreStillWritten) {
     EXPECT_EQ(ReadFile(tree.Personal() + "Last.txt"), "last");
 }
 
+// A waited-for read runs on its owner's thread, without the loader: it must still follow a
+// save queued before it, give the loader the wake-up earlier requests queued without one
+// wait for, and complete when its owner only polls.
+TEST(FileLoader, ReadsServedOnTheWaitingThreadKeepTheLoadersOrder) {
+    Tree tree;
+    tree.Start();
+    WriteFile(tree.Personal() + "state.txt", "old");
+    FileIO::RequestPtr save;
+    FileIO::SaveFile(save, FileIO::RequestInfo::ForSave("state.txt", "new", 3).SetNoWake(true));
+    Loaded loaded;
+    Load(Read("state.txt").SetPersonal(true), loaded);
+    EXPECT_EQ(loaded.Text(), "new") << "a read waited for after a save sees the saved bytes";
+    EXPECT_EQ(FileIO::WaitForResult(save), FileIO::ResultSuccess);
+
+    WriteFile(tree.game + "queued.txt", "q");
+    WriteFile(tree.game + "waited.txt", "w");
+    Recorder queued("queued");
+    FileIO::RequestPtr handle;
+    FileIO::RequestInfo info = Read("queued.txt");
+    FileIO::LoadFile(handle, info.SetNoWake(true).SetCallback(AsLoad(&queued), false));
+    Loaded waited;
+    Load(Read("waited.txt"), waited);
+    EXPECT_EQ(waited.Text(), "w");
+    EXPECT_EQ(FileIO::WaitForResult(handle), FileIO::ResultSuccess);
+    EXPECT_EQ(queued.text, "q") << "the request queued without a wake-up was performed";
+
+    FileIO::RequestPtr polled;
+    FileIO::RequestInfo pollInfo = Read("waited.txt");
+    FileIO::LoadFile(polled, pollInfo);
+    uint32_t result = FileIO::ResultPending;
+    for (int i = 0; i < 5000 && result == FileIO::ResultPending; ++i) {
+        result = FileIO::PollResult(polled);
+        if (result == FileIO::ResultPending)
+            usleep(1000);
+    }
+    EXPECT_EQ(result, FileIO::ResultSuccess) << "a polled read is performed by the loader";
+}
+
 TEST(FileLoader, PollLeavesPendingResultsAloneAndRefusesCancelledHandles) {
     Tree tree;
     tree.Start();

@@ -17,7 +17,7 @@ TEST(PathName, CanonicalFormResolvesSeparatorsCaseAndParentSteps) {
     struct Case {
         std::string name;
         bool keepCase;
-        const char* canonical;
+        std::string canonical;
         bool logsIllegalParent;
     } cases[] = {
         {"Data/Textures/Ship.DDS", false, "data\\textures\\ship.dds", false},
@@ -38,10 +38,14 @@ TEST(PathName, CanonicalFormResolvesSeparatorsCaseAndParentSteps) {
         {std::string("..\0x", 4), false, "INVALID.FILENAME", false},
         {"\xC3\x84Ship/\xC3\xA4", false, "\xC3\x84ship\\\xC3\xA4", false},
         {"////", false, "", false},
+        // Longer than the lookups' stack form holds.
+        {"A/" + std::string(300, 'B') + "//c", false, "a\\" + std::string(300, 'b') + "\\c", false},
     };
     for (const Case& c : cases) {
         TestLog::Capture capture;
         EXPECT_EQ(GetRelativeCanonicalPathName(c.name, c.keepCase), c.canonical) << c.name;
+        // The allocation-free form of the lookups gives the same text.
+        EXPECT_EQ(ZynLib::CanonicalPathName(c.name, c.keepCase).View(), c.canonical) << c.name;
         EXPECT_EQ(capture.Heard("GetRelativeCanonicalPathName() Illegal '..' in"), c.logsIllegalParent) << c.name;
     }
 }
@@ -70,6 +74,7 @@ TEST(PathName, NoNameLeavesItsRoot) {
             start = end + 1;
         }
         EXPECT_EQ(GetRelativeCanonicalPathName(canonical, false), canonical) << name;
+        EXPECT_EQ(ZynLib::CanonicalPathName(name, false).View(), canonical) << name;
         size_t i = 0;
         while (i < digits.size() && ++digits[i] == pieces.size())
             digits[i++] = 0;

@@ -45,6 +45,11 @@ bool CanRestoreNiceness(int niceness) {
 }
 
 int32_t JobThread::Run() {
+    // The first worker starts the others, so that the process entry pays for one thread
+    // creation and not for all of them. Before it names itself: a new thread starts with
+    // its creator's name, and no two workers may carry the first one's.
+    if (index_ == 0)
+        pool_->StartOtherWorkers();
     void* scratch = SMem::Allocate(JobScratchSize, 16);
     char name[32];
     std::snprintf(name, sizeof(name), "JobThread #%02u", index_);
@@ -59,26 +64,28 @@ int32_t JobThread::Run() {
     mayNice_ = CanRestoreNiceness(0);
 
     JobThreadManager& pool = *pool_;
+    pool.mutex_.Lock();
     while (pool.IsActive()) {
-        pool.ready_.Wait();
-        if (!pool.IsActive())
-            break;
-        pool.mutex_.Lock();
-        // A unit whose entry pause or cancel took away finds nothing (or a later entry
-        // whose own unit will then find nothing).
         if (pool.readyQueue_.Empty()) {
-            pool.mutex_.Unlock();
+            ++pool.idleWorkers_;
+            pool.workReady_.Wait(pool.mutex_);
+            --pool.idleWorkers_;
+            if (pool.wakesPending_ > 0)
+                --pool.wakesPending_;
             continue;
         }
         const uint32_t id = pool.readyQueue_.PopFront();
         JobThreadManager::JobRecord* job = pool.GetJobInfo(id);
-        if (!job) {
-            pool.mutex_.Unlock();
+        if (!job)
             continue;
-        }
         currentKinds_.exchange(job->kinds, std::memory_order_acq_rel);
         const uint32_t priority = job->priority;
+        // More jobs than awake workers: this one wakes a sleeping one, so that a burst
+        // spreads over the pool without the queuing thread paying for every wake-up.
+        const bool wakeAnother = pool.WakeWanted();
         pool.mutex_.Unlock();
+        if (wakeAnother)
+            pool.workReady_.Signal();
 
         ApplyPriority(priority);
         job->function(job->data, scratch);
@@ -87,8 +94,8 @@ int32_t JobThread::Run() {
 
         pool.mutex_.Lock();
         pool.FinishJob(id);
-        pool.mutex_.Unlock();
     }
+    pool.mutex_.Unlock();
     SMem::Free(scratch);
     return 0;
 }
@@ -161,19 +168,32 @@ void JobThreadManager::Create() {
     pool->pausedKinds_ = 0;
     pool->active_.store(1, std::memory_order_release);
     pool->workerCount_ = ComputeWorkerCount(sysconf(_SC_NPROCESSORS_ONLN));
-    for (uint32_t i = 0; i < pool->workerCount_; ++i) {
-        pool->threads_[i] = Thread::Create();
-        if (!pool->threads_[i])
-            FatalError("Unable to create a thread", 1078);
-        pool->threads_[i]->Start(&pool->workers_[i]);
-    }
+    pool->StartWorker(0);
     s_instance.store(pool, std::memory_order_release);
 }
 
+void JobThreadManager::StartWorker(uint32_t index) {
+    threads_[index] = Thread::Create();
+    if (!threads_[index])
+        FatalError("Unable to create a thread", 1078);
+    threads_[index]->Start(&workers_[index]);
+}
+
+void JobThreadManager::StartOtherWorkers() {
+    // A pool stopped early (a start that fails at once) starts no more workers only to join them.
+    for (uint32_t i = 1; i < workerCount_ && IsActive(); ++i)
+        StartWorker(i);
+}
+
 void JobThreadManager::Shutdown() {
-    if (active_.exchange(0, std::memory_order_acq_rel) == 0)
-        return;
-    ready_.Post(MAXJOBS);
+    {
+        MutexLock lock(mutex_);
+        if (active_.exchange(0, std::memory_order_acq_rel) == 0)
+            return;
+    }
+    // Every worker is told before any is joined, so that they all wind down at once.
+    workReady_.Broadcast();
+    // The first worker starts the others: once it is joined, their records are all there.
     for (uint32_t i = 0; i < workerCount_; ++i) {
         if (!threads_[i])
             continue;
@@ -181,6 +201,13 @@ void JobThreadManager::Shutdown() {
         threads_[i]->Detach();
         threads_[i].reset();
     }
+}
+
+bool JobThreadManager::WakeWanted() {
+    if (idleWorkers_ <= wakesPending_ || readyQueue_.Size() <= wakesPending_)
+        return false;
+    ++wakesPending_;
+    return true;
 }
 
 void JobThreadManager::Destroy() {
@@ -235,12 +262,14 @@ uint32_t JobThreadManager::QueueJob(JobFunction function, const void* data, size
         paused_.PushBack(id);
     else
         readyQueue_.PushBack(id);
+    // Only a sleeping worker that nobody wakes yet is woken: a busy pool costs the queuing
+    // thread no system call.
+    const bool wake = !paused && WakeWanted();
     mutex_.Unlock();
-    // Posted after unlocking, so the woken worker does not at once block on the pool
-    // mutex we hold. Should a pause or cancel take the entry first, the unit finds an
-    // empty queue, which workers expect.
-    if (!paused)
-        ready_.Post(1);
+    // Signalled after unlocking, so the woken worker does not at once block on the pool
+    // mutex we hold.
+    if (wake)
+        workReady_.Signal();
     return id;
 }
 
@@ -339,8 +368,11 @@ void JobThreadManager::ResumeJobs(uint32_t kinds) {
         ++released;
         return false;
     });
-    if (released)
-        ready_.Post(released);
+    uint32_t wakes = 0;
+    while (released-- > 0 && WakeWanted())
+        ++wakes;
+    for (; wakes > 0; --wakes)
+        workReady_.Signal();
     pausedKinds_ = 0;
 }
 

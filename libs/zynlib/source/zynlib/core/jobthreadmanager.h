@@ -7,7 +7,6 @@
 
 #include "zynlib/core/assert.h"
 #include "zynlib/core/mutex.h"
-#include "zynlib/core/semaphore.h"
 #include "zynlib/core/thread.h"
 
 namespace ZynLib {
@@ -158,6 +157,13 @@ private:
     JobThreadManager();
     ~JobThreadManager();
 
+    void StartWorker(uint32_t index);
+    // Run by the first worker, off the thread that made the pool.
+    void StartOtherWorkers();
+    // Under the pool mutex: whether one more sleeping worker should be woken for the ready
+    // queue (more ready jobs and sleepers than wake-ups on their way); counts the wake-up.
+    bool WakeWanted();
+
     // The record of an id taken from a queue, or null (logged) when the id is out of
     // range or not in use.
     JobRecord* GetJobInfo(uint32_t id);
@@ -173,12 +179,16 @@ private:
     JobThread workers_[MaxJobWorkers];
     Thread::Owner threads_[MaxJobWorkers];
     uint32_t workerCount_ = 0;
-    // Counts ready-queue entries; entries that pause or cancel take away leave their unit
-    // behind, and a worker that wakes to an empty queue simply waits again.
-    Semaphore ready_{0, MAXJOBS};
+    // Workers sleep on it while the ready queue is empty; a worker that wakes to an empty
+    // queue (pause or cancel took the entry) simply sleeps again.
+    ConditionVariable workReady_;
+    uint32_t idleWorkers_ = 0;    // workers asleep on workReady_, under the pool mutex
+    uint32_t wakesPending_ = 0;   // signals sent to them not yet taken up, under the pool mutex
     uint32_t pausedKinds_ = 0;
     std::atomic<uint32_t> active_{0};
-    Mutex mutex_;
+    // Held for a few instructions at a time by every queue and every worker: it spins
+    // before it sleeps, which spares most hand-overs a system call.
+    Mutex mutex_{MutexKind::Adaptive};
     IdRing readyQueue_;
     IdRing freeIds_;
     JobRecord jobs_[MAXJOBS];

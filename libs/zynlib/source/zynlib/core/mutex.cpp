@@ -27,10 +27,14 @@ void CheckSyncCall(int result, const char* call) {
         FatalError(call, 1112);
 }
 
-Mutex::Mutex() {
+Mutex::Mutex(MutexKind kind) {
     CheckSyncCall(pthread_mutexattr_init(&MA), "pthread_mutexattr_init(&MA)");
-    CheckSyncCall(pthread_mutexattr_settype(&MA, PTHREAD_MUTEX_RECURSIVE),
-                  "pthread_mutexattr_settype(&MA, PTHREAD_MUTEX_RECURSIVE)");
+    if (kind == MutexKind::Adaptive)
+        CheckSyncCall(pthread_mutexattr_settype(&MA, PTHREAD_MUTEX_ADAPTIVE_NP),
+                      "pthread_mutexattr_settype(&MA, PTHREAD_MUTEX_ADAPTIVE_NP)");
+    else
+        CheckSyncCall(pthread_mutexattr_settype(&MA, PTHREAD_MUTEX_RECURSIVE),
+                      "pthread_mutexattr_settype(&MA, PTHREAD_MUTEX_RECURSIVE)");
     CheckSyncCall(pthread_mutex_init(&SM, &MA), "pthread_mutex_init(&SM, &MA)");
 }
 

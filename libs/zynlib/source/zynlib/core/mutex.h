@@ -6,12 +6,18 @@
 
 namespace ZynLib {
 
-// Recursive mutex: the owning thread may lock it again and unlocks it as often.
-// Any failing call is fatal with exit code 1112, except the destruction of a static one
-// at process exit, which never ends the process.
+// What a mutex allows and how it waits.
+enum class MutexKind {
+    Recursive,  // the owning thread may lock it again and unlocks it as often
+    Adaptive,   // locked once at a time; spins briefly before sleeping, for sections of a few instructions under contention
+};
+
+// Mutex, recursive unless made adaptive. Any failing call is fatal with exit code 1112,
+// except the destruction of a static one at process exit, which never ends the process.
 class Mutex {
 public:
-    Mutex();
+    Mutex() : Mutex(MutexKind::Recursive) {}
+    explicit Mutex(MutexKind kind);
     ~Mutex();
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;

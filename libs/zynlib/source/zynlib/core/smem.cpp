@@ -53,6 +53,17 @@ void* RawAllocate(size_t size, size_t alignment) {
     }
     return block;
 #else
+    // mimalloc lays small and medium blocks out at multiples of their size class, so a size
+    // that is a multiple of the alignment almost always comes back aligned from the plain
+    // call, which skips the aligned call's extra checks (about a fifth of the cost). The
+    // check keeps the rule whatever a mimalloc version does.
+    const uintptr_t mask = alignment - 1;
+    if ((alignment & mask) == 0) [[likely]] {
+        void* block = mi_malloc(size);
+        if ((reinterpret_cast<uintptr_t>(block) & mask) == 0) [[likely]]
+            return block;
+        mi_free(block);
+    }
     return mi_malloc_aligned(size, alignment);
 #endif
 }

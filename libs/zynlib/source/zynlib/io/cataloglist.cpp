@@ -209,6 +209,7 @@ void CatalogList::ImportCatalogs() {
 
 void CatalogList::ImportIndex(const PendingCatalog& catalog, std::string_view text) {
     CatalogTree& tree = catalog.personalEntries ? personalEntries_ : gameEntries_;
+    CatalogIndex& index = catalog.personalEntries ? personalIndex_ : gameIndex_;
     const char* indexPath = catalog.indexPath.c_str();
     uint64_t offset = 0;
     size_t faults = 0;
@@ -259,6 +260,8 @@ void CatalogList::ImportIndex(const PendingCatalog& catalog, std::string_view te
         AppendWithBackslashes(key, fields.path);
         ZynLib::ToLower(key);
         if (size == 0) {
+            // Out of the index first: its key is the tree's.
+            index.erase(key);
             tree.erase(key);
             continue;
         }
@@ -271,7 +274,10 @@ void CatalogList::ImportIndex(const PendingCatalog& catalog, std::string_view te
                              static_cast<unsigned long long>(catalog.dataSize));
             continue;
         }
-        CatalogEntry& entry = tree.try_emplace(key).first->second;
+        const auto [place, inserted] = tree.try_emplace(key);
+        CatalogEntry& entry = place->second;
+        if (inserted)
+            index.emplace(std::string_view(place->first), &entry);
         entry.offset = entryOffset;
         entry.catalog = &catalog;
         entry.size = size;
@@ -284,11 +290,12 @@ void CatalogList::ImportIndex(const PendingCatalog& catalog, std::string_view te
 const CatalogEntry* CatalogList::Find(std::string_view name, bool personal) const {
     if (GetEntries(personal).empty())
         return nullptr;
-    return FindCanonical(ZynLib::GetRelativeCanonicalPathName(name, false), personal);
+    const ZynLib::CanonicalPathName key(name, false);
+    return FindCanonical(key.View(), personal);
 }
 
-const CatalogEntry* CatalogList::FindCanonical(const std::string& key, bool personal) const {
-    const CatalogTree& tree = GetEntries(personal);
-    const auto found = tree.find(key);
-    return found == tree.end() ? nullptr : &found->second;
+const CatalogEntry* CatalogList::FindCanonical(std::string_view key, bool personal) const {
+    const CatalogIndex& index = personal ? personalIndex_ : gameIndex_;
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : found->second;
 }

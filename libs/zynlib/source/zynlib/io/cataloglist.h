@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "zynlib/containers/poolmap.h"
 
@@ -81,10 +82,11 @@ public:
     // (catalog.dataSize) are logged and skipped.
     void ImportIndex(const PendingCatalog& catalog, std::string_view text);
 
-    // The entry of a file name in any form (made canonical first), or null.
+    // The entry of a file name in any form (made canonical first, without allocating for
+    // ordinary names), or null.
     const CatalogEntry* Find(std::string_view name, bool personal) const;
-    // The entry of a name already in canonical lower-case form, or null.
-    const CatalogEntry* FindCanonical(const std::string& key, bool personal) const;
+    // The entry of a name already in canonical lower-case form, or null: one hash lookup.
+    const CatalogEntry* FindCanonical(std::string_view key, bool personal) const;
 
     // The personal or the game entry tree, for ordered walks (see LowerBound).
     const CatalogTree& GetEntries(bool personal) const { return personal ? personalEntries_ : gameEntries_; }
@@ -102,7 +104,13 @@ public:
     bool HasEntries() const { return !gameEntries_.empty() || !personalEntries_.empty(); }
 
 private:
+    // Name -> entry of one tree, for lookups by name; the views are the tree's own keys,
+    // which keep their place until erased.
+    using CatalogIndex = std::unordered_map<std::string_view, const CatalogEntry*>;
+
     std::deque<PendingCatalog> catalogs_;   // a deque, so that adding never moves a record
     CatalogTree gameEntries_;
     CatalogTree personalEntries_;
+    CatalogIndex gameIndex_;
+    CatalogIndex personalIndex_;
 };

@@ -213,9 +213,7 @@ bool FileIO::ProbeFile(FileInfo& info, std::string_view name, bool personal, boo
 
     if (inCatalogs) {
         const CatalogList* catalogs = CatalogList::Get();
-        if (!catalogs || catalogs->GetEntries(personal).empty())
-            return false;
-        const CatalogEntry* entry = catalogs->FindCanonical(GetRelativeCanonicalPathName(name, false), personal);
+        const CatalogEntry* entry = catalogs ? catalogs->Find(name, personal) : nullptr;
         if (!entry)
             return false;
         info.found = true;

@@ -68,6 +68,8 @@ public:
         Completed = 0x80000,
         Accepted = 0x100000,
         Cancelled = 0x200000,
+        WakeOwed = 0x400000,       // queued without waking the loader, for its owner to serve
+        ServedByOwner = 0x800000,  // performed on its owner's thread; the last handle frees it
     };
 
     // Result codes of a request.

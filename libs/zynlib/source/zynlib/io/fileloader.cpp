@@ -1,6 +1,7 @@
 // zynlib/io/fileloader.cpp
 #include "zynlib/io/fileloader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include "zynlib/core/assert.h"
 #include "zynlib/io/cataloglist.h"
 #include "zynlib/core/debuglog.h"
 #include "zynlib/core/smem.h"
@@ -30,11 +32,17 @@ uint64_t RoundUpToPages(uint64_t size) {
 // Drops one reference; the last one tells the loader, through the release word, that the
 // owner is gone. Bits are or-ed in, so a cancel racing with the last release keeps both.
 void DropReference(FileIO::Request* request) {
-    if (request->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        request->releaseWord.fetch_or(request->cancelRequested.load(std::memory_order_acquire)
-                                          ? FileIO::Released | FileIO::Cancelled
-                                          : FileIO::Released,
-                                      std::memory_order_acq_rel);
+    if (request->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // The loader never saw a request its owner served: nobody else would free it.
+    if (request->Has(FileIO::ServedByOwner)) {
+        FileIO::Request::Destroy(request);
+        return;
+    }
+    request->releaseWord.fetch_or(request->cancelRequested.load(std::memory_order_acquire)
+                                      ? FileIO::Released | FileIO::Cancelled
+                                      : FileIO::Released,
+                                  std::memory_order_acq_rel);
 }
 
 // Hands the delivered data to the caller's pair once; later calls get no data.
@@ -43,6 +51,26 @@ void FillResult(FileIO::Request* request, FileIO::ResultData* out) {
         return;
     out->data = request->resultData.exchange(nullptr, std::memory_order_acq_rel);
     out->size = out->data ? request->resultSize.load(std::memory_order_acquire) : 0;
+}
+
+// Closes the descriptor of a read when the read ends, whichever way.
+struct FileDescriptor {
+    int fd = -1;
+    FileDescriptor() = default;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// A read that needs nothing of the loader thread: no callback (which runs there), no save,
+// no signature (whose request the loader thread runs beside it).
+bool IsServableByOwner(const FileIO::Request* request) {
+    const uint32_t flags = request->Flags();
+    const bool verified = (flags & FileIO::Verify) && !(flags & FileIO::Personal);
+    return !(flags & FileIO::Write) && !verified && !request->loadCallback;
 }
 
 // The common checks of PollResult and WaitForResult; null when the handle is not usable.
@@ -111,10 +139,14 @@ void FileIO::RequestPtr::Cancel() {
         return;
     }
     request_ = nullptr;
-    if (request->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        request->releaseWord.fetch_or(Released | Cancelled, std::memory_order_acq_rel);
-    else
+    if (request->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (request->Has(ServedByOwner))
+            Request::Destroy(request);
+        else
+            request->releaseWord.fetch_or(Released | Cancelled, std::memory_order_acq_rel);
+    } else {
         request->releaseWord.fetch_or(Cancelled, std::memory_order_acq_rel);
+    }
 }
 
 void FileIO::RequestPtr::Assign(const RequestPtr& other) {
@@ -204,8 +236,11 @@ uint32_t FileIO::PollResult(RequestPtr& handle, ResultData* out) {
     Request* request = UsableRequest(handle, out, "FileIO::PollResult()): Invalid request!");
     if (!request)
         return ResultInvalidRequest;
-    if (!request->Has(Completed))
+    if (!request->Has(Completed)) {
+        if (FileIO* fileIO = Get(); fileIO && fileIO->loader_)
+            fileIO->loader_->WakeFor(request);
         return ResultPending;
+    }
     FillResult(request, out);
     return request->result.load(std::memory_order_acquire);
 }
@@ -214,8 +249,15 @@ uint32_t FileIO::WaitForResult(RequestPtr& handle, ResultData* out) {
     Request* request = UsableRequest(handle, out, "FileIO::WaitForResult(): Invalid request!");
     if (!request)
         return ResultInvalidRequest;
-    if (!request->Has(Completed))
-        request->done.Wait();
+    if (!request->Has(Completed)) {
+        FileIO* fileIO = Get();
+        Loader* loader = fileIO ? fileIO->loader_.get() : nullptr;
+        if (!loader || !loader->ServeWaitedRead(request)) {
+            if (loader)
+                loader->WakeFor(request);
+            request->done.Wait();
+        }
+    }
     FillResult(request, out);
     return request->result.load(std::memory_order_acquire);
 }
@@ -256,34 +298,77 @@ void FileIO::Loader::Submit(Request* request) {
     if (request->name.empty() && !request->Has(Completed))
         CompleteRequest(request, ResultNotFound);
 
+    bool wake = !(flags & NoWake);
+    if (wake && IsServableByOwner(request) && !request->Has(Completed)) {
+        request->SetFlags(WakeOwed);
+        wake = false;
+    }
     {
         MutexLock lock(queueLock_);
+        if ((flags & Write) && !request->Has(Completed))
+            pendingSaves_.fetch_add(1, std::memory_order_relaxed);
         incoming_.push_back(request);
     }
-    if (!(flags & NoWake))
+    if (wake)
         wake_.Post();
+}
+
+void FileIO::Loader::WakeFor(Request* request) {
+    if (request->flags.fetch_and(~uint32_t(WakeOwed), std::memory_order_acq_rel) & WakeOwed)
+        wake_.Post();
+}
+
+bool FileIO::Loader::ServeWaitedRead(Request* request) {
+    bool othersQueued;
+    {
+        MutexLock lock(queueLock_);
+        if (pendingSaves_.load(std::memory_order_relaxed) != 0)
+            return false;
+        if (request->Has(Completed) || !IsServableByOwner(request))
+            return false;
+        // Usually the newest entry: its owner waits right after submitting it.
+        const auto it = std::find(incoming_.rbegin(), incoming_.rend(), request);
+        if (it == incoming_.rend())
+            return false;
+        incoming_.erase(std::next(it).base());
+        othersQueued = !incoming_.empty();
+    }
+    // This submission stood in for the wake-up that requests queued without one wait for.
+    if (othersQueued)
+        wake_.Post();
+    request->ClearFlags(WakeOwed);
+    request->SetFlags(Accepted | ServedByOwner);
+    request->MergeReleaseWord();
+    if (request->Has(Cancelled))
+        CompleteRequest(request, ResultCancelled);
+    else
+        Read(request);
+    ZYN_ASSERT(request->Has(Completed), "Loader::ServeWaitedRead(): a read without signature ends complete");
+    return true;
 }
 
 int32_t FileIO::Loader::Run() {
     SetThreadName(role_ ? "Async File Loader" : "Async File Saver");
+    // Requests queued during a pass (a signature's read, reads queued without a wake-up)
+    // are taken at once, without waiting for a wake-up that may never come.
+    bool moreQueued = false;
     for (;;) {
         // At the stop, what was submitted before is still performed, so that no save is lost.
         if (worker_.IsStopping()) {
             MutexLock lock(queueLock_);
             if (incoming_.empty())
                 break;
-        } else {
+        } else if (!moreQueued) {
             wake_.Wait();
         }
         TakeIncoming();
         IOPass();
         ReleasePass();
-        bool more;
         {
             MutexLock lock(queueLock_);
-            more = !incoming_.empty();
+            moreQueued = !incoming_.empty();
         }
-        if (more)
+        if (moreQueued)
             continue;
         // Requests that waited for their signature get whatever has arrived by now.
         std::deque<Request*> waiting;
@@ -363,9 +448,12 @@ void FileIO::Loader::Read(Request* request) {
 
     const CatalogEntry* entry = request->catalogEntry;
     bool fromCatalog = entry != nullptr;
+    // A plain descriptor read at its offset: no stream buffer, no seek, and nothing to
+    // allocate for a small read served on its owner's thread.
+    FileDescriptor file;
     if (!entry || fileIO_.PrefersLooseFiles()) {
-        request->file = std::fopen(request->name.c_str(), "rb");
-        if (request->file) {
+        file.fd = open(request->name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file.fd >= 0) {
             fromCatalog = false;
         } else {
             const int error = errno;
@@ -379,8 +467,8 @@ void FileIO::Loader::Read(Request* request) {
         const PendingCatalog* catalog = entry->catalog;
         const std::string dataPath =
             catalog ? fileIO_.GetFullPath(catalog->dataPath, catalog->inPersonalFolder) : std::string();
-        request->file = dataPath.empty() ? nullptr : std::fopen(dataPath.c_str(), "rb");
-        if (!request->file) {
+        file.fd = dataPath.empty() ? -1 : open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file.fd < 0) {
             HandleIOError(request, dataPath.empty() ? ENOENT : errno);
             return;
         }
@@ -395,13 +483,14 @@ void FileIO::Loader::Read(Request* request) {
             request->dataSize = rest;
         request->fileOffset += entry->offset;
     }
-    std::setvbuf(request->file, nullptr, _IONBF, 0);
 
     struct stat status;
-    if (fstat(fileno(request->file), &status) != 0) {
+    if (fstat(file.fd, &status) != 0) {
         HandleIOError(request, errno);
         return;
     }
+    // Measured before the buffer is sized: a data file cut since its index was read must
+    // not make a read allocate for bytes that are not there.
     const uint64_t fileLength = status.st_size > 0 ? uint64_t(status.st_size) : 0;
     if (fromCatalog && (request->fileOffset > fileLength || request->dataSize > fileLength - request->fileOffset)) {
         ReportShortRead(request, request->fileOffset < fileLength ? fileLength - request->fileOffset : 0);
@@ -416,12 +505,14 @@ void FileIO::Loader::Read(Request* request) {
     }
     request->dataSize = std::min(request->dataSize, fileLength - request->fileOffset);
 
-    request->alignedOffset = request->fileOffset & ~(kPageSize - 1);
-    const uint64_t lead = request->fileOffset - request->alignedOffset;
+    // Read from the data's first byte, not from its page, so that the data starts at the
+    // buffer's front and a large read is handed over without a copy (most catalog entries
+    // start inside a page).
+    request->alignedOffset = request->fileOffset;
     if (!request->ioBuffer) {
         // One byte more than the data, so that a large read can be handed over as it is
         // with its terminating zero instead of being copied.
-        const uint64_t bufferSize = RoundUpToPages(request->dataSize + lead + 1);
+        const uint64_t bufferSize = RoundUpToPages(request->dataSize + 1);
         request->ioBuffer = SMem::Allocate(bufferSize, kPageSize);
         if (!request->ioBuffer) {
             const int error = errno;
@@ -433,28 +524,26 @@ void FileIO::Loader::Read(Request* request) {
         request->ioBufferSize = bufferSize;
     }
 
-    request->transferCount = request->ioBufferSize;
-    if (fseeko(request->file, off_t(request->alignedOffset), SEEK_SET) != 0) {
-        HandleIOError(request, errno);
-        return;
-    }
+    // Only the bytes asked for: a catalog entry's neighbours are not read along.
+    request->transferCount = std::min(request->dataSize, request->ioBufferSize);
     uint8_t* buffer = static_cast<uint8_t*>(request->ioBuffer);
     uint64_t got = 0;
-    while (got < request->ioBufferSize) {
-        const size_t n = std::fread(buffer + got, 1, request->ioBufferSize - got, request->file);
+    while (got < request->transferCount) {
+        const ssize_t n = pread(file.fd, buffer + got, request->transferCount - got, off_t(request->fileOffset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            HandleIOError(request, errno);
+            return;
+        }
         if (n == 0)
             break;
-        got += n;
-    }
-    if (std::ferror(request->file)) {
-        HandleIOError(request, errno);
-        return;
+        got += uint64_t(n);
     }
     // Fewer bytes than the file or catalog entry holds (a file that shrank since it was
     // measured, a cut catalog data file) are not the file: the requester learns it.
-    const uint64_t delivered = got > lead ? got - lead : 0;
-    if (delivered < request->dataSize) {
-        ReportShortRead(request, delivered);
+    if (got < request->dataSize) {
+        ReportShortRead(request, got);
         return;
     }
 
@@ -572,6 +661,9 @@ void FileIO::Loader::CompleteRequest(Request* request, uint32_t code) {
             request->saveCallback = nullptr;
         }
     }
+
+    if ((flags & Write) && (flags & Accepted))
+        pendingSaves_.fetch_sub(1, std::memory_order_relaxed);
 
     request->MergeReleaseWord();
     if (!request->Has(Released)) {

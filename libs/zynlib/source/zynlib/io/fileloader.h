@@ -146,7 +146,7 @@ struct FileIO::Request {
     void* dataBuffer = nullptr;
     uint64_t dataSize = 0;
     uint64_t fileOffset = 0;
-    void* ioBuffer = nullptr;  // 4096-aligned, whole pages
+    void* ioBuffer = nullptr;  // 4096-aligned, whole pages; a read's data starts at its front
     uint64_t ioBufferSize = 0;
     uint64_t alignedOffset = 0;
     uint64_t transferCount = 0;
@@ -176,8 +176,18 @@ public:
     // still performed; requests whose owners have released them are freed.
     void Stop();
 
-    // Resolves the name (catalog entry, full path) and queues the request.
+    // Resolves the name (catalog entry, full path) and queues the request. A plain read
+    // (no callback, no signature) is queued without waking the loader: its owner waits for
+    // it at once and serves it on its own thread (ServeWaitedRead), or wakes the loader when
+    // it polls or cannot serve it (WakeFor).
     void Submit(Request* request);
+    // Performs a read whose owner is about to wait for it on the owner's own thread, which
+    // spares the hop to the loader thread and back: only when the loader has not taken it
+    // yet, it has no callback and no signature to wait for, and no save is pending that it
+    // might have to follow. True when the read was performed here.
+    bool ServeWaitedRead(Request* request);
+    // Wakes the loader for a request queued without waking it; nothing for any other.
+    void WakeFor(Request* request);
 
     int32_t Run() override;
 
@@ -207,6 +217,9 @@ private:
     WorkerThread worker_{wake_};
     Mutex queueLock_;
     std::deque<Request*> incoming_;  // guarded by queueLock_
+    // Saves submitted and not yet completed: raised under queueLock_ by Submit, lowered once
+    // the save is done, so that a read served on its owner's thread never overtakes one.
+    std::atomic<uint32_t> pendingSaves_{0};
     std::deque<Request*> owned_;     // loader thread only
     std::deque<Request*> ioQueue_;   // loader thread only
     uint8_t role_;

@@ -12,32 +12,38 @@ namespace {
 
 constexpr std::string_view kParentStep = "\\..\\";
 
-void SlashesToBackslashes(std::string& text) {
-    for (char& c : text)
-        if (c == '/')
+// A colon (a drive) or a zero byte (which would cut the path short at the system call,
+// so that ".." and a zero byte would open the parent folder) means the name names no file.
+bool IsInvalidName(std::string_view name) {
+    return name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos;
+}
+
+// The first steps of the canonical form in one pass, written to out (at least name.size()
+// bytes): backslash separators, ASCII lower case unless keepCase, no leading and no doubled
+// separator. Returns the length written, never more than the name's.
+size_t WriteSeparatorsAndCase(std::string_view name, bool keepCase, char* out) {
+    size_t length = 0;
+    for (char c : name) {
+        if (c == '/' || c == '\\') {
+            if (length == 0 || out[length - 1] == '\\')
+                continue;
             c = '\\';
+        } else if (!keepCase && c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+        out[length++] = c;
+    }
+    return length;
 }
 
 }  // namespace
 
 std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase) {
-    // A drive-like colon, or a zero byte that would cut the path short at the system call
-    // (".." followed by a zero byte would otherwise open the parent folder), names no file.
-    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    if (IsInvalidName(name))
         return "INVALID.FILENAME";
 
-    std::string text(name);
-    SlashesToBackslashes(text);
-    if (!keepCase)
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-
-    const size_t firstKept = text.find_first_not_of('\\');
-    text.erase(0, firstKept == std::string::npos ? text.size() : firstKept);
-
-    for (size_t pos; (pos = text.find("\\\\")) != std::string::npos;)
-        text.erase(pos, 1);
+    std::string text(name.size(), '\0');
+    text.resize(WriteSeparatorsAndCase(name, keepCase, text.data()));
 
     for (size_t c; (c = text.find(kParentStep, 1)) != std::string::npos;) {
         const size_t n = text.rfind('\\', c - 1);
@@ -61,6 +67,16 @@ std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase) {
         text.erase(0, text.size() > 2 ? 3 : 2);
     }
     return text;
+}
+
+CanonicalPathName::CanonicalPathName(std::string_view name, bool keepCase) {
+    // Parent steps and invalid names are rare and may log: the full rule handles them.
+    if (name.size() <= sizeof(inline_) && !IsInvalidName(name) && name.find("..") == std::string_view::npos) {
+        view_ = std::string_view(inline_, WriteSeparatorsAndCase(name, keepCase, inline_));
+        return;
+    }
+    owned_ = GetRelativeCanonicalPathName(name, keepCase);
+    view_ = owned_;
 }
 
 std::string FileIO::GetFullPath(std::string_view name, bool personal) const {

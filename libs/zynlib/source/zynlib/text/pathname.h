@@ -13,6 +13,22 @@ namespace ZynLib {
 // the game or personal folder.
 std::string GetRelativeCanonicalPathName(std::string_view name, bool keepCase);
 
+// The same canonical form, held on the stack for the names lookups meet (up to 256 bytes,
+// no parent step), so that a lookup by name allocates nothing.
+class CanonicalPathName {
+public:
+    CanonicalPathName(std::string_view name, bool keepCase);
+    CanonicalPathName(const CanonicalPathName&) = delete;
+    CanonicalPathName& operator=(const CanonicalPathName&) = delete;
+
+    std::string_view View() const { return view_; }
+
+private:
+    char inline_[256];
+    std::string owned_;   // the rare name the stack form does not take
+    std::string_view view_;
+};
+
 // Whether a relative name would lead outside the folder it is relative to: it is absolute
 // (a leading slash or backslash), has a colon (a drive or a scheme) or a ".." step.
 bool LeavesFolder(std::string_view path);

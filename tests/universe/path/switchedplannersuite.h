@@ -1,5 +1,6 @@
 // The switched planners: cruising at the limit, stopping on a point, distance moves,
-// the closed-form stop value, moving targets and degenerate limits.
+// the closed-form stop value, moving targets and degenerate limits. Included by one test
+// file per group of switched kinds, after it has named the group PlannerKinds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +40,7 @@ protected:
         return maxSteps;
     }
 };
-TYPED_TEST_SUITE(SwitchedPlanner, SwitchedKinds, KindNames);
+TYPED_TEST_SUITE(SwitchedPlanner, PlannerKinds, KindNames);
 
 TYPED_TEST(SwitchedPlanner, CruisesAtItsLimitAndStopsOnThePoint) {
     using P = TypeParam;

@@ -1,4 +1,6 @@
 // Behaviour every planner kind shares: construction, tracking, feed-forward, settings.
+// Included by one test file per group of kinds, after it has named the group PlannerKinds:
+// the nine kinds in one file took minutes to compile.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,7 @@ using namespace PlannerTest;
 
 template <class P>
 class Planner : public ::testing::Test {};
-TYPED_TEST_SUITE(Planner, AllKinds, KindNames);
+TYPED_TEST_SUITE(Planner, PlannerKinds, KindNames);
 
 // The values a fresh planner reports, per kind and precision.
 TYPED_TEST(Planner, FreshPlannerReportsItsWorkedValues) {
