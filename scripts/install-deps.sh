@@ -15,6 +15,7 @@ PACKAGES=(
     # renderer (game/zyngfx): the Vulkan loader, Mesa's software device where no GPU is,
     # and the run-time shader compiler with its SPIR-V tools
     libvulkan-dev mesa-vulkan-drivers glslang-dev spirv-tools
+    vulkan-validationlayers  # the renderer's checked runs (VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation)
     libstb-dev  # PNG mouse cursors (game/input)
     libluajit-5.1-dev  # behaviour scripts of UI presentations (game/uiruntime)
     # tests and benchmarks

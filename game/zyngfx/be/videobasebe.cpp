@@ -110,10 +110,15 @@ void VideoBase::BE_ThreadedRenderStart() {
     // budget, which also ends the reservations of the heaps made since the last one.
     be->UpdateMemoryBudget();
     const VkImageView finalView = finalColour_ && finalColour_->View ? finalColour_->View->Handle : VK_NULL_HANDLE;
-    be->RebuildFrameDescriptorTable(finalView, textures_);
+    // Every descriptor names the final target in the layout the final pass samples it in: the
+    // device checks a descriptor's layout against its image's at submit.
+    const VkImageLayout sampled = finalColour_ && finalColour_->Texture
+                                      ? finalColour_->Texture->LayoutFor(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)
+                                      : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    be->RebuildFrameDescriptorTable(finalView, sampled, textures_);
     // Written before anything binds the table: a set must not change under a recording.
     if (finalView != VK_NULL_HANDLE)
-        (void)be->WriteDescriptorSlot(uint32_t(ZynGfx::PLS_COPY_GAMMA_INPUT), VK_IMAGE_LAYOUT_GENERAL, finalView, finalView, false);
+        (void)be->WriteDescriptorSlot(uint32_t(ZynGfx::PLS_COPY_GAMMA_INPUT), sampled, finalView, finalView, false);
     for (ZynGfx::UBOPool& pool : be->UBOPools)
         pool.Reset();
     frame.CurrentCB = 0;

@@ -155,9 +155,10 @@ public:
     // --- frame descriptor table (zyngfx/be/videobedescriptors.cpp) ---
     // Frame start: rewrites the current frame's table from scratch: the samplers, and every
     // input attachment and image slot without a texture shows `defaultView` (render target
-    // 1) in the general layout; each texture of the handle table that is ready to be read
+    // 1) in `defaultLayout`; each texture of the handle table that is ready to be read
     // shows at its slot. Starts the frame's per-frame slots after the table's textures.
-    void RebuildFrameDescriptorTable(VkImageView defaultView, const TextureHandleTable& textures);
+    void RebuildFrameDescriptorTable(VkImageView defaultView, VkImageLayout defaultLayout,
+                                     const TextureHandleTable& textures);
     // Writes one slot of the current frame's table; false (nothing written) for a slot past it.
     bool WriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageView first, VkImageView second, bool storage);
     // Only for a shader-readable layout.

@@ -26,7 +26,8 @@ bool VideoBE::WriteDescriptorSlot(uint32_t slot, VkImageLayout layout, VkImageVi
     return true;
 }
 
-void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, const TextureHandleTable& textures) {
+void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, VkImageLayout defaultLayout,
+                                          const TextureHandleTable& textures) {
     const uint32_t textureSlotsInUse = textures.GetSlotsInUse();
     FrameTable.BeginFrame(textureSlotsInUse);
     Vulkan& vk = Vulkan::Get();
@@ -40,7 +41,7 @@ void VideoBE::RebuildFrameDescriptorTable(VkImageView defaultView, const Texture
     samplers.clear();
     for (uint32_t k = 0; k < layout.Samplers; ++k)
         samplers.push_back({vk.Samplers[k], VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
-    const VkDescriptorImageInfo fallback{vk.Samplers[0], defaultView, VK_IMAGE_LAYOUT_GENERAL};
+    const VkDescriptorImageInfo fallback{vk.Samplers[0], defaultView, defaultLayout};
     const uint32_t slots = defaultView == VK_NULL_HANDLE ? 0 : FrameTable.GetRebuiltSlots(textureSlotsInUse);
     images.assign(slots, fallback);
     secondImages.assign(slots, fallback);
