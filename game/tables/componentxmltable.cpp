@@ -7,12 +7,8 @@ namespace U {
 
 namespace {
 
-// The rows of the list, each with its generated key, so a row's id is its position.
-#define VESK_COMPONENT_ROW(key, name) {name, ComponentKey::key},
-constexpr ZynLib::LookupKeySource kComponentXMLRows[] = {
-    {"", 0}, VESK_COMPONENT_XML(VESK_COMPONENT_ROW){"", int32_t(ComponentXMLCount)},   // end record
-};
-#undef VESK_COMPONENT_ROW
+// The empty row, the list and the end record; a row's id is its position.
+VESK_TABLE_XML_SOURCE(kComponentXMLRows, ComponentKey, VESK_COMPONENT_XML)
 static_assert(std::size(kComponentXMLRows) == ComponentXMLCount + 1);
 
 }  // namespace

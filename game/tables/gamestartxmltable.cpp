@@ -5,12 +5,8 @@ namespace U {
 
 namespace {
 
-// The rows of the list, each with its generated key, so a row's id is its position.
-#define VESK_GAMESTART_ROW(key, name) {name, GameStartKey::key},
-constexpr ZynLib::LookupKeySource kGameStartXMLRows[] = {
-    {"", 0}, VESK_GAMESTART_XML(VESK_GAMESTART_ROW){"", int32_t(GameStartXMLCount)},   // end record
-};
-#undef VESK_GAMESTART_ROW
+// The empty row, the list and the end record; a row's id is its position.
+VESK_TABLE_XML_SOURCE(kGameStartXMLRows, GameStartKey, VESK_GAMESTART_XML)
 
 }  // namespace
 

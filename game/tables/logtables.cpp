@@ -5,52 +5,11 @@ namespace U {
 
 namespace {
 
-using Tables::Row;
-
-#define VESK_LOG_TYPE_ROW(key, name) Row(name, LogType::key),
-constexpr ZynLib::LookupKeySource kLogTypeRows[] = {
-    VESK_LOG_TYPES(VESK_LOG_TYPE_ROW){"", int32_t(LogTypeCount)},   // end record
-};
-#undef VESK_LOG_TYPE_ROW
-
-#define VESK_LOG_EVENT_TYPE_ROW(key, name) Row(name, LogEventType::key),
-constexpr ZynLib::LookupKeySource kLogEventTypeRows[] = {
-    VESK_LOG_EVENT_TYPES(VESK_LOG_EVENT_TYPE_ROW){"", int32_t(LogEventTypeCount)},   // end record
-};
-#undef VESK_LOG_EVENT_TYPE_ROW
-
-constexpr ZynLib::LookupKeySource kMacroPositioningRows[] = {
-    Row("", MacroPositioning::Unset), Row("align", MacroPositioning::Align), Row("attach", MacroPositioning::Attach),
-    Row("", MacroPositioning::Invalid),
-    {"", 4},   // end record
-};
-
-using P = EntityPlatformPriority;
-constexpr ZynLib::LookupKeySource kEntityPlatformPriorityRows[] = {
-    Row("none", P::None), Row("default", P::Default), Row("vip", P::Vip), Row("representative", P::Representative),
-    Row("controlentity", P::ControlEntity), Row("missionactor", P::MissionActor),
-    {"", 0},   // end record; the values are not positions, so it carries none
-};
-
-// Alphabetical but for "id" before "icon" and "individual" before "independent", which
-// keep the ids that stored files already use.
-constexpr ZynLib::LookupKeySource kLibraryDBXMLRows[] = {
-    {"", 0},
-    {"arrival", 1},        {"assignment", 2},         {"assignments", 3},   {"base", 4},
-    {"class", 5},          {"compatibilitytype", 6},  {"compatibilitytypes", 7},
-    {"computer", 8},       {"control", 9},            {"default", 10},      {"description", 11},
-    {"entitytype", 12},    {"entitytypes", 13},       {"experience", 14},   {"experiences", 15},
-    {"falloff", 16},       {"femalename", 17},        {"group", 18},        {"hired", 19},
-    {"id", 20},            {"icon", 21},              {"individual", 22},   {"independent", 23},
-    {"level", 24},         {"limit", 25},             {"masstraffic", 26},  {"multiple", 27},
-    {"name", 28},          {"parent", 29},            {"platformpriority", 30},
-    {"player", 31},        {"pluralname", 32},        {"post", 33},         {"posts", 34},
-    {"purpose", 35},       {"purposes", 36},          {"ref", 37},          {"relevance", 38},
-    {"role", 39},          {"roles", 40},             {"ship", 41},         {"skill", 42},
-    {"skills", 43},        {"station", 44},           {"tag", 45},          {"task", 46},
-    {"tier", 47},          {"tiers", 48},             {"type", 49},
-    {"", int32_t(LibraryDBXMLCount)},   // end record
-};
+VESK_TABLE_ENUM_SOURCE(kLogTypeRows, LogType, VESK_LOG_TYPES)
+VESK_TABLE_ENUM_SOURCE(kLogEventTypeRows, LogEventType, VESK_LOG_EVENT_TYPES)
+VESK_TABLE_ENUM_SOURCE(kMacroPositioningRows, MacroPositioning, VESK_MACRO_POSITIONINGS)
+VESK_TABLE_VALUED_ENUM_SOURCE(kEntityPlatformPriorityRows, EntityPlatformPriority, VESK_ENTITY_PLATFORM_PRIORITIES)
+VESK_TABLE_XML_SOURCE(kLibraryDBXMLRows, LibraryKey, VESK_LIBRARY_DB_XML)
 
 }  // namespace
 
@@ -74,7 +33,7 @@ const MacroPositioningTable& GetMacroPositioningTable() {
 }
 
 const EntityPlatformPriorityTable& GetEntityPlatformPriorityTable() {
-    static const EntityPlatformPriorityTable table("EntityPlatformPriority", P::None, "",
+    static const EntityPlatformPriorityTable table("EntityPlatformPriority", EntityPlatformPriority::None, "",
                                                    kEntityPlatformPriorityRows);
     return table;
 }

@@ -31,28 +31,48 @@ enum class LogEventType : int32_t { VESK_LOG_EVENT_TYPES(VESK_TABLE_ENUMERATOR) 
 inline constexpr size_t LogEventTypeCount = 0 VESK_LOG_EVENT_TYPES(VESK_TABLE_COUNT);
 
 // Two unnamed rows: the empty name reads as Unset (the first), an unknown name as Invalid.
-enum class MacroPositioning : int32_t { Unset, Align, Attach, Invalid };
+#define VESK_MACRO_POSITIONINGS(ROW) ROW(Unset, "") ROW(Align, "align") ROW(Attach, "attach") ROW(Invalid, "")
+enum class MacroPositioning : int32_t { VESK_MACRO_POSITIONINGS(VESK_TABLE_ENUMERATOR) };
+inline constexpr size_t MacroPositioningCount = 0 VESK_MACRO_POSITIONINGS(VESK_TABLE_COUNT);
 
-// Sparse values, no empty row: an unknown name reads as None, and a value between the
-// rows has no name.
-enum class EntityPlatformPriority : int32_t {
-    None = 0,
-    Default = 20,
-    Vip = 40,
-    Representative = 80,
-    ControlEntity = 100,
-    MissionActor = 200,
-};
+// Sparse values, one list of ROW(enumerator, name, value); no empty row: an unknown name
+// reads as None, and a value between the rows has no name.
+#define VESK_ENTITY_PLATFORM_PRIORITIES(ROW)                                                       \
+    ROW(None, "none", 0) ROW(Default, "default", 20) ROW(Vip, "vip", 40)                            \
+    ROW(Representative, "representative", 80) ROW(ControlEntity, "controlentity", 100)             \
+    ROW(MissionActor, "missionactor", 200)
+enum class EntityPlatformPriority : int32_t { VESK_ENTITY_PLATFORM_PRIORITIES(VESK_TABLE_VALUED_ENUMERATOR) };
+inline constexpr size_t EntityPlatformPriorityCount = 0 VESK_ENTITY_PLATFORM_PRIORITIES(VESK_TABLE_VALUED_COUNT);
 
 // The element and attribute names of the library of roles, posts, purposes, entity types,
-// experiences and compatibility types; an id is the name's position, 0 the empty, unknown name.
+// experiences and compatibility types, one list: an id is the name's position, 0 the empty,
+// unknown name. Alphabetical but for "id" before "icon" and "individual" before
+// "independent", which keep the ids that stored files already use: add at the end only.
+#define VESK_LIBRARY_DB_XML(ROW)                                                                          \
+    ROW(Arrival, "arrival") ROW(Assignment, "assignment") ROW(Assignments, "assignments") ROW(Base, "base")  \
+    ROW(Class, "class") ROW(Compatibilitytype, "compatibilitytype")                                        \
+    ROW(Compatibilitytypes, "compatibilitytypes") ROW(Computer, "computer") ROW(Control, "control")        \
+    ROW(Default, "default") ROW(Description, "description") ROW(Entitytype, "entitytype")                  \
+    ROW(Entitytypes, "entitytypes") ROW(Experience, "experience") ROW(Experiences, "experiences")          \
+    ROW(Falloff, "falloff") ROW(Femalename, "femalename") ROW(Group, "group") ROW(Hired, "hired")          \
+    ROW(Id, "id") ROW(Icon, "icon") ROW(Individual, "individual") ROW(Independent, "independent")          \
+    ROW(Level, "level") ROW(Limit, "limit") ROW(Masstraffic, "masstraffic") ROW(Multiple, "multiple")      \
+    ROW(Name, "name") ROW(Parent, "parent") ROW(Platformpriority, "platformpriority")                      \
+    ROW(Player, "player") ROW(Pluralname, "pluralname") ROW(Post, "post") ROW(Posts, "posts")              \
+    ROW(Purpose, "purpose") ROW(Purposes, "purposes") ROW(Ref, "ref") ROW(Relevance, "relevance")          \
+    ROW(Role, "role") ROW(Roles, "roles") ROW(Ship, "ship") ROW(Skill, "skill") ROW(Skills, "skills")      \
+    ROW(Station, "station") ROW(Tag, "tag") ROW(Task, "task") ROW(Tier, "tier") ROW(Tiers, "tiers")        \
+    ROW(Type, "type")
 enum LibraryDBXML : int32_t {};
-inline constexpr size_t LibraryDBXMLCount = 50;
+namespace LibraryKey {
+VESK_TABLE_KEYS(VESK_LIBRARY_DB_XML)
+}  // namespace LibraryKey
+inline constexpr size_t LibraryDBXMLCount = LibraryKey::order::kEndOfList;
 
 using LogTypeTable = Tables::NameTable<LogType, LogTypeCount>;
 using LogEventTypeTable = Tables::NameTable<LogEventType, LogEventTypeCount>;
-using MacroPositioningTable = Tables::NameTable<MacroPositioning, 4>;
-using EntityPlatformPriorityTable = Tables::NameTable<EntityPlatformPriority, 6>;
+using MacroPositioningTable = Tables::NameTable<MacroPositioning, MacroPositioningCount>;
+using EntityPlatformPriorityTable = Tables::NameTable<EntityPlatformPriority, EntityPlatformPriorityCount>;
 using LibraryDBXMLTable = Tables::NameTable<LibraryDBXML, LibraryDBXMLCount>;
 
 // The tables, built on first use (and all of them before the game's main work starts).

@@ -2,12 +2,16 @@
 #include "tables/mergedstaticinit.h"
 
 #include "tables/collisiontables.h"
+#include "tables/componentdbxmltables.h"
 #include "tables/componenttables.h"
 #include "tables/componentxmltable.h"
+#include "tables/factiontables.h"
 #include "tables/gamestartxmltable.h"
 #include "tables/logtables.h"
 #include "tables/savexmltable.h"
 #include "tables/templatetables.h"
+#include "tables/unlockxmltable.h"
+#include "tables/weapontables.h"
 
 namespace ZynLib {
 
@@ -17,11 +21,15 @@ void MergedStaticInit() {
     static const bool done = [] {
         ZynPhys::InitCollisionTables();
         U::InitComponentTables();
+        U::InitComponentDBXMLTables();
         U::InitComponentXMLTable();
+        U::InitFactionTables();
         U::InitGameStartTables();
         U::InitLogTables();
         U::InitSaveXMLTable();
         U::InitTemplateTables();
+        U::InitUnlockDBXMLTable();
+        U::InitWeaponTables();
         return true;
     }();
     (void)done;

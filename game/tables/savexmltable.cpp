@@ -7,12 +7,8 @@ namespace U {
 
 namespace {
 
-// The rows of the list, each with its generated key, so a row's id is its position.
-#define VESK_SAVE_ROW(key, name) {name, SaveKey::key},
-constexpr ZynLib::LookupKeySource kSaveXMLRows[] = {
-    {"", 0}, VESK_SAVE_XML(VESK_SAVE_ROW){"", int32_t(SaveXMLCount)},   // end record
-};
-#undef VESK_SAVE_ROW
+// The empty row, the list and the end record; a row's id is its position.
+VESK_TABLE_XML_SOURCE(kSaveXMLRows, SaveKey, VESK_SAVE_XML)
 static_assert(std::size(kSaveXMLRows) == SaveXMLCount + 1);
 
 }  // namespace

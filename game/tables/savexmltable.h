@@ -9,7 +9,7 @@ namespace U {
 // Key ids of saved games, one per name of the list: SaveKey::Savegame is the id of
 // "savegame". Generated from the list, so a key cannot name another row than its own.
 namespace SaveKey {
-VESK_TABLE_KEYS(VESK_SAVE_XML)
+VESK_TABLE_KEYS_WITH_ALIASES(VESK_SAVE_XML, VESK_SAVE_XML_ALIASES)
 }  // namespace SaveKey
 static_assert(SaveKey::order::kEndOfList == SaveXMLCount, "the list and the engine's table type disagree");
 

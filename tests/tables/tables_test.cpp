@@ -12,9 +12,13 @@
 
 #include "logcapture.h"
 #include "tables/collisiontables.h"
+#include "tables/componentdbxmltables.h"
 #include "tables/componenttables.h"
+#include "tables/factiontables.h"
 #include "tables/logtables.h"
 #include "tables/templatetables.h"
+#include "tables/unlockxmltable.h"
+#include "tables/weapontables.h"
 
 namespace {
 
@@ -65,6 +69,11 @@ std::vector<AnyTable> AllTables() {
         View("EntityPlatformPriority", U::GetEntityPlatformPriorityTable(), false),
         View("LibraryDBXML", U::GetLibraryDBXMLTable()),
         View("TemplateCompatibility", U::GetTemplateCompatibilityTable()),
+        View("ComponentDBXML", U::GetComponentDBXMLTable()),
+        View("ComponentGroupDBXML", U::GetComponentGroupDBXMLTable()),
+        View("UnlockDBXML", U::GetUnlockDBXMLTable()),
+        View("WeaponSystem", U::GetWeaponSystemTable(), false),
+        View("FightRuleSetting", U::GetFightRuleSettingTable()),
     };
 }
 
@@ -114,6 +123,12 @@ TEST(RegistrationTables, ListedNamesAndValuesAnswerBothWays) {
         {"LibraryDBXML", "independent", 23}, {"LibraryDBXML", "type", 49}, {"LibraryDBXML", "types", 0},
         {"TemplateCompatibility", "any", 1}, {"TemplateCompatibility", "otherall", 3},
         {"TemplateCompatibility", "exact", 4}, {"TemplateCompatibility", "Exact", 0},
+        {"ComponentDBXML", "owner", 66}, {"ComponentDBXML", "overridenpc", 67}, {"ComponentDBXML", "welfare", 119},
+        {"ComponentDBXML", "weight", 120}, {"ComponentDBXML", "actor", 1}, {"ComponentGroupDBXML", "weight", 12},
+        {"ComponentGroupDBXML", "character", 1}, {"UnlockDBXML", "seed", 39}, {"UnlockDBXML", "secrecy", 40},
+        {"UnlockDBXML", "weight", 47},
+        {"WeaponSystem", "tug", 8192}, {"WeaponSystem", "all", 0}, {"WeaponSystem", "drone|bomb", 0},
+        {"FightRuleSetting", "engage", 2}, {"FightRuleSetting", "flee", 3}, {"FightRuleSetting", "", 0},
         {"TemplateCompatibility", "other", 0}, {"TemplateCompatibility", "", 0},
     };
     // Each case: a value and the name it prints as (the invalid name for a miss).
@@ -165,6 +180,8 @@ TEST(RegistrationTables, InvalidValueAndNamePerTable) {
         {"LoadingScreenMode", 4, 0, ""},   {"ScenarioConfigXML", 15, 0, ""}, {"LogType", 5, 4, ""},
         {"LogEventType", 40, 0, ""},       {"MacroPositioning", 4, 3, ""},   {"EntityPlatformPriority", 6, 0, ""},
         {"LibraryDBXML", 50, 0, ""},       {"TemplateCompatibility", 5, 0, ""},
+        {"ComponentDBXML", 121, 0, ""},    {"ComponentGroupDBXML", 13, 0, ""}, {"UnlockDBXML", 48, 0, ""},
+        {"WeaponSystem", 15, 0, ""},       {"FightRuleSetting", 3, 3, ""},   // 3: a value no row has
     };
     ASSERT_EQ(std::size(cases), tables.size());
     for (const Case& c : cases) {
@@ -215,6 +232,9 @@ TEST(RegistrationTables, ListsAreAlphabeticalButForTheKeptNumbers) {
         {"ComponentClass", 0, 109, {9, 18, 20, 46, 91, 92, 93}},   // ship sizes: xs, s, m, l, xl
         {"ComponentClass", 110, 120, {}},
         {"LibraryDBXML", 1, 49, {21, 23}},
+        {"ComponentDBXML", 1, 120, {67, 120}},   // "owner" before "overridenpc", "welfare" before "weight"
+        {"ComponentGroupDBXML", 1, 12, {}},
+        {"UnlockDBXML", 1, 47, {40}},            // "seed" before "secrecy"
     };
     const std::vector<AnyTable> tables = AllTables();
     for (const Case& c : cases) {

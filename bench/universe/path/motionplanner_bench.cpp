@@ -3,38 +3,16 @@
 // every step.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "allocationcounter.h"
 #include "universe/path/omega.h"
 #include "universe/path/omegaswitched.h"
 #include "zynlib/core/debuglog.h"
 
-// Counts the engine allocator's requests where the build wraps the two entry points SMem
-// calls (see CMakeLists.txt), so that a benchmark can show that stepping allocates nothing.
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-#ifdef VESK_BENCH_COUNT_ALLOCATIONS
-constexpr bool CountsAllocations = true;
-extern "C" {
-void* __real_mi_malloc_aligned(std::size_t size, std::size_t alignment);
-void* __real_mi_realloc_aligned(void* block, std::size_t size, std::size_t alignment);
-void* __wrap_mi_malloc_aligned(std::size_t size, std::size_t alignment) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_mi_malloc_aligned(size, alignment);
-}
-void* __wrap_mi_realloc_aligned(void* block, std::size_t size, std::size_t alignment) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_mi_realloc_aligned(block, size, alignment);
-}
-}
-#else
-constexpr bool CountsAllocations = false;
-#endif
+using BenchSupport::CountsAllocations;
 
 namespace {
 
@@ -135,9 +113,9 @@ void ForgetRates(P& p) {
 
 template <class P, bool Recompute>
 void BM_Crowd(benchmark::State& state) {
-    const long beforeCrowd = allocations.load(std::memory_order_relaxed);
+    const long beforeCrowd = BenchSupport::Allocations();
     Crowd<P> crowd;
-    if (CountsAllocations && allocations.load(std::memory_order_relaxed) == beforeCrowd) {
+    if (CountsAllocations && BenchSupport::Allocations() == beforeCrowd) {
         state.SkipWithError("the allocation counter saw none of the crowd's allocations");
         return;
     }
@@ -148,7 +126,7 @@ void BM_Crowd(benchmark::State& state) {
             crowd.planners[i] = crowd.start[i];
             crowd.values[i] = JPM::Vec3<double>{};
         }
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = BenchSupport::Allocations();
         state.ResumeTiming();
         for (int n = 0; n < CrowdSteps; ++n) {
             for (int i = 0; i < CrowdSize; ++i) {
@@ -160,7 +138,7 @@ void BM_Crowd(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(crowd.values.data());
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += BenchSupport::Allocations() - before;
     }
     if (CountsAllocations)
         state.counters["allocations_per_step"] =

@@ -248,7 +248,7 @@ TEST_F(SaveGameXMLTest, WrittenSectionBySectionSignedAndReadBackEqual) {
     }
 }
 
-// A document its writer could not write whole (here an id without a name, no I/O error)
+// A document its writer could not write whole (here a streamed element without a name, no I/O error)
 // never replaces the file of the same name, written directly or by the writer job.
 TEST_F(SaveGameXMLTest, DocumentWhoseWriterFailedKeepsTheOldFile) {
     InstallKeys();
@@ -261,9 +261,9 @@ TEST_F(SaveGameXMLTest, DocumentWhoseWriterFailedKeepsTheOldFile) {
         if (async) {
             ASSERT_TRUE(doc.StartAsyncWrite());
         }
-        XMLNode info(U::SaveXMLFormat::FormatFlags, Key("info"));
-        info.AddChild(0);   // no name: the element cannot be written
-        (void)doc.WriteTree(info);  // queued when async: the end of the stream reports it
+        XMLNode nameless(U::SaveXMLFormat::FormatFlags, 0);
+        // A streamed element cannot be left out: queued when async, the end of the stream reports it.
+        (void)doc.StartStreamed(nameless);
         EXPECT_FALSE(U::EndSaveGameStream(doc)) << async;
         std::ifstream in(personal_ + "save/kept.xml", std::ios::binary);
         std::stringstream text;

@@ -165,6 +165,29 @@ TEST_F(XMLTreeFileTest, WrittenLibraryReadsBackEqualStreamedAndWhole) {
     }
 }
 
+// An id without a name (0, the table's count, a negative one) would write "<>" or ` ="..."`
+// and make the whole file unreadable: the writer leaves exactly those out, each reported
+// by the lookup, and the rest reads back.
+TEST_F(XMLTreeFileTest, ElementsAndAttributesWithoutANameAreLeftOutAndReported) {
+    const XMLNode::Ptr library = MakeLibrary(2);
+    XMLNode written = *library;
+    XMLNode& faction = *written.children[0];
+    faction.SetAttribute(0, "lost");
+    faction.SetAttribute(KeyCount, "lost too");
+    faction.AddChild(-3).AddChild(Note).text = "under a nameless element";
+    faction.AddChild(0);
+    TestLog::Capture capture;
+    ASSERT_TRUE(WritePersonal("gaps.xml", written));
+    for (const char* line : {"The lookup ID 0 does not exist in 'FactionTreeXML'",
+                             "The lookup ID 11 does not exist in 'FactionTreeXML'",
+                             "The lookup ID -3 does not exist in 'FactionTreeXML'"})
+        EXPECT_TRUE(capture.Heard(std::string("LookupKeyName::FormatXMLName(): ") + line)) << line;
+    FactionDoc doc;
+    doc.Load("gaps", true, false, "", true);
+    ASSERT_NE(doc.GetRoot(), nullptr) << doc.GetErrorText();
+    EXPECT_EQ(Difference(*doc.GetRoot(), *library, Flag::FormatBits, false), "");
+}
+
 TEST_F(XMLTreeFileTest, UnknownNamesInAFileAreReportedWithTheFileAndKeptAsZero) {
     std::ofstream(personal_ + "odd.xml") << R"(<factions><faction id="a" colour="red"><emblem/></faction></factions>)";
     for (bool whole : {false, true}) {

@@ -297,6 +297,10 @@ int32_t ParseInt32(const char* text, int radix, char terminator, const char** en
     return ParseInteger<int32_t>(text, radix, terminator, end, error, defaultValue);
 }
 
+int64_t ParseInt64(const char* text, int radix, char terminator, const char** end, bool* error, int64_t defaultValue) {
+    return ParseInteger<int64_t>(text, radix, terminator, end, error, defaultValue);
+}
+
 uint16_t ParseUInt16(const char* text, int radix, char terminator, const char** end, bool* error,
                      uint16_t defaultValue) {
     return ParseInteger<uint16_t>(text, radix, terminator, end, error, defaultValue);

@@ -32,6 +32,8 @@ int16_t ParseInt16(const char* text, int radix = 0, char terminator = ';', const
                    bool* error = nullptr, int16_t defaultValue = 0);
 int32_t ParseInt32(const char* text, int radix = 0, char terminator = ';', const char** end = nullptr,
                    bool* error = nullptr, int32_t defaultValue = 0);
+int64_t ParseInt64(const char* text, int radix = 0, char terminator = ';', const char** end = nullptr,
+                   bool* error = nullptr, int64_t defaultValue = 0);
 uint16_t ParseUInt16(const char* text, int radix = 0, char terminator = ';', const char** end = nullptr,
                      bool* error = nullptr, uint16_t defaultValue = 0);
 uint32_t ParseUInt32(const char* text, int radix = 0, char terminator = ';', const char** end = nullptr,

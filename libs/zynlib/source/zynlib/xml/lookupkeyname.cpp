@@ -2,6 +2,7 @@
 #include "zynlib/xml/lookupkeyname.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "zynlib/core/debuglog.h"
@@ -22,6 +23,15 @@ int CompareNames(const char* a, size_t aLength, const char* b, size_t bLength) {
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
+// The first eight bytes of a name as a big-endian number, zero-padded: a shorter name
+// pads with bytes below any byte a name holds, so prefix order agrees with name order.
+uint64_t NamePrefix(const char* name, size_t length) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? uint64_t(static_cast<unsigned char>(name[i])) : 0u);
+    return prefix;
+}
+
 bool IsTokenNoise(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';' || c == '/'; }
 
 // The token rule of data files (ReadToken with ";" and blanks dropped). XML names hold none
@@ -37,21 +47,27 @@ std::string_view NormaliseToken(const char* text, std::string& scratch) {
 
 }  // namespace
 
-LookupKeyNameBase::LookupKeyNameBase(const char* tableName, int32_t unknownId, const char* unknownName,
-                                     const LookupKeySource* source, size_t count, LookupKeyEntry* storage)
+LookupKeyNameBase::LookupKeyNameBase(const char* tableName, int64_t unknownId, const char* unknownName,
+                                     const LookupKeySource* source, size_t count, LookupKeyEntry* storage,
+                                     uint64_t* prefixes, bool wide)
     : tableName_(tableName ? tableName : ""),
       byOrder_(storage),
       byName_(storage + count),
       byId_(storage + 2 * count),
+      namePrefixes_(prefixes),
       count_(count),
       unknownId_(unknownId),
-      unknownName_(unknownName ? unknownName : "") {
+      unknownName_(unknownName ? unknownName : ""),
+      wide_(wide) {
     LookupKeyEntry* order = storage;
     LookupKeyEntry* names = storage + count;
     LookupKeyEntry* ids = storage + 2 * count;
     for (size_t i = 0; i < count; ++i) {
         const char* name = source[i].name ? source[i].name : "";
-        order[i] = {std::strlen(name), name, source[i].id};
+        // A 32-bit table keeps its values as the enumeration holds them (sign and all).
+        const int64_t value = wide ? source[i].id : int64_t(int32_t(source[i].id));
+        order[i] = {std::strlen(name), name, value};
+        positional_ = positional_ && value == int64_t(i);
         names[i] = order[i];
         ids[i] = order[i];
     }
@@ -59,31 +75,63 @@ LookupKeyNameBase::LookupKeyNameBase(const char* tableName, int32_t unknownId, c
         return CompareNames(a.name, a.length, b.name, b.length) < 0;
     });
     std::stable_sort(ids, ids + count, [](const LookupKeyEntry& a, const LookupKeyEntry& b) { return a.id < b.id; });
+    for (size_t i = 0; i < count; ++i)
+        prefixes[i] = NamePrefix(names[i].name, names[i].length);
 }
 
-int32_t LookupKeyNameBase::FindId(std::string_view name) const {
-    const LookupKeyEntry* end = byName_ + count_;
+const LookupKeyEntry* LookupKeyNameBase::FindEntry(std::string_view name) const {
+    // The lower bound by name, on the prefixes first.
+    const uint64_t key = NamePrefix(name.data(), name.size());
+    size_t first = 0;
+    size_t length = count_;
+    while (length > 0) {
+        const size_t half = length / 2;
+        const size_t middle = first + half;
+        const uint64_t prefix = namePrefixes_[middle];
+        const bool less =
+            prefix < key ||
+            (prefix == key &&
+             CompareNames(byName_[middle].name, byName_[middle].length, name.data(), name.size()) < 0);
+        if (less) {
+            first = middle + 1;
+            length -= half + 1;
+        } else {
+            length = half;
+        }
+    }
+    if (first == count_ || namePrefixes_[first] != key)
+        return nullptr;
+    const LookupKeyEntry* found = byName_ + first;
+    if (found->length == name.size() && (name.empty() || std::memcmp(found->name, name.data(), name.size()) == 0))
+        return found;
+    return nullptr;
+}
+
+int64_t LookupKeyNameBase::FindByName(std::string_view name) const {
+    const LookupKeyEntry* found = FindEntry(name);
+    return found ? found->id : unknownId_;
+}
+
+const char* LookupKeyNameBase::FindByValue(int64_t value) const {
+    if (positional_)
+        return (value >= 0 && uint64_t(value) < count_) ? byOrder_[value].name : unknownName_.c_str();
+    const LookupKeyEntry* end = byId_ + count_;
     const LookupKeyEntry* found =
-        std::lower_bound(byName_, end, name, [](const LookupKeyEntry& entry, std::string_view key) {
-            return CompareNames(entry.name, entry.length, key.data(), key.size()) < 0;
-        });
-    if (found != end && found->length == name.size() &&
-        (name.empty() || std::memcmp(found->name, name.data(), name.size()) == 0))
-        return found->id;
-    return unknownId_;
+        std::lower_bound(byId_, end, value, [](const LookupKeyEntry& entry, int64_t key) { return entry.id < key; });
+    return (found != end && found->id == value) ? found->name : unknownName_.c_str();
 }
 
 int32_t LookupKeyNameBase::Lookup(const char* name, const char* origin) const {
-    int32_t id = unknownId_;
+    int64_t id = unknownId_;
     if (name) {
         std::string scratch;
-        id = FindId(NormaliseToken(name, scratch));
+        id = FindByName(NormaliseToken(name, scratch));
     }
     if (id == unknownId_ || id == 0) {
         ReportUnknownKey(name ? name : "", tableName_.c_str(), origin);
         return 0;
     }
-    return id;
+    return static_cast<int32_t>(id);
 }
 
 void LookupKeyNameBase::ReportUnknownKey(const char* name, const char* tableName, const char* origin) {
@@ -93,10 +141,8 @@ void LookupKeyNameBase::ReportUnknownKey(const char* name, const char* tableName
 }
 
 const char* LookupKeyNameBase::Format(int32_t id) const {
-    const LookupKeyEntry* end = byId_ + count_;
-    const LookupKeyEntry* found =
-        std::lower_bound(byId_, end, id, [](const LookupKeyEntry& entry, int32_t key) { return entry.id < key; });
-    const char* name = (found != end && found->id == id) ? found->name : unknownName_.c_str();
+    const char* name = FindByValue(id);
+    // The unknown name, and so also a row whose name is empty, is no name to write.
     if (unknownName_ == name) {
         Debug::Error("LookupKeyName::FormatXMLName(): The lookup ID %lld does not exist in '%s'",
                      static_cast<long long>(id), tableName_.c_str());
@@ -105,14 +151,97 @@ const char* LookupKeyNameBase::Format(int32_t id) const {
     return name;
 }
 
-int32_t LookupKeyNameBase::Parse(const char* text, int32_t defaultValue, bool numbersAllowed) const {
+namespace {
+
+bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '%'; }
+
+}  // namespace
+
+int64_t LookupKeyNameBase::ParseValueWide(const char* text, int64_t defaultValue, bool numbersAllowed) const {
     if (!text)
         return defaultValue;
-    if (numbersAllowed && ((*text >= '0' && *text <= '9') || *text == '-' || *text == '%'))
-        return ParseInt32(text, 0, ';', nullptr, nullptr, defaultValue);
+    if (numbersAllowed && StartsNumber(*text)) {
+        if (wide_)
+            return ParseInt64(text, 0, ';', nullptr, nullptr, defaultValue);
+        return ParseInt32(text, 0, ';', nullptr, nullptr, static_cast<int32_t>(defaultValue));
+    }
     std::string scratch;
-    const int32_t id = FindId(NormaliseToken(text, scratch));
+    const int64_t id = FindByName(NormaliseToken(text, scratch));
     return id == unknownId_ ? defaultValue : id;
+}
+
+int32_t LookupKeyNameBase::Parse(const char* text, int32_t defaultValue, bool numbersAllowed) const {
+    return static_cast<int32_t>(ParseValueWide(text, defaultValue, numbersAllowed));
+}
+
+int64_t LookupKeyNameBase::ParseFlags(const char* text, bool blanksSeparate) const {
+    if (!text)
+        return 0;
+    if (StartsNumber(*text))
+        return wide_ ? ParseInt64(text, 0, ';') : ParseInt32(text, 0, ';');
+    // Names are matched as views into the text; only a piece that a dropped character
+    // splits needs a copy, which data files hardly ever write.
+    uint64_t bits = 0;
+    std::string joined;
+    const auto addPiece = [&](std::string_view piece) {
+        if (piece.empty())
+            return;
+        if (const LookupKeyEntry* found = FindEntry(piece))
+            bits |= Bits(found->id);
+    };
+    const char* pieceStart = text;
+    bool copying = false;
+    const char* p = text;
+    for (;; ++p) {
+        const char c = *p;
+        const bool end = c == 0 || c == ';';
+        const bool separator = c == '|' || (c == ' ' && blanksSeparate);
+        const bool dropped = c == '\t' || c == '\n' || c == '\r' || (c == ' ' && !blanksSeparate);
+        if (end || separator) {
+            addPiece(copying ? std::string_view(joined) : std::string_view(pieceStart, size_t(p - pieceStart)));
+            if (end)
+                break;
+            joined.clear();
+            copying = false;
+            pieceStart = p + 1;
+        } else if (dropped) {
+            if (!copying) {
+                joined.assign(pieceStart, size_t(p - pieceStart));
+                copying = true;
+            }
+        } else if (copying) {
+            joined.push_back(c);
+        }
+    }
+    return wide_ ? int64_t(bits) : int64_t(int32_t(uint32_t(bits)));
+}
+
+std::string LookupKeyNameBase::FormatFlags(int64_t value) const {
+    const uint64_t all = Bits(value);
+    uint64_t remaining = all;
+    std::string text;
+    for (size_t i = 0; i < count_; ++i) {
+        const LookupKeyEntry& row = byOrder_[i];
+        const uint64_t rowBits = Bits(row.id);
+        if (all == 0 && rowBits == 0) {
+            text.assign(row.name, row.length);
+            break;
+        }
+        if (rowBits == 0 || (rowBits & ~remaining) != 0)
+            continue;
+        if (!text.empty())
+            text.push_back('|');
+        text.append(row.name, row.length);
+        remaining &= ~rowBits;
+        if (remaining == 0)
+            break;
+    }
+    if (remaining != 0 || text.empty()) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(all));
+        text = hex;
+    }
+    return text;
 }
 
 const char* ReportMissingLookup() {

@@ -11,17 +11,19 @@
 
 namespace ZynLib {
 
-// One row of a name table's source list.
+// One row of a name table's source list. The value field is 64-bit for every table; a
+// table keeps the width of its enumeration (32-bit but for the few 64-bit flag sets).
 struct LookupKeySource {
     const char* name;
-    int32_t id;
+    int64_t id;
 };
 
 // One row as the table keeps it; the length is stored so comparisons never scan for the end.
+// (The 64-bit value costs nothing: the row is 24 bytes either way.)
 struct LookupKeyEntry {
     uint64_t length;
     const char* name;
-    int32_t id;
+    int64_t id;
 };
 
 // The name table of one XML format or enumeration: names to ids when data is read, ids to
@@ -34,13 +36,32 @@ public:
     LookupKeyNameBase& operator=(const LookupKeyNameBase&) = delete;
 
     const std::string& GetTableName() const { return tableName_; }
-    int32_t GetUnknownId() const { return unknownId_; }
+    int64_t GetUnknownId() const { return unknownId_; }
+    const std::string& GetUnknownName() const { return unknownName_; }
     size_t GetCount() const { return count_; }
+    // Whether the values are 64-bit (else 32-bit: numbers are read and flags printed so).
+    bool IsWide() const { return wide_; }
     // The rows in source-list order.
     const LookupKeyEntry* GetEntries() const { return byOrder_; }
 
-    // The id of an exact name, or the unknown id. Never reports.
-    int32_t FindId(std::string_view name) const;
+    // The value of the name equal to `name` byte for byte (the first listed of equal names),
+    // or the unknown id. Never reports, never allocates.
+    int64_t FindByName(std::string_view name) const;
+    // The name of a value (the first listed of rows sharing it), or the unknown name. Never
+    // reports, never allocates; the text lives as long as the table.
+    const char* FindByValue(int64_t value) const;
+    // FindByName for the 32-bit tables of XML formats.
+    int32_t FindId(std::string_view name) const { return static_cast<int32_t>(FindByName(name)); }
+    // The OR of the values of the names in `text`, joined by "|" (and by blanks when
+    // `blanksSeparate`; otherwise blanks are dropped); tabs and line breaks are dropped and
+    // the text ends at ";". Names that are no row's are ignored without a report. A text
+    // starting with a digit, "%" or "-" is read as a number of the table's width; null gives 0.
+    int64_t ParseFlags(const char* text, bool blanksSeparate) const;
+    // The names of the set bits of `value` joined by "|" in list order ("" of a value-0 row
+    // for 0); "0x..." of the whole value when a bit has no name or nothing was named.
+    std::string FormatFlags(int64_t value) const;
+    // As Parse, at the table's width.
+    int64_t ParseValueWide(const char* text, int64_t defaultValue, bool numbersAllowed) const;
     // The id of a name read from a file. A null, unknown or empty name is reported (with the
     // file being read as origin when one is given) and gives 0. Blanks are dropped and the
     // name ends at ";", as for every token of a data file.
@@ -59,24 +80,39 @@ protected:
     // Copies the first `count` source rows into `storage` (3 * count entries): in list
     // order, sorted by name and sorted by id. Equal names keep list order, so a duplicate
     // name resolves to its first id.
-    LookupKeyNameBase(const char* tableName, int32_t unknownId, const char* unknownName,
-                      const LookupKeySource* source, size_t count, LookupKeyEntry* storage);
+    // `prefixes` (count values) receives the first eight bytes of each name in name order.
+    LookupKeyNameBase(const char* tableName, int64_t unknownId, const char* unknownName,
+                      const LookupKeySource* source, size_t count, LookupKeyEntry* storage, uint64_t* prefixes,
+                      bool wide);
     ~LookupKeyNameBase() = default;
 
 private:
+    // The first row (by name) equal to `name`, or null.
+    const LookupKeyEntry* FindEntry(std::string_view name) const;
+    // `value` as the unsigned bit pattern of the table's width.
+    uint64_t Bits(int64_t value) const { return wide_ ? uint64_t(value) : uint64_t(uint32_t(value)); }
+
     std::string tableName_;
     const LookupKeyEntry* byOrder_;
     const LookupKeyEntry* byName_;
     const LookupKeyEntry* byId_;
+    // The first eight bytes of each name in name order, big-endian and zero-padded, so
+    // that a name search compares integers in one small array and reads a name's bytes
+    // only once the prefixes tie; the order of prefixes never contradicts that of names.
+    const uint64_t* namePrefixes_;
     size_t count_;
-    int32_t unknownId_;
+    // Every row's value is its position (as in every XML format): a value finds its row directly.
+    bool positional_ = true;
+    int64_t unknownId_;
     std::string unknownName_;
+    bool wide_;
 };
 
 // The rows of one table; a base of the table so that they exist before its engine fills them.
 template <size_t N>
 struct LookupKeyStorage {
     std::array<LookupKeyEntry, 3 * N> rows;
+    std::array<uint64_t, N> prefixes;
 };
 
 // The table type of enumeration or format E with N entries. The source list holds N + 1
@@ -88,9 +124,11 @@ public:
     // XML formats pass unknown id 0 (their row 0 is the empty name), enumerations N.
     // A second table of the same type is a programming error: the debugger trap is
     // raised and the first table stays registered.
-    LookupKeyName(const char* tableName, int32_t unknownId, const char* unknownName,
+    LookupKeyName(const char* tableName, int64_t unknownId, const char* unknownName,
                   const LookupKeySource (&source)[N + 1])
-        : LookupKeyNameBase(tableName, unknownId, unknownName, source, N, this->rows.data()) {
+        : LookupKeyNameBase(tableName, unknownId, unknownName, source, N, this->rows.data(), this->prefixes.data(),
+                            sizeof(E) > 4) {
+        static_assert(sizeof(E) == 4 || sizeof(E) == 8, "tables hold 32-bit or 64-bit values");
         const LookupKeyName* expected = nullptr;
         if (!s_table.compare_exchange_strong(expected, this, std::memory_order_acq_rel))
             DebugBreak();

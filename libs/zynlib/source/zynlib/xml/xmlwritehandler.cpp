@@ -126,7 +126,13 @@ bool XMLWriteHandlerBase::WriteNode(const XMLNode& node, const std::string& sche
         return false;
     if (node.IsComment())
         return Check(xmlTextWriterWriteComment(writer_, AsXml(node.text->c_str())));
-    return StartElement(format_(node.key)) && WriteSchemaAttributes(schemaLocation) && WriteAttributes(node) &&
+    // An id without a name (0, a gap, past the table) would be written as "<>", which no
+    // reader takes back, and the whole document would be lost for one element: the element
+    // is left out instead, reported by the lookup's own line.
+    const char* name = format_(node.key);
+    if (!*name)
+        return true;
+    return StartElement(name) && WriteSchemaAttributes(schemaLocation) && WriteAttributes(node) &&
            WriteText(node) && WriteChildren(node) && EndElement();
 }
 
@@ -156,6 +162,8 @@ bool XMLWriteHandlerBase::WriteAttributes(const XMLNode& node) {
         return false;
     for (const XMLAttribute& attribute : node.attributes) {
         const char* name = format_(attribute.key);
+        if (!*name)
+            continue;   // as an element without a name: left out, reported by the lookup
         int result;
         if (escapeValues_ && NeedsEscape(attribute.value))
             result = xmlTextWriterWriteAttribute(writer_, AsXml(name), AsXml(EscapeAttributeValue(attribute.value).c_str()));

@@ -49,9 +49,11 @@ public:
 
     // Each answers false at the first failing libxml2 call; writing then stops for good.
     // The element with its schema attributes (when the location is not empty), attributes,
-    // text and children. An id without a name cannot be written.
+    // text and children. An element or attribute whose id has no name is left out (the
+    // lookup reports it) and the rest is written.
     [[nodiscard]] virtual bool WriteNode(const XMLNode& node, const std::string& schemaLocation);
-    // The start tag. Before a "signature" element everything written so far is flushed to
+    // The start tag; an empty name fails (an element streamed piece by piece cannot be
+    // left out). Before a "signature" element everything written so far is flushed to
     // the output, so that the signing output sees every byte before it on its own.
     [[nodiscard]] virtual bool StartElement(const char* name);
     // The "xmlns:xsi" and "xsi:noNamespaceSchemaLocation" attributes; nothing for "".
