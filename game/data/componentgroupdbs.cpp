@@ -8,7 +8,7 @@ namespace {
 // The roles of the component group format's names; character and station groups differ
 // from the others in a few of them.
 ZynLib::GroupKindKeys ComponentGroupKeys() {
-    using namespace ComponentGroupKey;
+    using namespace ComponentGroupDBKey;
     ZynLib::GroupKindKeys keys;
     keys.root = Groups;
     keys.group = Group;
@@ -26,16 +26,16 @@ ZynLib::GroupKindKeys ComponentGroupKeys() {
 
 ZynLib::GroupKindKeys CharacterGroupKeys() {
     ZynLib::GroupKindKeys keys = ComponentGroupKeys();
-    keys.root = ComponentGroupKey::Characters;
-    keys.group = ComponentGroupKey::Character;
-    keys.reference = ComponentGroupKey::Character;
-    keys.description = ComponentGroupKey::Dummy;
+    keys.root = ComponentGroupDBKey::Characters;
+    keys.group = ComponentGroupDBKey::Character;
+    keys.reference = ComponentGroupDBKey::Character;
+    keys.description = ComponentGroupDBKey::Dummy;
     return keys;
 }
 
 ZynLib::GroupKindKeys StationGroupKeys() {
     ZynLib::GroupKindKeys keys = ComponentGroupKeys();
-    keys.leaf = ComponentGroupKey::Constructionplan;
+    keys.leaf = ComponentGroupDBKey::Constructionplan;
     return keys;
 }
 
