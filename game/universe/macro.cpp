@@ -54,7 +54,7 @@ const TemplateConnection* MacroConnection::GetConnectedConnection() const {
     if (connectedConnection_.empty())
         return child_->GetDefaultConnection();
     const TemplateConnection* found =
-        child_->GetTemplate() ? child_->GetTemplate()->FindConnection(ZynLib::FNV1Hash32(connectedConnection_))
+        child_->GetTemplate() ? child_->GetTemplate()->FindConnection(std::string_view(connectedConnection_))
                               : nullptr;
     if (!found)
         owner->Add(fmt::format("Macro connection '{}' not found in macro '{}'", connectedConnection_,
@@ -241,7 +241,7 @@ std::unique_ptr<Macro> Macro::Create(MacroDB& db, const ComponentXMLNode& elemen
             macro->classID_ = macro->template_->GetClassID();
         const std::string connection = component ? ReadComponentLower(*component, ComponentKey::Connection) : std::string();
         if (!connection.empty()) {
-            macro->defaultConnection_ = macro->template_->FindConnection(ZynLib::FNV1Hash32(connection));
+            macro->defaultConnection_ = macro->template_->FindConnection(std::string_view(connection));
             if (!macro->defaultConnection_) {
                 macro->Add(fmt::format("Template connection '{}' not found in template component '{}' referenced by "
                                        "macro '{}'.",
@@ -281,7 +281,7 @@ void Macro::ReadConnection(MacroDB& db, const ComponentXMLNode& element, bool qu
     std::string name = ReadComponentLower(element, ComponentKey::Name);
     if (name.empty())
         name = ref;
-    const TemplateConnection* templateConnection = template_->FindConnection(ZynLib::FNV1Hash32(ref));
+    const TemplateConnection* templateConnection = template_->FindConnection(std::string_view(ref));
     if (!templateConnection) {
         Add(fmt::format("Macro template connection '{}' not found in macro '{}'. Macro connection '{}' not created.",
                         ref, GetPathName(), name),

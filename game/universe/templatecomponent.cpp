@@ -13,6 +13,11 @@ const TemplateConnection* TemplateComponent::FindConnection(uint64_t nameHash) c
     return found != connections_.end() && found->GetNameHash() == nameHash ? &*found : nullptr;
 }
 
+const TemplateConnection* TemplateComponent::FindConnection(std::string_view name) const {
+    const TemplateConnection* found = FindConnection(ZynLib::FNV1Hash32(name));
+    return found && found->GetName() == name ? found : nullptr;
+}
+
 void TemplateComponent::Read(const ComponentXMLNode& element) {
     for (const ComponentXMLNode& properties : element.FindChildren(ComponentKey::Properties)) {
         properties_ = std::make_unique<ComponentXMLNode>(properties);
@@ -24,8 +29,16 @@ void TemplateComponent::Read(const ComponentXMLNode& element) {
             const uint64_t hash = ZynLib::FNV1Hash32(std::string_view(name));
             const auto at = LowerBoundByNameHash(connections_, hash);
             // The first connection of a name counts; a nameless one is no connection.
-            if (name.empty() || (at != connections_.end() && at->GetNameHash() == hash))
+            if (name.empty())
                 continue;
+            if (at != connections_.end() && at->GetNameHash() == hash) {
+                // Another name with the same key would be found in its place: keep the first.
+                if (at->GetName() != name)
+                    Add("Template '" + name_ + "': connection '" + name + "' has the key of connection '" +
+                            at->GetName() + "'; left out",
+                        2);
+                continue;
+            }
             connections_.emplace(at, std::move(name), ReadComponentLower(connection, ComponentKey::Tags));
         }
     if (connections_.empty())
@@ -44,14 +57,18 @@ bool TemplateDB::ImportIndex(const char* fileName, Index::OnFailure onFailure) {
     return index_.Import(fileName, {}, onFailure);
 }
 
-TemplateComponent* TemplateDB::FindRegistered(uint64_t nameHash) const {
-    const auto found = templates_.find(nameHash);
-    return found != templates_.end() ? found->second.get() : nullptr;
+TemplateComponent* TemplateDB::FindRegistered(std::string_view name) const {
+    const auto found = templates_.find(ZynLib::FNV1Hash32(name));
+    return found != templates_.end() && found->second->GetName() == name ? found->second.get() : nullptr;
 }
 
 bool TemplateDB::Register(std::unique_ptr<TemplateComponent> component) {
     const uint64_t hash = component->GetNameHash();
-    return templates_.try_emplace(hash, std::move(component)).second;
+    const auto [at, inserted] = templates_.try_emplace(hash, std::move(component));
+    if (!inserted && at->second->GetName() != component->GetName())
+        Debug::Error("Template::Register(): template '%s' has the key of template '%s'; not registered",
+                     component->GetName().c_str(), at->second->GetName().c_str());
+    return inserted;
 }
 
 }  // namespace U
@@ -62,7 +79,7 @@ U::TemplateComponent* Template(U::TemplateDB& db, std::string_view name, bool qu
     using namespace U;
     if (name.empty())
         return nullptr;
-    if (TemplateComponent* registered = db.FindRegistered(ZynLib::FNV1Hash32(name)))
+    if (TemplateComponent* registered = db.FindRegistered(name))
         return registered;
     const Index::Entry& entry = db.GetIndex().Lookup(name);
     if (entry.value.empty()) {
@@ -100,7 +117,7 @@ U::TemplateComponent* Template(U::TemplateDB& db, std::string_view name, bool qu
         made->ClearErrors();
         db.Register(std::move(made));
     }
-    if (TemplateComponent* registered = db.FindRegistered(ZynLib::FNV1Hash32(name)))
+    if (TemplateComponent* registered = db.FindRegistered(name))
         return registered;
     if (!quiet)
         Debug::Error("Missing component template '%.*s' in file '%s' as referenced in '%s'", int(name.size()),

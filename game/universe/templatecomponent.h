@@ -51,8 +51,13 @@ public:
     uint64_t GetNameHash() const { return hash_; }
     uint32_t GetExtensionID() const { return extensionID_; }
 
-    // The connection with that name hash (bisection); none for the empty name's hash.
+    // The connection with that name hash (bisection); none for the empty name's hash. By key
+    // alone: for keys taken from a connection of this template. Names from data, saves or
+    // scripts go through the name form, which also compares the text.
     const TemplateConnection* FindConnection(uint64_t nameHash) const;
+    // The connection of that (lower-case) name; a connection whose key is the name's but whose
+    // text differs is none.
+    const TemplateConnection* FindConnection(std::string_view name) const;
     // Sorted by name hash.
     const std::vector<TemplateConnection>& GetConnections() const { return connections_; }
 
@@ -85,8 +90,10 @@ public:
     bool ImportIndex(const char* fileName = kIndexFile, Index::OnFailure onFailure = Index::OnFailure::Log);
 
     Index& GetIndex() { return index_; }
-    TemplateComponent* FindRegistered(uint64_t nameHash) const;
-    // Takes the template; false (and the template is destroyed) when its name is registered.
+    // The registered template of that name: the key finds it, the text confirms it.
+    TemplateComponent* FindRegistered(std::string_view name) const;
+    // Takes the template; false (and the template is destroyed) when its name is registered,
+    // or when another name holds its key (logged: two names must never share a template).
     bool Register(std::unique_ptr<TemplateComponent> component);
 
 private:

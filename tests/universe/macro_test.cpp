@@ -73,6 +73,11 @@ TEST_F(MacroLookup, TheGalaxyNamesItsClustersAndMayBeMarkedVirtual) {
     }
     EXPECT_EQ(galaxy->FindConnection(ZynLib::FNV1Hash32("cluster_01_connection")),
               galaxy->GetTemplate()->FindConnection(ZynLib::FNV1Hash32("clusters")));
+    // By name the text must match too; the key of the empty name finds nothing.
+    EXPECT_EQ(galaxy->GetTemplate()->FindConnection(std::string_view("clusters")),
+              galaxy->GetTemplate()->FindConnection(ZynLib::FNV1Hash32("clusters")));
+    EXPECT_EQ(galaxy->GetTemplate()->FindConnection(std::string_view("Clusters")), nullptr);
+    EXPECT_EQ(galaxy->GetTemplate()->FindConnection(std::string_view("")), nullptr);
 
     const U::Macro* base = U::Macro::Find("vesk_virtual_galaxy_macro");
     ASSERT_NE(base, nullptr);
