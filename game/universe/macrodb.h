@@ -33,9 +33,10 @@ public:
     bool ImportIndex(const char* fileName = kIndexFile, Index::OnFailure onFailure = Index::OnFailure::Log);
 
     Index& GetIndex() { return index_; }
-    Macro* FindRegistered(uint64_t nameHash) const;
-    // Takes the macro; false (and the macro is destroyed) when its name hash is registered,
-    // so the first definition of a name wins.
+    // The registered macro of that name: the key finds it, the text confirms it.
+    Macro* FindRegistered(std::string_view name) const;
+    // Takes the macro; false (and the macro is destroyed) when its name is registered, so the
+    // first definition of a name wins, or when another name holds its key (logged).
     bool Register(std::unique_ptr<Macro> macro);
     size_t GetMacroCount() const { return macros_.size(); }
 
@@ -57,6 +58,8 @@ private:
     std::map<uint64_t, std::unique_ptr<Macro>> macros_;
     // Files whose macros are being created, innermost last.
     std::vector<LoadingFile*> loading_;
+    // Files whose macros were all created: never read again.
+    std::set<std::string> loadedFiles_;
 };
 
 }  // namespace U

@@ -249,7 +249,7 @@ TEST_F(IndexTest, DuplicateNamesMergeAsOneByOneInsertionWould) {
     }
 }
 
-TEST_F(IndexTest, PatternLookupsRefuseNamesThatLeaveTheFolder) {
+TEST_F(IndexTest, PatternLookupsTakeOnlyPlainLowerCaseNames) {
     Index index = LoadIndexFromText(R"(<index><entry name="ship_*" value="assets\ships\*"/></index>)");
     struct Case {
         std::string name;
@@ -261,12 +261,16 @@ TEST_F(IndexTest, PatternLookupsRefuseNamesThatLeaveTheFolder) {
         {"ship_a/b", ""},
         {"ship_a\\b", ""},
         {std::string("ship_a\0b", 8), ""},
+        {"ship_S_1", ""},      // names are lower case: another spelling would be another file
+        {"ship_a.xml", ""},
+        {"ship_a-b", ""},
+        {"ship_%2e%2e", ""},
     };
     TestLog::Capture capture;
     for (const Case& c : cases)
         EXPECT_EQ(index.Lookup(c.name).value, c.value) << c.name;
     EXPECT_EQ(index.GetResolvedCount(), 1u) << "refused names are not kept";
-    EXPECT_EQ(CountHeard(capture, "Index::Lookup(): Refusing"), 5u);
+    EXPECT_EQ(CountHeard(capture, "Index::Lookup(): Refusing"), 9u);
 }
 
 TEST_F(IndexTest, ResolvedNamesAreBoundedAndAnsweredWhenTheCacheIsFull) {
