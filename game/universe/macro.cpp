@@ -103,7 +103,9 @@ Macro* Macro::Find(MacroDB& db, std::string_view name, bool quiet) {
     if (Macro* registered = db.FindRegistered(name))
         return registered;
 
-    const Index::Entry& entry = db.index_.Lookup(name);
+    // Not kept in the index: a name found becomes a registered macro, and names from saves
+    // and scripts that find nothing must not pile up there.
+    const Index::Entry& entry = db.index_.LookupWithoutKeeping(name);
     if (entry.value.empty()) {
         if (!quiet)
             Debug::Error("Cannot find XML file component macro '%.*s' in index '%s'", int(name.size()), name.data(),

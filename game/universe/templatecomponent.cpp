@@ -180,7 +180,8 @@ U::TemplateComponent* Template(U::TemplateDB& db, std::string_view name, bool qu
         return nullptr;
     if (TemplateComponent* registered = db.FindRegistered(name))
         return registered;
-    const Index::Entry& entry = db.GetIndex().Lookup(name);
+    // Not kept in the index: a name found becomes a registered template.
+    const Index::Entry& entry = db.GetIndex().LookupWithoutKeeping(name);
     if (entry.value.empty()) {
         if (!quiet)
             Debug::Error("Cannot find XML file for component template '%.*s' in index '%s'", int(name.size()),

@@ -57,6 +57,7 @@ TEST_F(MacroLookup, NamesAreLowerCaseAndUnknownNamesAreNone) {
     // Matched by the "vesk_cluster_*" entry, but its file does not define it.
     EXPECT_EQ(U::Macro::Find("vesk_cluster_99_macro"), nullptr);
     EXPECT_TRUE(log.Heard("Missing component macro 'vesk_cluster_99_macro' in file"));
+    EXPECT_EQ(macros_->GetIndex().GetResolvedCount(), 0u) << "names that find nothing are not kept";
 }
 
 TEST_F(MacroLookup, TheGalaxyNamesItsClustersAndMayBeMarkedVirtual) {

@@ -190,6 +190,9 @@ TEST_F(IndexTest, WildcardPathsAreResolvedOnceAndCachedAsExactEntries) {
     EXPECT_EQ(index.Lookup("abcx").value, "assets\\abc\\x");
     EXPECT_EQ(index.GetResolvedCount(), 2u);
     EXPECT_EQ(resolved.value, "assets\\abc\\def") << "later resolutions leave earlier answers alone";
+    // Asked not to keep it, a lookup answers the resolution and leaves the index as it was.
+    EXPECT_EQ(index.LookupWithoutKeeping("abcyz").value, "assets\\abc\\yz");
+    EXPECT_EQ(index.GetResolvedCount(), 2u);
 
     // A "*" inside the path is no template: the wildcard entry answers itself.
     EXPECT_EQ(index.Lookup("oddity").value, "assets\\*\\odd");

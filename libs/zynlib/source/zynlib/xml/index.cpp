@@ -143,7 +143,7 @@ bool Index::Import(const char* fileName, std::string_view pathPrefix, OnFailure 
     return true;
 }
 
-const Index::Entry& Index::Lookup(const char* name, size_t length) {
+const Index::Entry& Index::Find(const char* name, size_t length, bool keep) {
     if (!name || length == 0)
         return GetEmptyEntry();
     const std::string_view requested(name, length);
@@ -192,6 +192,12 @@ const Index::Entry& Index::Lookup(const char* name, size_t length) {
     Entry made{hash, std::string(requested), found->value, found->extension};
     made.value.pop_back();
     made.value.append(rest);
+    // Valid until this thread's next lookup that does not keep its result.
+    thread_local Entry scratch;
+    if (!keep) {
+        scratch = std::move(made);
+        return scratch;
+    }
 
     ZynLib::MutexLock lock(resolved.lock);
     const auto at = findResolved(hash);
@@ -203,8 +209,6 @@ const Index::Entry& Index::Lookup(const char* name, size_t length) {
             Debug::Error("Index::Lookup(): More than %zu names resolved through patterns of '%s'; later ones are not kept",
                          kMaxResolved, fileName_.c_str());
         }
-        // Valid until this thread's next lookup that cannot keep its result.
-        thread_local Entry scratch;
         scratch = std::move(made);
         return scratch;
     }
