@@ -19,17 +19,21 @@ bool MacroDB::ImportIndex(const char* fileName, Index::OnFailure onFailure) {
     return index_.Import(fileName, {}, onFailure);
 }
 
-Macro* MacroDB::FindRegistered(std::string_view name) const {
-    const auto found = macros_.find(ZynLib::FNV1Hash32(name));
-    return found != macros_.end() && found->second->GetName() == name ? found->second.get() : nullptr;
+Macro* MacroDB::FindRegistered(uint64_t key, std::string_view name) const {
+    const auto found = macros_.find(key);
+    return found != macros_.end() && found->second.name == name ? found->second.macro.get() : nullptr;
 }
 
 bool MacroDB::Register(std::unique_ptr<Macro> macro) {
-    const uint64_t hash = ZynLib::FNV1Hash32(std::string_view(macro->GetName()));
-    const auto [at, inserted] = macros_.try_emplace(hash, std::move(macro));
-    if (!inserted && at->second->GetName() != macro->GetName())
-        Debug::Error("MacroDB::Register(): macro '%s' has the key of macro '%s'; not registered",
-                     macro->GetName().c_str(), at->second->GetName().c_str());
+    const std::string_view name = macro->GetName();
+    const auto [at, inserted] = macros_.try_emplace(ZynLib::FNV1Hash32(name));
+    if (inserted) {
+        at->second.macro = std::move(macro);
+        at->second.name = at->second.macro->GetName();
+    } else if (at->second.name != name) {
+        Debug::Error("MacroDB::Register(): macro '%.*s' has the key of macro '%.*s'; not registered", int(name.size()),
+                     name.data(), int(at->second.name.size()), at->second.name.data());
+    }
     return inserted;
 }
 

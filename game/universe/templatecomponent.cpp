@@ -15,8 +15,8 @@ const TemplateConnection* TemplateComponent::FindConnection(uint64_t nameHash) c
     return found != connections_.end() && found->GetNameHash() == nameHash ? &*found : nullptr;
 }
 
-const TemplateConnection* TemplateComponent::FindConnection(std::string_view name) const {
-    const TemplateConnection* found = FindConnection(ZynLib::FNV1Hash32(name));
+const TemplateConnection* TemplateComponent::FindConnection(uint64_t nameHash, std::string_view name) const {
+    const TemplateConnection* found = FindConnection(nameHash);
     return found && found->GetName() == name ? found : nullptr;
 }
 

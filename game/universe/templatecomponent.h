@@ -9,6 +9,7 @@
 
 #include "tables/componentxmltable.h"
 #include "universe/defaultsource.h"
+#include "zynlib/containers/hashstring.h"
 #include "zynlib/xml/index.h"
 #include "zynlib/core/singleton.h"
 
@@ -91,7 +92,13 @@ public:
     const TemplateConnection* FindConnection(uint64_t nameHash) const;
     // The connection of that (lower-case) name; a connection whose key is the name's but whose
     // text differs is none.
-    const TemplateConnection* FindConnection(std::string_view name) const;
+    const TemplateConnection* FindConnection(std::string_view name) const {
+        return FindConnection(ZynLib::FNV1Hash32(name), name);
+    }
+    // As the name form, with the key computed already.
+    const TemplateConnection* FindConnection(const ZynLib::HashString& name) const {
+        return FindConnection(name.GetHash(), name.GetText());
+    }
     // Sorted by name hash.
     const std::vector<TemplateConnection>& GetConnections() const { return connections_; }
 
@@ -109,6 +116,7 @@ private:
     uint64_t hash_;
     int32_t classID_;
     uint32_t extensionID_;
+    const TemplateConnection* FindConnection(uint64_t nameHash, std::string_view name) const;
     // Hangs parts on their parents, cuts parent-part cycles and sets the depths.
     void LinkParts();
 
