@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "zynlib/containers/autoidmap.h"
+#include "zynlib/containers/idbasedptr.h"
 #include "zynlib/core/refcountable.h"
 #include "zynlib/core/smem.h"
 
@@ -35,6 +36,9 @@ inline constexpr uint32_t kUniverseIDPublished = 0x4;
 // whose last reference is gone. Lock-free; the answer is only safe to use on the game
 // thread, where the tree holds components alive. Other threads use AcquireComponentByID.
 Component* FindComponentByID(uint64_t id);
+// A component kept by its ID and resolved on use exactly as FindComponentByID (game thread).
+using ComponentIDPtr = ZynLib::IDBasedPtr<Component, UniverseID, kUniverseIDPublished>;
+
 // FindComponentByID with a counted reference taken, for threads other than the game
 // thread: empty when the component is not found or already dying. Takes the ID map's lock
 // for the instant between finding and counting, so the component cannot be deleted between.

@@ -40,8 +40,16 @@ TEST(UniverseID, OnlyLiveAndPublishedComponentsResolve) {
     EXPECT_EQ(U::FindComponentByID(constructing.GetID()), nullptr);
     EXPECT_EQ(U::UniverseIDMap::Find(constructing.GetID()), &constructing) << "occupied suffices without the flag";
 
+    U::ComponentIDPtr kept(component.Get());
+    EXPECT_EQ(kept.Get(), component.Get());
+    U::ComponentIDPtr early(constructing.GetID());
+    EXPECT_EQ(early.Get(), nullptr) << "resolved as FindComponentByID";
+    EXPECT_EQ(early.GetID(), 0u);
+
     component.Reset();   // the last reference deletes it and releases the ID
     EXPECT_EQ(U::FindComponentByID(id), nullptr);
+    EXPECT_EQ(kept.Get(), nullptr);
+    EXPECT_EQ(kept.GetID(), 0u) << "a failed resolve forgets the ID";
     EXPECT_FALSE(U::UniverseIDMap::GetInstance()->Remove(id)) << "a second release changes nothing";
 }
 
