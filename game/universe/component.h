@@ -122,6 +122,8 @@ public:
 protected:
     // The last step of construction: the component becomes findable by its ID.
     void PublishID();
+    // The count reached dying: nobody may find the component any more.
+    void OnDying() const override { UnpublishComponentID(GetID()); }
 
 private:
     // The object of the concrete class a macro names, for creation from macros and from

@@ -54,7 +54,7 @@ const TemplateConnection* MacroConnection::GetConnectedConnection() const {
     if (connectedConnection_.empty())
         return child_->GetDefaultConnection();
     const TemplateConnection* found =
-        child_->GetTemplate() ? child_->GetTemplate()->FindConnection(ZynLib::FNV1Hash32(connectedConnection_))
+        child_->GetTemplate() ? child_->GetTemplate()->FindConnection(std::string_view(connectedConnection_))
                               : nullptr;
     if (!found)
         owner->Add(fmt::format("Macro connection '{}' not found in macro '{}'", connectedConnection_,
@@ -71,9 +71,10 @@ Macro* Macro::Find(std::string_view name, bool quiet) {
     return db ? Find(*db, name, quiet) : nullptr;
 }
 
-Macro* Macro::FindLowercase(MacroDB& db, std::string& name, bool quiet) {
-    ZynLib::ToLower(name);
-    return Find(db, name, quiet);
+Macro* Macro::FindLowercase(MacroDB& db, std::string_view name, bool quiet) {
+    std::string lower(name);
+    ZynLib::ToLower(lower);
+    return Find(db, lower, quiet);
 }
 
 namespace {
@@ -99,11 +100,12 @@ void CreateFromFile(MacroDB& db, MacroDB::LoadingFile& loading, const ComponentX
 Macro* Macro::Find(MacroDB& db, std::string_view name, bool quiet) {
     if (name.empty())
         return nullptr;
-    const uint64_t hash = ZynLib::FNV1Hash32(name);
-    if (Macro* registered = db.FindRegistered(hash))
+    if (Macro* registered = db.FindRegistered(name))
         return registered;
 
-    const Index::Entry& entry = db.index_.Lookup(name);
+    // Not kept in the index: a name found becomes a registered macro, and names from saves
+    // and scripts that find nothing must not pile up there.
+    const Index::Entry& entry = db.index_.LookupWithoutKeeping(name);
     if (entry.value.empty()) {
         if (!quiet)
             Debug::Error("Cannot find XML file component macro '%.*s' in index '%s'", int(name.size()), name.data(),
@@ -122,7 +124,7 @@ Macro* Macro::Find(MacroDB& db, std::string_view name, bool quiet) {
             if (open->started.count(&element))
                 break;
             CreateFromFile(db, *open, element, quiet);
-            return db.FindRegistered(hash);
+            return db.FindRegistered(name);
         }
         if (!quiet)
             Debug::Error("Error loading component macro: circular reference to macro '%.*s' in file '%s'",
@@ -130,6 +132,14 @@ Macro* Macro::Find(MacroDB& db, std::string_view name, bool quiet) {
         return nullptr;
     }
 
+    // A file read once holds all its macros: a name it lacks is missing, however often it
+    // is asked for (a save or script may ask every frame).
+    if (db.loadedFiles_.count(loading.file)) {
+        if (!quiet)
+            Debug::Error("Missing component macro '%.*s' in file '%s' as referenced in: %s", int(name.size()),
+                         name.data(), loading.file.c_str(), db.index_.GetFileName().c_str());
+        return nullptr;
+    }
     ComponentXMLDoc doc;
     doc.Load(loading.file.c_str());
     if (!doc.GetErrorText().empty()) {
@@ -151,8 +161,9 @@ Macro* Macro::Find(MacroDB& db, std::string_view name, bool quiet) {
         if (!loading.started.count(&element))
             CreateFromFile(db, loading, element, quiet);
     db.loading_.pop_back();
+    db.loadedFiles_.insert(loading.file);
 
-    if (Macro* registered = db.FindRegistered(hash))
+    if (Macro* registered = db.FindRegistered(name))
         return registered;
     if (!quiet)
         Debug::Error("Missing component macro '%.*s' in file '%s' as referenced in: %s", int(name.size()), name.data(),
@@ -189,7 +200,18 @@ std::unique_ptr<Macro> Macro::Create(MacroDB& db, const ComponentXMLNode& elemen
     if (const std::string name = ReadComponentLower(element, ComponentKey::Name); !name.empty())
         macro->name_ = name;
     const std::string classText = ReadComponentLower(element, ComponentKey::Class);
-    const int32_t parsed = ParseComponentClass(classText, ComponentClassNone, true);
+    int32_t parsed = ParseComponentClass(classText, ComponentClassNone, true);
+    // A number past the table would index every per-class table out of bounds: it is an
+    // unknown class, said in the debug log too, since the macro's own log is dropped once
+    // the macro is made.
+    if (uint32_t(parsed) > uint32_t(kLastComponentClass)) {
+        const bool numeric = !classText.empty() && ((classText[0] >= '0' && classText[0] <= '9') ||
+                                                    classText[0] == '%' || classText[0] == '-');
+        if (!quiet && numeric)
+            Debug::Error("Macro::Create(): component class number '%s' of macro '%s' is outside 0-%d; unknown",
+                         classText.c_str(), macro->name_.c_str(), kLastComponentClass);
+        parsed = ComponentClassNone;
+    }
     if (parsed != ComponentClassNone) {
         macro->classID_ = parsed;
         macro->classFromTemplate_ = false;
@@ -241,7 +263,7 @@ std::unique_ptr<Macro> Macro::Create(MacroDB& db, const ComponentXMLNode& elemen
             macro->classID_ = macro->template_->GetClassID();
         const std::string connection = component ? ReadComponentLower(*component, ComponentKey::Connection) : std::string();
         if (!connection.empty()) {
-            macro->defaultConnection_ = macro->template_->FindConnection(ZynLib::FNV1Hash32(connection));
+            macro->defaultConnection_ = macro->template_->FindConnection(std::string_view(connection));
             if (!macro->defaultConnection_) {
                 macro->Add(fmt::format("Template connection '{}' not found in template component '{}' referenced by "
                                        "macro '{}'.",
@@ -266,7 +288,7 @@ std::unique_ptr<Macro> Macro::Create(MacroDB& db, const ComponentXMLNode& elemen
         const std::string name = ReadComponentLower(element, ComponentKey::Name);
         if (macro->template_)
             Debug::Error("Failed to create macro '%s' - invalid component class '%s'", name.c_str(),
-                         component ? ReadComponentLower(*component, ComponentKey::Class).c_str() : "");
+                         classText.c_str());
         else
             Debug::Error("Failed to create macro '%s' - no template '%s' found", name.c_str(), templateName.c_str());
     }
@@ -281,7 +303,7 @@ void Macro::ReadConnection(MacroDB& db, const ComponentXMLNode& element, bool qu
     std::string name = ReadComponentLower(element, ComponentKey::Name);
     if (name.empty())
         name = ref;
-    const TemplateConnection* templateConnection = template_->FindConnection(ZynLib::FNV1Hash32(ref));
+    const TemplateConnection* templateConnection = template_->FindConnection(std::string_view(ref));
     if (!templateConnection) {
         Add(fmt::format("Macro template connection '{}' not found in macro '{}'. Macro connection '{}' not created.",
                         ref, GetPathName(), name),

@@ -67,8 +67,9 @@ public:
     static Macro* Find(MacroDB& db, std::string_view name, bool quiet = false);
     // As Find on the program-wide macro database; none while there is none.
     static Macro* Find(std::string_view name, bool quiet = false);
-    // For names of unknown case: lower-cases the caller's string, then Find.
-    static Macro* FindLowercase(MacroDB& db, std::string& name, bool quiet = false);
+    // For names of unknown case: Find with a lower-cased copy (the caller's text, which may
+    // be shared, is left as it is).
+    static Macro* FindLowercase(MacroDB& db, std::string_view name, bool quiet = false);
 
     // A new macro from a `macro` element, not registered; none (logged unless quiet) when it
     // has no template or no valid class.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "tables/componentxmltable.h"
 
+#include "zynlib/containers/hashstring.h"
 #include "zynlib/xml/index.h"
 #include "zynlib/core/singleton.h"
 
@@ -33,9 +35,14 @@ public:
     bool ImportIndex(const char* fileName = kIndexFile, Index::OnFailure onFailure = Index::OnFailure::Log);
 
     Index& GetIndex() { return index_; }
-    Macro* FindRegistered(uint64_t nameHash) const;
-    // Takes the macro; false (and the macro is destroyed) when its name hash is registered,
-    // so the first definition of a name wins.
+    // The registered macro of that name: the key finds it, the text confirms it. The
+    // HashString form takes its key as computed already.
+    Macro* FindRegistered(std::string_view name) const { return FindRegistered(ZynLib::FNV1Hash32(name), name); }
+    Macro* FindRegistered(const ZynLib::HashString& name) const {
+        return FindRegistered(name.GetHash(), name.GetText());
+    }
+    // Takes the macro; false (and the macro is destroyed) when its name is registered, so the
+    // first definition of a name wins, or when another name holds its key (logged).
     bool Register(std::unique_ptr<Macro> macro);
     size_t GetMacroCount() const { return macros_.size(); }
 
@@ -54,9 +61,22 @@ private:
     friend class Macro;
 
     Index index_;
-    std::map<uint64_t, std::unique_ptr<Macro>> macros_;
+    Macro* FindRegistered(uint64_t key, std::string_view name) const;
+
+    // Keys are hashes already: they are their own bucket hash.
+    struct KeyHash {
+        size_t operator()(uint64_t key) const { return size_t(key); }
+    };
+    // The name beside the macro, so that confirming a hit reads no further than the text.
+    struct Registered {
+        std::unique_ptr<Macro> macro;
+        std::string_view name;   // the macro's own name
+    };
+    std::unordered_map<uint64_t, Registered, KeyHash> macros_;
     // Files whose macros are being created, innermost last.
     std::vector<LoadingFile*> loading_;
+    // Files whose macros were all created: never read again.
+    std::set<std::string> loadedFiles_;
 };
 
 }  // namespace U

@@ -37,7 +37,7 @@ TEST_F(MacroLookup, LoadsEveryMacroOfTheFileOnFirstLookup) {
     // The whole file came in: its other macros are registered without another load.
     const size_t loaded = macros_->GetMacroCount();
     EXPECT_GE(loaded, 6u);
-    EXPECT_NE(macros_->FindRegistered(ZynLib::FNV1Hash32("vesk_cluster_02_sector_01_zone_01_macro")), nullptr);
+    EXPECT_NE(macros_->FindRegistered("vesk_cluster_02_sector_01_zone_01_macro"), nullptr);
     EXPECT_EQ(U::Macro::Find("vesk_cluster_02_macro"), U::Macro::Find("vesk_cluster_02_macro"));
     EXPECT_EQ(macros_->GetMacroCount(), loaded);
 }
@@ -48,15 +48,16 @@ TEST_F(MacroLookup, NamesAreLowerCaseAndUnknownNamesAreNone) {
     EXPECT_TRUE(log.Messages().empty()) << "an empty name is none without a message";
 
     EXPECT_EQ(U::Macro::Find("VESK_GALAXY_MACRO", true), nullptr) << "the registry holds lower-case names";
-    std::string mixed = "Vesk_Galaxy_Macro";
+    const std::string mixed = "Vesk_Galaxy_Macro";
     EXPECT_NE(U::Macro::FindLowercase(*macros_, mixed), nullptr);
-    EXPECT_EQ(mixed, "vesk_galaxy_macro");
+    EXPECT_EQ(mixed, "Vesk_Galaxy_Macro") << "the caller's text is not rewritten";
 
     EXPECT_EQ(U::Macro::Find("vesk_nowhere_macro"), nullptr);
     EXPECT_TRUE(log.Heard("Cannot find XML file component macro 'vesk_nowhere_macro' in index 'index/macros"));
     // Matched by the "vesk_cluster_*" entry, but its file does not define it.
     EXPECT_EQ(U::Macro::Find("vesk_cluster_99_macro"), nullptr);
     EXPECT_TRUE(log.Heard("Missing component macro 'vesk_cluster_99_macro' in file"));
+    EXPECT_EQ(macros_->GetIndex().GetResolvedCount(), 0u) << "names that find nothing are not kept";
 }
 
 TEST_F(MacroLookup, TheGalaxyNamesItsClustersAndMayBeMarkedVirtual) {
@@ -73,6 +74,11 @@ TEST_F(MacroLookup, TheGalaxyNamesItsClustersAndMayBeMarkedVirtual) {
     }
     EXPECT_EQ(galaxy->FindConnection(ZynLib::FNV1Hash32("cluster_01_connection")),
               galaxy->GetTemplate()->FindConnection(ZynLib::FNV1Hash32("clusters")));
+    // By name the text must match too; the key of the empty name finds nothing.
+    EXPECT_EQ(galaxy->GetTemplate()->FindConnection(std::string_view("clusters")),
+              galaxy->GetTemplate()->FindConnection(ZynLib::FNV1Hash32("clusters")));
+    EXPECT_EQ(galaxy->GetTemplate()->FindConnection(std::string_view("Clusters")), nullptr);
+    EXPECT_EQ(galaxy->GetTemplate()->FindConnection(std::string_view("")), nullptr);
 
     const U::Macro* base = U::Macro::Find("vesk_virtual_galaxy_macro");
     ASSERT_NE(base, nullptr);
@@ -122,6 +128,9 @@ protected:
         WriteGame("broken/mixed", R"(<macros>
             <macro name="vesk_notemplate_macro" class="zone"><component ref="vesk_nothing"/></macro>
             <macro name="vesk_noclass_macro" class="no_such_class"><component ref="vesk_nothing"/></macro>
+            <macro name="vesk_bigclass_macro" class="500"><component ref="vesk_zone" class="zone"/></macro>
+            <macro name="vesk_negativeclass_macro" class="-3"><component ref="vesk_zone"/></macro>
+            <macro name="vesk_noneclass_macro" class="121"><component ref="vesk_zone"/></macro>
             <macro name="vesk_good_zone_macro" class="zone"><component ref="vesk_zone" connection="space"/></macro>
             <macro name="vesk_good_zone_macro" class="sector"><component ref="vesk_sector"/></macro>
             <macro name="vesk_self_macro" class="cluster">
@@ -152,6 +161,18 @@ TEST_F(BrokenMacros, BadMacrosAreSkippedAndTheGoodOnesOfTheFileStay) {
     EXPECT_TRUE(log.Heard("Failed to create macro 'vesk_notemplate_macro' from file 'broken/mixed'"));
     EXPECT_TRUE(log.Heard("Failed to create macro 'vesk_noclass_macro'"));
 
+    // Class numbers outside the table are unknown classes, with a line: the class comes
+    // from the template, as for an unknown class name.
+    for (const char* name : {"vesk_bigclass_macro", "vesk_negativeclass_macro", "vesk_noneclass_macro"}) {
+        const U::Macro* macro = U::Macro::Find(name);
+        ASSERT_NE(macro, nullptr) << name;
+        EXPECT_EQ(macro->GetClassID(), int32_t(U::ComponentClassID::Zone)) << name;
+    }
+    EXPECT_TRUE(log.Heard("Macro::Create(): component class number '500' of macro 'vesk_bigclass_macro' is outside "
+                          "0-120; unknown"));
+    EXPECT_TRUE(log.Heard("component class number '-3' of macro 'vesk_negativeclass_macro'"));
+    EXPECT_TRUE(log.Heard("component class number '121' of macro 'vesk_noneclass_macro'"));
+
     // The first definition of a name wins.
     const U::Macro* zone = U::Macro::Find("vesk_good_zone_macro");
     ASSERT_NE(zone, nullptr);
@@ -163,6 +184,20 @@ TEST_F(BrokenMacros, BadMacrosAreSkippedAndTheGoodOnesOfTheFileStay) {
     ASSERT_NE(self, nullptr);
     EXPECT_TRUE(self->GetMacroConnections().empty());
     EXPECT_TRUE(log.Heard("circular reference to macro 'vesk_self_macro'"));
+}
+
+// A name the index sends to a file that lacks it is missing for good: the file, read once,
+// is not read again for it (a later definition there is not seen until the macros are cleared).
+TEST_F(BrokenMacros, AFileIsReadOnceForNamesItLacks) {
+    TestLog::Capture log;
+    ASSERT_NE(U::Macro::Find("vesk_good_zone_macro"), nullptr);
+    WriteGame("broken/mixed", R"(<macros>
+        <macro name="vesk_late_macro" class="zone"><component ref="vesk_zone" connection="space"/></macro>
+    </macros>)");
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_EQ(U::Macro::Find("vesk_late_macro"), nullptr);
+    EXPECT_TRUE(log.Heard("Missing component macro 'vesk_late_macro' in file 'broken/mixed'"));
+    EXPECT_NE(U::Macro::Find("vesk_good_zone_macro"), nullptr) << "its macros stay";
 }
 
 }  // namespace

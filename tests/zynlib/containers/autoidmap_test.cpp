@@ -106,6 +106,8 @@ TEST_F(AutoIDMapTest, StaleAndMalformedIdsNeitherResolveNorReleaseAnything) {
         id | (uint64_t(1) << 31),     // above the 13-bit generation field
         id | (uint64_t(1) << 32),
         id | (uint64_t(1) << 33),
+        id | (uint64_t(1) << 34),     // past the 16 bits above the slot field
+        id | (uint64_t(1) << 63),
         id + kGenerationStep,         // a generation the slot has not reached
         stale,
         5,                            // a slot never handed out
@@ -245,6 +247,10 @@ TYPED_TEST(AutoIDMapFormTest, SlotFieldAndGenerationSitWhereTheFormSays) {
     EXPECT_EQ(map->Get(1), &a);
     EXPECT_EQ(map->Get(1 | (uint64_t(1) << Form::SlotBits)), nullptr);
     EXPECT_EQ(map->Get(1 | (uint64_t(1) << (Form::SlotBits + 15))), nullptr);
+    // Bits above the generation field are no second spelling of an id.
+    for (uint32_t bit = Form::SlotBits + Form::GenerationBits; bit < 64; bit += 7)
+        EXPECT_EQ(map->Get(1 | (uint64_t(1) << bit)), nullptr) << bit;
+    EXPECT_EQ(map->Get(1 | (uint64_t(1) << 63)), nullptr);
     EXPECT_EQ(map->Get(staleId), nullptr);
     EXPECT_EQ(map->GetFreeCount(), (1u << Form::PageSlotsLog2) - 1);
 }

@@ -190,6 +190,9 @@ TEST_F(IndexTest, WildcardPathsAreResolvedOnceAndCachedAsExactEntries) {
     EXPECT_EQ(index.Lookup("abcx").value, "assets\\abc\\x");
     EXPECT_EQ(index.GetResolvedCount(), 2u);
     EXPECT_EQ(resolved.value, "assets\\abc\\def") << "later resolutions leave earlier answers alone";
+    // Asked not to keep it, a lookup answers the resolution and leaves the index as it was.
+    EXPECT_EQ(index.LookupWithoutKeeping("abcyz").value, "assets\\abc\\yz");
+    EXPECT_EQ(index.GetResolvedCount(), 2u);
 
     // A "*" inside the path is no template: the wildcard entry answers itself.
     EXPECT_EQ(index.Lookup("oddity").value, "assets\\*\\odd");
@@ -249,7 +252,7 @@ TEST_F(IndexTest, DuplicateNamesMergeAsOneByOneInsertionWould) {
     }
 }
 
-TEST_F(IndexTest, PatternLookupsRefuseNamesThatLeaveTheFolder) {
+TEST_F(IndexTest, PatternLookupsTakeOnlyPlainLowerCaseNames) {
     Index index = LoadIndexFromText(R"(<index><entry name="ship_*" value="assets\ships\*"/></index>)");
     struct Case {
         std::string name;
@@ -261,12 +264,16 @@ TEST_F(IndexTest, PatternLookupsRefuseNamesThatLeaveTheFolder) {
         {"ship_a/b", ""},
         {"ship_a\\b", ""},
         {std::string("ship_a\0b", 8), ""},
+        {"ship_S_1", ""},      // names are lower case: another spelling would be another file
+        {"ship_a.xml", ""},
+        {"ship_a-b", ""},
+        {"ship_%2e%2e", ""},
     };
     TestLog::Capture capture;
     for (const Case& c : cases)
         EXPECT_EQ(index.Lookup(c.name).value, c.value) << c.name;
     EXPECT_EQ(index.GetResolvedCount(), 1u) << "refused names are not kept";
-    EXPECT_EQ(CountHeard(capture, "Index::Lookup(): Refusing"), 5u);
+    EXPECT_EQ(CountHeard(capture, "Index::Lookup(): Refusing"), 9u);
 }
 
 TEST_F(IndexTest, ResolvedNamesAreBoundedAndAnsweredWhenTheCacheIsFull) {

@@ -78,7 +78,7 @@ void IDSlotTable<Form>::SetPreviousLink(uint32_t slotId, uint32_t previous) {
 
 template <class Form>
 void IDSlotTable<Form>::Grow() {
-    while (free_.load(std::memory_order_relaxed) <= kGrowThreshold && pageCount_ < Form::PageCount) {
+    while (free_.load(std::memory_order_relaxed) < kGrowThreshold && pageCount_ < Form::PageCount) {
         const size_t bytes = size_t(kGroupsPerPage) * sizeof(IDSlotGroup);
         auto* page = static_cast<IDSlotGroup*>(SMem::Allocate(bytes, category_, "AutoIDMap", 1, 0, 16));
         if (!page) {
@@ -189,6 +189,17 @@ bool IDSlotTable<Form>::SetKindMarks(uint64_t id, uint32_t marks) {
     uint32_t k;
     IDSlotGroup& group = GroupOf(uint32_t(id) & kHighestSlotID, k);
     Store(group.flags, uint16_t(Load(group.flags) | ((marks & kIDKindMarks) << (4 * k))));
+    return true;
+}
+
+template <class Form>
+bool IDSlotTable<Form>::ClearKindMarks(uint64_t id, uint32_t marks) {
+    MutexLock lock(lock_);
+    if (!Lookup(id, 0))
+        return false;
+    uint32_t k;
+    IDSlotGroup& group = GroupOf(uint32_t(id) & kHighestSlotID, k);
+    Store(group.flags, uint16_t(Load(group.flags) & ~((marks & kIDKindMarks) << (4 * k))));
     return true;
 }
 

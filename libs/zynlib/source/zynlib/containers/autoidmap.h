@@ -22,6 +22,8 @@ struct SmallIDForm {
     static constexpr uint32_t GenerationBits = 13;
     static constexpr uint32_t PageSlotsLog2 = 15;
     static constexpr uint32_t PageCount = 8;
+    // A new page is added while no more than this many slots are free.
+    static constexpr uint32_t FreeReserve = 8192;
 };
 // Mass-traffic ids.
 struct MassTrafficIDForm {
@@ -29,6 +31,7 @@ struct MassTrafficIDForm {
     static constexpr uint32_t GenerationBits = 16;
     static constexpr uint32_t PageSlotsLog2 = 19;
     static constexpr uint32_t PageCount = 16;
+    static constexpr uint32_t FreeReserve = 8192;
 };
 // Universe component ids.
 struct UniverseIDForm {
@@ -36,6 +39,8 @@ struct UniverseIDForm {
     static constexpr uint32_t GenerationBits = 16;
     static constexpr uint32_t PageSlotsLog2 = 20;
     static constexpr uint32_t PageCount = 32;
+    // Bursts of creation (a universe being built or loaded) should find pages waiting.
+    static constexpr uint32_t FreeReserve = 102400;
 };
 
 // The form of T's map: small unless T names another with `using IDMapForm = ...;`.
@@ -88,8 +93,8 @@ public:
     static constexpr uint32_t kPageSlots = 1u << Form::PageSlotsLog2;
     static constexpr uint32_t kGroupsPerPage = (kPageSlots + 2) / 3;
     static constexpr uint32_t kGenerationMask = (1u << Form::GenerationBits) - 1;
-    // A new page is added while no more than this many slots are free.
-    static constexpr uint32_t kGrowThreshold = 8191;
+    // A new page is added while fewer slots than this are free.
+    static constexpr uint32_t kGrowThreshold = Form::FreeReserve;
     static_assert(uint64_t(kPageSlots) * Form::PageCount == uint64_t(kHighestSlotID) + 1);
     static_assert(Form::GenerationBits <= 16);
 
@@ -104,6 +109,8 @@ public:
     // Sets kind marks (bits 1-3; other bits are ignored) on the slot of a live id.
     // False, changing nothing, when the id does not resolve.
     bool SetKindMarks(uint64_t id, uint32_t marks);
+    // Clears kind marks on the slot of a live id; false, changing nothing, when it does not resolve.
+    [[nodiscard]] bool ClearKindMarks(uint64_t id, uint32_t marks);
 
     uint32_t GetUsedCount() const override { return used_.load(std::memory_order_relaxed); }
     uint32_t GetPeakUsedCount() const override { return peakUsed_.load(std::memory_order_relaxed); }
@@ -162,9 +169,10 @@ inline void* IDSlotTable<Form>::Lookup(uint64_t id, uint32_t requiredKinds) cons
     const uint32_t nibble = uint32_t(std::atomic_ref<uint16_t>(group->flags).load(std::memory_order_acquire)) >> (4 * k);
     if ((nibble & needed) != needed)
         return nullptr;
-    // All 16 bits above the slot field: a generation field of 13 bits with anything set
-    // above it never matches.
-    const uint16_t generation = uint16_t(id >> Form::SlotBits);
+    // Everything above the slot field is compared, not just the generation's width: an id
+    // with any higher bit set must not be a second spelling of the same object (it would
+    // resolve, yet differ from the real id as a key or in a saved game).
+    const uint64_t generation = id >> Form::SlotBits;
     std::atomic_ref<uint16_t> slotGeneration(group->generations[k]);
     if (slotGeneration.load(std::memory_order_acquire) != generation)
         return nullptr;

@@ -11,8 +11,10 @@ void RefCountableInterlockedMutable::Release() const {
     if (before != 1)
         return;
     int32_t expected = Counted;
-    if (state_.compare_exchange_strong(expected, Dying, std::memory_order_acq_rel))
+    if (state_.compare_exchange_strong(expected, Dying, std::memory_order_acq_rel)) {
+        OnDying();
         delete this;
+    }
 }
 
 }  // namespace ZynLib

@@ -26,6 +26,18 @@ public:
         state_.compare_exchange_strong(expected, Counted, std::memory_order_acq_rel);
         count_.fetch_add(1, std::memory_order_acq_rel);
     }
+    // A counted reference for a holder that found the object without owning one (a lookup by
+    // id on another thread): refused once the count has reached 0, since the object is then
+    // dying or about to. The caller must keep the object from being deleted while it asks
+    // (the id map's lock does that for universe components).
+    [[nodiscard]] bool TryAddRef() const {
+        int32_t count = count_.load(std::memory_order_acquire);
+        do {
+            if (count <= 0 || state_.load(std::memory_order_acquire) == Dying)
+                return false;
+        } while (!count_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel));
+        return true;
+    }
     // Out of line: the deletion goes through the virtual destructor of whatever object this is.
     void Release() const;
     // The last step of making the object: counted when someone already holds it, else unshared.
@@ -40,6 +52,9 @@ public:
 protected:
     RefCountableInterlockedMutable() = default;
     virtual ~RefCountableInterlockedMutable() = default;
+    // Runs once, in the releaser that moved the state to dying, before the destructors: the
+    // last moment at which the whole object exists, e.g. to stop others from finding it.
+    virtual void OnDying() const {}
 
 private:
     mutable std::atomic<int32_t> count_{0};
@@ -81,6 +96,12 @@ public:
     }
     // Hands the reference over to the caller, who must release it.
     T* Detach() { return std::exchange(object_, nullptr); }
+    // Takes over a reference the caller already holds (from TryAddRef or Detach).
+    static CountedPtr Adopt(T* object) {
+        CountedPtr adopted;
+        adopted.object_ = object;
+        return adopted;
+    }
 
     T* Get() const { return object_; }
     T* operator->() const { return object_; }

@@ -27,11 +27,12 @@ const ZynLib::LookupKeySource kIndexXMLRows[] = {
 };
 const ZynLib::IndexXMLTable kIndexXMLTable("IndexXML", 0, "", kIndexXMLRows);
 
-// The rest of a name that a pattern pastes into its path must stay a file name of that
-// folder: names reach lookups from saves and scripts ("ship_../../x").
+// The rest of a name that a pattern pastes into its path must stay a plain file name of
+// that folder: names reach lookups from saves and scripts ("ship_../../x", "a%00b"). The
+// names of macros and templates are lower-case identifiers, so nothing else is needed.
 bool IsSafeRemainder(std::string_view rest) {
-    return rest.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
-           rest.find("..") == std::string_view::npos;
+    return std::all_of(rest.begin(), rest.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ bool Index::Import(const char* fileName, std::string_view pathPrefix, OnFailure 
     return true;
 }
 
-const Index::Entry& Index::Lookup(const char* name, size_t length) {
+const Index::Entry& Index::Find(const char* name, size_t length, bool keep) {
     if (!name || length == 0)
         return GetEmptyEntry();
     const std::string_view requested(name, length);
@@ -183,13 +184,20 @@ const Index::Entry& Index::Lookup(const char* name, size_t length) {
     const std::string_view rest = requested.substr(prefixLength);
     if (!IsSafeRemainder(rest)) {
         // The name may hold a zero byte: only the part before it is printable.
-        Debug::Error("Index::Lookup(): Refusing '%.*s' for the pattern '%s' in '%s': the name leaves its folder",
+        Debug::Error("Index::Lookup(): Refusing '%.*s' for the pattern '%s' in '%s': only a-z, 0-9 and _ may stand "
+                     "for the '*'",
                      int(length), name, found->name.c_str(), fileName_.c_str());
         return GetEmptyEntry();
     }
     Entry made{hash, std::string(requested), found->value, found->extension};
     made.value.pop_back();
     made.value.append(rest);
+    // Valid until this thread's next lookup that does not keep its result.
+    thread_local Entry scratch;
+    if (!keep) {
+        scratch = std::move(made);
+        return scratch;
+    }
 
     ZynLib::MutexLock lock(resolved.lock);
     const auto at = findResolved(hash);
@@ -201,8 +209,6 @@ const Index::Entry& Index::Lookup(const char* name, size_t length) {
             Debug::Error("Index::Lookup(): More than %zu names resolved through patterns of '%s'; later ones are not kept",
                          kMaxResolved, fileName_.c_str());
         }
-        // Valid until this thread's next lookup that cannot keep its result.
-        thread_local Entry scratch;
         scratch = std::move(made);
         return scratch;
     }

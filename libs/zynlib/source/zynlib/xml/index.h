@@ -80,10 +80,14 @@ public:
     // the entry of the longest matching wildcard name ("abc*", ..., "*"). A wildcard entry
     // whose value ends in "*" is resolved for the name (the "*" replaced by the rest of the
     // name) and the result kept for the next lookup. A rest that could leave the pattern's
-    // folder ("/", "\", "..", a zero byte) is refused with a log line. A miss answers the
+    // folder (anything but a-z, 0-9 and _) is refused with a log line. A miss answers the
     // empty entry (empty value), never a null. Answers stay valid until the next import.
-    const Entry& Lookup(const char* name, size_t length);
-    const Entry& Lookup(std::string_view name) { return Lookup(name.data(), name.size()); }
+    // LookupWithoutKeeping keeps no resolution (for callers that keep what they find
+    // themselves, so that names that find nothing do not fill the index); its answer is
+    // valid until this thread's next lookup.
+    const Entry& Lookup(const char* name, size_t length) { return Find(name, length, true); }
+    const Entry& Lookup(std::string_view name) { return Find(name.data(), name.size(), true); }
+    const Entry& LookupWithoutKeeping(std::string_view name) { return Find(name.data(), name.size(), false); }
 
     // The one program-wide empty entry that misses answer.
     static const Entry& GetEmptyEntry();
@@ -97,6 +101,7 @@ public:
 
 private:
     struct Resolved;
+    const Entry& Find(const char* name, size_t length, bool keep);
 
     // The first entry whose hash is not below `hash`.
     std::vector<Entry>::const_iterator LowerBound(uint64_t hash) const;
