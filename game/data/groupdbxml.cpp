@@ -19,12 +19,6 @@ namespace U {
 
 namespace {
 
-#define VESK_COMPONENTGROUP_ROW(key, name) {name, ComponentGroupKey::key},
-constexpr ZynLib::LookupKeySource kComponentGroupRows[] = {
-    {"", 0}, VESK_COMPONENTGROUP_XML(VESK_COMPONENTGROUP_ROW){"", int32_t(ComponentGroupDBXMLCount)},
-};
-#undef VESK_COMPONENTGROUP_ROW
-
 #define VESK_BASKET_ROW(key, name) {name, BasketKey::key},
 constexpr ZynLib::LookupKeySource kBasketRows[] = {
     {"", 0}, VESK_BASKET_XML(VESK_BASKET_ROW){"", int32_t(BasketDBXMLCount)},
@@ -34,7 +28,7 @@ constexpr ZynLib::LookupKeySource kBasketRows[] = {
 }  // namespace
 
 void InitGroupDBXMLFormats() {
-    static const ComponentGroupDBXMLTable componentGroups("ComponentGroupDBXML", 0, "", kComponentGroupRows);
+    GetComponentGroupDBXMLTable();
     static const BasketDBXMLTable baskets("BasketDBXML", 0, "", kBasketRows);
     ZynLib::GetSelTypeTable();
 }

@@ -3,28 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tables/componentdbxmltables.h"
 #include "tables/nametable.h"
 #include "zynlib/xml/lookupkeyname.h"
 #include "zynlib/xml/xmldocbase.h"
 #include "zynlib/xml/xmlnode.h"
 
-// The names of the component group format (character, ship, room, prop, module and
-// station groups) and of the basket format, one list each: ROW(key constant, name), a
-// name's id being its position counted from 1 (0 is the empty, unknown name).
-#define VESK_COMPONENTGROUP_XML(ROW) \
-    ROW(Character, "character") \
-    ROW(Characters, "characters") \
-    ROW(Constructionplan, "constructionplan") \
-    ROW(Description, "description") \
-    ROW(Dummy, "dummy") \
-    ROW(Group, "group") \
-    ROW(Groups, "groups") \
-    ROW(Macro, "macro") \
-    ROW(Name, "name") \
-    ROW(Select, "select") \
-    ROW(Selection, "selection") \
-    ROW(Weight, "weight")
-
+// The names of the basket format, one list: ROW(key constant, name), a name's id being its
+// position counted from 1 (0 is the empty, unknown name). The component group format
+// (character, ship, room, prop, module and station groups) is the name tables' one.
 #define VESK_BASKET_XML(ROW) \
     ROW(Basket, "basket") \
     ROW(Baskets, "baskets") \
@@ -58,15 +45,7 @@ const SelTypeNameTable& GetSelTypeTable();
 
 namespace U {
 
-enum ComponentGroupDBXML : int32_t {};
-namespace ComponentGroupKey {
-VESK_TABLE_KEYS(VESK_COMPONENTGROUP_XML)
-}  // namespace ComponentGroupKey
-inline constexpr size_t ComponentGroupDBXMLCount = ComponentGroupKey::order::kEndOfList;
-using ComponentGroupDBXMLTable = ZynLib::LookupKeyName<ComponentGroupDBXML, ComponentGroupDBXMLCount>;
-using ComponentGroupDBXMLNode = ZynLib::XMLNode;
-using ComponentGroupDBXMLFormat = ZynLib::XMLNodeBase<ComponentGroupDBXMLNode, ComponentGroupDBXMLTable, false, false>;
-using ComponentGroupDBXMLDoc = XMLDocBase<ComponentGroupDBXMLFormat>;
+namespace ComponentGroupKey = ComponentGroupDBKey;
 
 enum BasketDBXML : int32_t {};
 namespace BasketKey {

@@ -645,20 +645,18 @@ TEST(XMLWrite, EveryByteStringReadsBackUnchanged) {
     }
 }
 
-TEST(XMLWrite, IdWithoutNameFailsTheDocument) {
+TEST(XMLWrite, AnElementWhoseIdHasNoNameIsLeftOutWithTheLookupsLine) {
     TestLog::Capture capture;
-    {
-        MemoryWriter<LibFormat> writer;
-        XMLNode& root = writer.doc.InitRoot(Wares);
-        root.AddChild(0).SetAttribute(Id, "lost");
-        EXPECT_FALSE(writer.doc.WriteTree(root));
-        EXPECT_EQ(root.children.size(), 1u) << "a node that failed to write stays as it was";
-        EXPECT_TRUE(capture.Heard("LookupKeyName::FormatXMLName(): The lookup ID 0 does not exist in 'WareLibXML'"));
-        XMLNode more(LibFormat::FormatFlags, Ware);
-        EXPECT_FALSE(writer.doc.WriteTree(more)) << "nothing more is written after a failure";
-    }
-    EXPECT_TRUE(capture.Heard("~XMLWriteHandler(): Failed to finalize the streamed XML document. See the error log for "
-                              "additional details."));
+    MemoryWriter<LibFormat> writer;
+    XMLNode& root = writer.doc.InitRoot(Wares);
+    root.AddChild(0).SetAttribute(Id, "lost");
+    root.AddChild(Ware).SetAttribute(Id, "kept");
+    EXPECT_TRUE(writer.doc.WriteTree(root));
+    EXPECT_TRUE(capture.Heard("LookupKeyName::FormatXMLName(): The lookup ID 0 does not exist in 'WareLibXML'"));
+    const std::string text = writer.Finish();
+    EXPECT_EQ(text.find("lost"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<>"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept"), std::string::npos) << text;
 }
 
 TEST(XMLWrite, SkipWhenEmptyLeavesAnEmptyNodeAlone) {
