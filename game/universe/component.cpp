@@ -5,9 +5,12 @@
 
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
+#include "universe/killevent.h"
 #include "universe/macro.h"
 #include "universe/space.h"
 #include "universe/templatecomponent.h"
+#include "universe/universeclass.h"
+#include "zynlib/core/clock.h"
 #include "zynlib/core/debuglog.h"
 
 namespace U {
@@ -41,7 +44,7 @@ Component::Component(ComponentClassID classID, const Macro* macro, ComponentStat
     PublishID();
 }
 
-Component::~Component() = default;
+Component::~Component() { Dispose(); }
 
 void Component::PublishID() {
     if (UniverseIDMap* map = UniverseIDMap::GetInstance())
@@ -108,6 +111,12 @@ bool Component::Connect(const TemplateConnection* ownConnection, const TemplateC
         Debug::Error("Error in Component::CanConnectParent(): attempted a recursive parent connection, aborting.");
         return false;
     }
+    // A shut-down component is torn apart and about to go: hung into the tree again it
+    // would later be disposed of there, under a live parent.
+    if (newParent && (shutDown_ || newParent->shutDown_)) {
+        Debug::Error("Reconnecting orphaned component %s to parent %s!", MacroName(this), MacroName(newParent));
+        return false;
+    }
     // Leaving the old parent drops its reference; this one keeps the component alive until
     // it has joined the new one.
     ZynLib::CountedPtr<Component> hold(this);
@@ -126,6 +135,8 @@ void Component::OnConnected(const TemplateConnection* ownConnection, const Templ
         oldParent->RemoveChild(this);
     } else if (!newParent && parentConnection == parentConnection_) {
         return;
+    } else if (UniverseClass* universe = UniverseClass::Get()) {
+        universe->RemoveOrphan(this);
     }
 
     parent_ = ZynLib::CountedPtr<Component>(newParent);
@@ -150,9 +161,14 @@ void Component::OnConnected(const TemplateConnection* ownConnection, const Templ
     parentConnection_ = nullptr;
     macroConnection_ = nullptr;
     ownConnection_ = nullptr;
-    // A component that loses its parent without a new one is killed ("removed").
-    if (oldParent && dying_ == 0)
+    // A component that loses its parent without a new one is killed ("removed"), once: the
+    // dying state keeps a second loss from asking again. A tree being shut down is not.
+    if (oldParent && dying_ == 0 && !shutDown_) {
         dying_ = 1;
+        ScheduleKill(int32_t(KillMethod::Removed));
+    }
+    if (UniverseClass* universe = UniverseClass::Get(); universe && !shutDown_)
+        universe->AddOrphan(this);
     SetInUniverse(false);
 }
 
@@ -163,9 +179,39 @@ void Component::RemoveChild(Component* child) {
 }
 
 void Component::Disconnect(int32_t killMethod) {
-    if (killMethod != KillMethodNone && dying_ == 0)
+    if (killMethod != KillMethodNone && dying_ == 0) {
         dying_ = 1;
+        ScheduleKill(killMethod);
+    }
     Connect(nullptr, nullptr, nullptr, nullptr);
+}
+
+void Component::ScheduleKill(int32_t killMethod, uint64_t killerID) {
+    PostEvent(std::make_unique<KillEvent>(killMethod, killerID), ZynLib::CurTime);
+}
+
+bool Component::HandlesEventType(EventType type) const { return type == EventType::Kill; }
+
+void Component::OnKillEvent(EventSource& source, const KillEvent& event, double) {
+    // Only its own kill; a kill is run once.
+    if (&source != this || dying_ == 2)
+        return;
+    dying_ = 2;
+    killMethod_ = event.GetKillMethod();
+    // The dead tree goes: its counted links would otherwise keep it for good.
+    Shutdown();
+}
+
+ComponentXMLNode::Ptr Component::ExportConnectionXML() const {
+    if (!parent_ || !parentConnection_)
+        return nullptr;
+    auto element = std::make_unique<ComponentXMLNode>(ComponentXMLFormat::FormatFlags, int32_t(ComponentKey::Connection));
+    const std::string name = macroConnection_ ? macroConnection_->GetName()
+                                              : parentConnection_->GetName() + "_" + std::to_string(GetID());
+    element->SetAttribute(ComponentKey::Name, name);
+    element->SetAttribute(ComponentKey::Ref, parentConnection_->GetName());
+    // The offset follows with the placed components; a plain component has none.
+    return element;
 }
 
 Component* Component::FindAncestorOfClass(ComponentClassID classID, bool includeSelf) const {
@@ -206,12 +252,24 @@ void Component::Shutdown() {
     // The children's references on this component go below: a caller holding it only
     // through a plain pointer must still find it alive until the end.
     ZynLib::CountedPtr<Component> hold(this);
+    ClearPendingEvents();
+    shutDown_ = true;
     Disconnect(KillMethodNone);
     // Taken out first: each child's own shutdown takes it off this component.
     std::vector<ZynLib::CountedPtr<Component>> children = std::move(children_);
     children_.clear();
     for (const ZynLib::CountedPtr<Component>& child : children)
         child->Shutdown();
+    vacated_.clear();
+    if (UniverseClass* universe = UniverseClass::Get())
+        universe->MoveToDisposal(this);
+}
+
+void Component::Dispose() {
+    FlushDeferredEvents();
+    ClearPendingEvents();
+    if (UniverseClass* universe = UniverseClass::Get())
+        universe->ForgetComponent(this);
     vacated_.clear();
 }
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "tables/componenttables.h"
+#include "universe/eventsource.h"
 #include "universe/universeid.h"
+#include "tables/componentxmltable.h"
 #include "zynlib/core/refcountable.h"
 #include "zynlib/xml/savegamexml.h"
 
@@ -24,7 +26,7 @@ inline constexpr int32_t KillMethodNone = int32_t(KillMethodCount);
 // in the component tree. The tree is changed on the game thread only. A parent holds a
 // counted reference on each child and a child on its parent, so a tree lives until
 // Shutdown breaks those links; whoever drops a tree must shut it down first.
-class Component : public UniverseID, public ZynLib::RefCountableInterlockedMutable {
+class Component : public EventSource, public ZynLib::RefCountableInterlockedMutable {
 public:
     // What every component takes from its default source (the macro).
     struct Defaults {
@@ -87,13 +89,23 @@ public:
 
     // Hangs the component on `newParent` at the pair of connections; with no parent,
     // disconnects it. Refused (logged, false) when the new parent is the component or lies
-    // below it. A parent without both connections is logged and leaves the component
-    // without a parent.
+    // below it, and when the component was shut down and waits for disposal. A parent
+    // without both connections is logged and leaves the component without a parent. A
+    // component that loses its parent without a new one is killed ("removed") once.
     bool Connect(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
                  Component* newParent, const MacroConnection* macroConnection);
     // Takes the component off its parent. Unless the method is KillMethodNone the component
-    // is marked dying (the kill itself is run by the universe's kill handling).
+    // is marked dying and a kill with that method is posted to it.
     void Disconnect(int32_t killMethod);
+    // Posts the component a kill; it runs when the events are next delivered.
+    void ScheduleKill(int32_t killMethod, uint64_t killerID = 0);
+    // The kill method of the kill the component ran; KillMethodNone while it lives.
+    int32_t GetKillMethod() const { return killMethod_; }
+
+    // The "connection" element of a macro file that hangs this component where it hangs
+    // now: "name" the macro connection's name, or the parent-side connection's name, "_" and
+    // the decimal universe ID; "ref" the parent-side connection's name. Null without a parent.
+    ComponentXMLNode::Ptr ExportConnectionXML() const;
 
     // The first component of the walk up from the component (or its parent) that is of the
     // class, or null.
@@ -112,9 +124,16 @@ public:
     void MarkTreeCreated();
     bool IsCreated() const { return created_; }
 
-    // Tears the component and its subtree down: disconnects it without a kill and shuts
-    // every child down, which breaks the counted links of the tree.
+    // Tears the component and its subtree down: drops its pending events, disconnects it
+    // without a kill and shuts every child down, which breaks the counted links of the
+    // tree; the component then waits for disposal and is never connected again.
     virtual void Shutdown();
+    // The last teardown before the memory goes: its listeners forget it, its pending events
+    // go and it leaves the universe's orphans and disposal sets.
+    virtual void Dispose();
+
+    bool HandlesEventType(EventType type) const override;
+    void OnKillEvent(EventSource& source, const KillEvent& event, double time) override;
 
     // 0 alive, 1 dying, 2 dead.
     uint8_t GetDyingState() const { return dying_; }
@@ -122,6 +141,7 @@ public:
 protected:
     // The last step of construction: the component becomes findable by its ID.
     void PublishID();
+    const ZynLib::RefCountableInterlockedMutable* GetCountedBase() const override { return this; }
 
 private:
     // The object of the concrete class a macro names, for creation from macros and from
@@ -145,7 +165,9 @@ private:
     std::vector<ZynLib::CountedPtr<Component>> children_;
     std::vector<const MacroConnection*> vacated_;
     uint32_t attention_ = 0;
+    int32_t killMethod_ = KillMethodNone;
     uint8_t dying_ = 0;
+    bool shutDown_ = false;   // after Shutdown: disconnecting no longer kills
     bool inUniverse_ = false;
     bool created_ = false;
 };

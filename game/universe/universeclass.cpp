@@ -2,6 +2,7 @@
 #include "universe/universeclass.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
@@ -9,11 +10,36 @@
 
 namespace U {
 
+namespace {
+// In order of making; the last one runs.
+std::vector<UniverseClass*>& Universes() {
+    static std::vector<UniverseClass*> universes;
+    return universes;
+}
+}  // namespace
+
 UniverseClass::UniverseClass() { Init(nullptr); }
 
 UniverseClass::UniverseClass(const UniverseSettings& settings) { Init(&settings); }
 
-UniverseClass::~UniverseClass() { Shutdown(); }
+UniverseClass::~UniverseClass() {
+    Shutdown();
+    // The game reset: events still waiting would keep components of this universe alive.
+    EventSource::ResetEvents();
+    std::erase(Universes(), this);
+}
+
+UniverseClass* UniverseClass::Get() { return Universes().empty() ? nullptr : Universes().back(); }
+
+void UniverseClass::MoveToDisposal(Component* component) {
+    orphans_.erase(component);
+    disposal_.insert(component);
+}
+
+void UniverseClass::ForgetComponent(Component* component) {
+    orphans_.erase(component);
+    disposal_.erase(component);
+}
 
 void UniverseClass::Init(const UniverseSettings* settings) {
     if (settings) {
@@ -27,6 +53,7 @@ void UniverseClass::Init(const UniverseSettings* settings) {
                 objectDensities_[classID] = density;
     }
     tempZoneMacro_ = Macro::Find("tempzone");
+    Universes().push_back(this);
 }
 
 Galaxy* UniverseClass::GetGalaxy() const { return static_cast<Galaxy*>(galaxy_.Get()); }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     ~UniverseClass();
     UniverseClass(const UniverseClass&) = delete;
     UniverseClass& operator=(const UniverseClass&) = delete;
+
+    // The running universe: the one made last that still exists; null when there is none.
+    static UniverseClass* Get();
 
     Galaxy* GetGalaxy() const;
     // Takes a counted reference on the galaxy. A galaxy stored before is shut down and
@@ -73,6 +77,18 @@ public:
     // The macro of temporary zones ("tempzone"), or null when the content has none.
     const Macro* GetTempZoneMacro() const { return tempZoneMacro_; }
 
+    // Components without a parent that once had one; they keep their own cached data.
+    void AddOrphan(Component* component) { orphans_.insert(component); }
+    void RemoveOrphan(Component* component) { orphans_.erase(component); }
+    bool IsOrphan(const Component* component) const { return orphans_.count(const_cast<Component*>(component)) != 0; }
+    // Shut-down components: out of the orphans, waiting to be disposed of.
+    void MoveToDisposal(Component* component);
+    bool IsWaitingForDisposal(const Component* component) const {
+        return disposal_.count(const_cast<Component*>(component)) != 0;
+    }
+    // A component leaves both sets for good.
+    void ForgetComponent(Component* component);
+
 private:
     void Init(const UniverseSettings* settings);
     void ExportParameters(SaveXMLNode& parameters) const;
@@ -94,6 +110,8 @@ private:
     std::vector<ZynLib::XMLNode::Ptr> keptSections_;
     const Macro* tempZoneMacro_ = nullptr;
     ZynLib::CountedPtr<Component> galaxy_;
+    std::set<Component*> orphans_;
+    std::set<Component*> disposal_;
 };
 
 }  // namespace U

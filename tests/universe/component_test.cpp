@@ -8,6 +8,8 @@
 #include "logcapture.h"
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
+#include "universe/killevent.h"
+#include "universe/templatecomponent.h"
 #include "universe/universeclass.h"
 #include "universefixture.h"
 
@@ -27,6 +29,16 @@ std::vector<U::Component*> Descendants(U::Component* root) {
 }
 
 using ComponentCreation = UniverseContentTest;
+
+// Records the kills a component is asked to run.
+struct KillListener : U::EventListener {
+    std::vector<int32_t> methods;
+    void OnKillEvent(U::EventSource&, const U::KillEvent& event, double) override {
+        methods.push_back(event.GetKillMethod());
+    }
+};
+
+constexpr int32_t kRemoved = int32_t(U::KillMethod::Removed);
 
 TEST_F(ComponentCreation, TheBundledGalaxyIsATreeOfSpaces) {
     U::UniverseClass universe;
@@ -205,6 +217,105 @@ TEST_F(ComponentCreation, TheUniverseKeepsOneGalaxyAndItsStartValues) {
     EXPECT_EQ(universe.GetGalaxy(), second.Get());
     second.Reset();
     // The universe's destructor shuts the remaining galaxy down.
+}
+
+TEST_F(ComponentCreation, AnOrphanIsKilledOnceWithRemovedAndLivesUntilItsKillRan) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    ASSERT_TRUE(cluster);
+    U::Component* sector = cluster->GetChildren().at(0).Get();
+    const uint64_t sectorID = sector->GetID();
+    const uint64_t zoneID = sector->GetChildren().at(0)->GetID();
+    KillListener listener;
+    sector->AddListener(&listener, U::EventType::Kill);
+
+    sector->Disconnect(U::KillMethodNone);
+    EXPECT_TRUE(universe.IsOrphan(sector));
+    EXPECT_EQ(sector->GetDyingState(), 1);
+    // Lost twice: still one kill.
+    sector->Disconnect(kRemoved);
+    U::EventSource::FlushDeferredEvents();
+    EXPECT_TRUE(listener.methods.empty()) << "a posted kill waits for the delivery";
+    // Nobody holds the orphan but its own kill.
+    EXPECT_EQ(U::FindComponentByID(sectorID), sector);
+
+    U::EventSource::DeliverDueEvents();
+    EXPECT_EQ(listener.methods, std::vector<int32_t>{kRemoved});
+    EXPECT_EQ(U::FindComponentByID(sectorID), nullptr) << "the killed tree is freed";
+    EXPECT_EQ(U::FindComponentByID(zoneID), nullptr);
+    U::EventSource::DeliverDueEvents();
+    EXPECT_EQ(listener.methods.size(), 1u);
+    cluster->Shutdown();
+}
+
+TEST_F(ComponentCreation, AKillMethodIsRunOnceAndNoKillLeavesAnOrphanAlone) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    ZynLib::CountedPtr<U::Component> sector = cluster->GetChildren().at(0);
+    KillListener sectorKills, clusterKills;
+    sector->AddListener(&sectorKills, U::EventType::Kill);
+    cluster->AddListener(&clusterKills, U::EventType::Kill);
+
+    const int32_t detached = int32_t(U::KillMethod::Detached);
+    sector->Disconnect(detached);
+    cluster->Disconnect(U::KillMethodNone);   // has no parent: nothing to kill
+    U::EventSource::DeliverDueEvents();
+    EXPECT_EQ(sectorKills.methods, std::vector<int32_t>{detached}) << "not also as removed";
+    EXPECT_EQ(sector->GetKillMethod(), detached);
+    EXPECT_EQ(sector->GetDyingState(), 2);
+    EXPECT_TRUE(clusterKills.methods.empty());
+    EXPECT_EQ(cluster->GetDyingState(), 0);
+    cluster->Shutdown();
+}
+
+TEST_F(ComponentCreation, AShutDownComponentIsNeverConnectedAgain) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    ZynLib::CountedPtr<U::Component> sector = cluster->GetChildren().at(0);
+    const U::TemplateConnection* own = sector->GetOwnConnection();
+    const U::TemplateConnection* sectors = sector->GetParentConnection();
+    KillListener kills;
+    sector->AddListener(&kills, U::EventType::Kill);
+
+    sector->Shutdown();
+    EXPECT_TRUE(universe.IsWaitingForDisposal(sector.Get()));
+    EXPECT_FALSE(universe.IsOrphan(sector.Get()));
+    TestLog::Capture log;
+    EXPECT_FALSE(sector->Connect(own, sectors, cluster.Get(), nullptr));
+    EXPECT_TRUE(log.Heard("Reconnecting orphaned component vesk_cluster_01_sector_01_macro to parent "
+                          "vesk_cluster_01_macro!"));
+    EXPECT_EQ(sector->GetParent(), nullptr);
+    EXPECT_TRUE(cluster->GetChildren().empty());
+    U::EventSource::DeliverDueEvents();
+    EXPECT_TRUE(kills.methods.empty()) << "a tree that is shut down is not killed";
+    cluster->Shutdown();
+}
+
+TEST_F(ComponentCreation, TheExportedConnectionNamesTheMacroConnectionOrTheParentsConnectionAndID) {
+    auto cluster = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    U::Component* sector = cluster->GetChildren().at(0).Get();
+    const U::TemplateConnection* sectors = sector->GetParentConnection();
+    const auto name = [](const ZynLib::XMLNode& node, int32_t key) { return std::string(node.FindAttributeValue(key)); };
+
+    ZynLib::XMLNode::Ptr placed = sector->ExportConnectionXML();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->key, int32_t(U::ComponentKey::Connection));
+    EXPECT_EQ(name(*placed, U::ComponentKey::Name), sector->GetMacroConnection()->GetName());
+    EXPECT_EQ(name(*placed, U::ComponentKey::Ref), sectors->GetName());
+
+    // Hung on another cluster by its template connection alone.
+    auto other = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               U::Macro::Find("vesk_cluster_01_macro"));
+    ASSERT_TRUE(sector->Connect(sector->GetOwnConnection(), sectors, other.Get(), nullptr));
+    ZynLib::XMLNode::Ptr plain = sector->ExportConnectionXML();
+    EXPECT_EQ(name(*plain, U::ComponentKey::Name), sectors->GetName() + "_" + std::to_string(sector->GetID()));
+    EXPECT_EQ(name(*plain, U::ComponentKey::Ref), sectors->GetName());
+    cluster->Shutdown();
+    other->Shutdown();
 }
 
 }  // namespace
