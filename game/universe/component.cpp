@@ -2,6 +2,8 @@
 #include "universe/component.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
@@ -64,10 +66,28 @@ ZynLib::CountedPtr<Component> Component::CreateFromMacro(UniverseClass* universe
     if (parent && parentConnection && childConnection)
         result->Connect(childConnection, parentConnection, parent, macroConnection);
 
+    // The macros of the calls above this one: a child that is one of them would build an
+    // endless tree.
+    thread_local std::vector<const Macro*> creating;
+    creating.push_back(macro);
     for (const MacroConnection& connection : macro->GetMacroConnections()) {
         const Macro* child = connection.GetMacro();
-        if (!child)
+        if (!child) {
+            Debug::Error("Component::CreateFromMacro(): child macro of connection '%s' in macro '%s' does not "
+                         "resolve; not created",
+                         connection.GetName().c_str(), macro->GetName().c_str());
             continue;
+        }
+        if (std::find(creating.begin(), creating.end(), child) != creating.end()) {
+            std::string path;
+            for (const Macro* at : creating)
+                path += at->GetName() + "/";
+            Debug::Error("Component::CreateFromMacro(): macro '%s' contains itself through '%s%s'; connection '%s' "
+                         "not created",
+                         child->GetName().c_str(), path.c_str(), child->GetName().c_str(),
+                         connection.GetName().c_str());
+            continue;
+        }
         const TemplateConnection* own = connection.GetConnectedConnection();
         if (!own) {
             // It could hang nowhere and would be dropped at once: say so instead.
@@ -80,6 +100,7 @@ ZynLib::CountedPtr<Component> Component::CreateFromMacro(UniverseClass* universe
         CreateFromMacro(universe, result.Get(), connection.GetTemplateConnection(), &connection, own, child, announce,
                         state, false);
     }
+    creating.pop_back();
 
     if (finish && announce) {
         result->OnCreated();

@@ -48,6 +48,19 @@ public:
     // Shuts the galaxy down and releases it.
     void Shutdown();
 
+    // The per-frame step, first in the game's part of the frame: delivers the universe
+    // events whose time has come.
+    void Move();
+
+    // Keeps a component alive while an in-world message refers to it: one more hold. False,
+    // changing nothing, when the ID names no live component.
+    bool HoldComponent(uint64_t id);
+    // One hold less; the last one releases the component. False, changing nothing, when the
+    // component was never held.
+    bool ReleaseComponent(uint64_t id);
+    // The holds on a component; 0 when it is not held.
+    uint32_t GetHoldCount(uint64_t id) const;
+
     // Writes the content of the saved game's "universe" section: "parameters", then the
     // galaxy's component tree. A universe without a galaxy writes nothing and returns true.
     // False when the writer failed.
@@ -76,6 +89,9 @@ public:
     const std::vector<ZynLib::XMLNode::Ptr>& GetKeptSections() const { return keptSections_; }
     // The macro of temporary zones ("tempzone"), or null when the content has none.
     const Macro* GetTempZoneMacro() const { return tempZoneMacro_; }
+    // A new temporary zone, unconnected, for a sector that needs a zone where it has none.
+    // None when the macro is missing, virtual or not of the zone class. The caller owns it.
+    ZynLib::CountedPtr<Component> CreateTempZone();
 
     // Components without a parent that once had one; they keep their own cached data.
     void AddOrphan(Component* component) { orphans_.insert(component); }
@@ -110,6 +126,8 @@ private:
     std::vector<ZynLib::XMLNode::Ptr> keptSections_;
     const Macro* tempZoneMacro_ = nullptr;
     ZynLib::CountedPtr<Component> galaxy_;
+    // Held components by address, each entry holding one counted reference.
+    std::map<Component*, std::pair<ZynLib::CountedPtr<Component>, uint32_t>> held_;
     std::set<Component*> orphans_;
     std::set<Component*> disposal_;
 };

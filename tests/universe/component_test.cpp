@@ -319,3 +319,86 @@ TEST_F(ComponentCreation, TheExportedConnectionNamesTheMacroConnectionOrTheParen
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentCreation, AMacroThatContainsItselfGivesAFiniteTreeAndAMessage) {
+    WriteGame("index/fixture", R"(<index><entry name="vesk_loop_*" value="fixture/loops"/></index>)");
+    WriteGame("fixture/loops", R"(<macros>
+        <macro name="vesk_loop_b_macro" class="sector">
+          <component ref="vesk_sector" connection="space"/>
+          <connections>
+            <connection name="back" ref="zones"><macro ref="vesk_loop_a_macro" connection="space"/></connection>
+          </connections>
+        </macro>
+        <macro name="vesk_loop_a_macro" class="sector">
+          <component ref="vesk_sector" connection="space"/>
+          <connections>
+            <connection name="down" ref="zones"><macro ref="vesk_loop_b_macro" connection="space"/></connection>
+          </connections>
+        </macro>
+    </macros>)");
+    ASSERT_TRUE(macros_->ImportIndex("index/fixture"));
+    TestLog::Capture log;
+    const U::Macro* a = U::Macro::Find("vesk_loop_a_macro");
+    ASSERT_NE(a, nullptr);
+    auto root = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr, a);
+    ASSERT_TRUE(root);
+    std::vector<U::Component*> all = Descendants(root.Get());
+    // The macro files refuse the loop where they can; creation cuts any that reaches it.
+    EXPECT_LE(all.size(), 2u);
+    EXPECT_TRUE(log.Heard("circular reference to macro 'vesk_loop_b_macro'") ||
+                log.Heard("contains itself through 'vesk_loop_a_macro/vesk_loop_b_macro/vesk_loop_a_macro'"));
+    root->Shutdown();
+}
+
+TEST_F(ComponentCreation, HoldsKeepAComponentAliveAndANeverHeldOneIsNotReleased) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    const uint64_t id = cluster->GetID();
+    EXPECT_FALSE(universe.ReleaseComponent(id)) << "never held";
+    EXPECT_FALSE(universe.HoldComponent(0));
+    ASSERT_TRUE(universe.HoldComponent(id));
+    ASSERT_TRUE(universe.HoldComponent(id));
+    EXPECT_EQ(universe.GetHoldCount(id), 2u);
+    cluster->Shutdown();
+    cluster.Reset();
+    ASSERT_NE(U::FindComponentByID(id), nullptr) << "held by the universe";
+    EXPECT_TRUE(universe.ReleaseComponent(id));
+    EXPECT_NE(U::FindComponentByID(id), nullptr);
+    EXPECT_TRUE(universe.ReleaseComponent(id));
+    EXPECT_EQ(U::FindComponentByID(id), nullptr) << "the last hold went";
+    EXPECT_FALSE(universe.ReleaseComponent(id));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentCreation, ATemporaryZoneIsAZoneOfItsOwnMacroOrNone) {
+    {
+        U::UniverseClass universe;
+        ZynLib::CountedPtr<U::Component> zone = universe.CreateTempZone();
+        ASSERT_TRUE(zone);
+        EXPECT_EQ(zone->GetMacro(), universe.GetTempZoneMacro());
+        EXPECT_TRUE(zone->IsClass(U::ComponentClassID::Zone));
+        EXPECT_EQ(zone->GetParent(), nullptr);
+        zone->Shutdown();
+    }
+    // The content's "tempzone" replaced by one of another class, then by a virtual one.
+    for (const char* tempzone : {R"(<macro name="tempzone" class="sector"><component ref="vesk_sector" connection="space"/></macro>)",
+                                 R"(<macro name="tempzone" class="zone"><component ref="vesk_zone" connection="space"/>
+                                      <properties><component virtual="1"/></properties></macro>)"}) {
+        U::MacroDB::Destroy();
+        macros_ = U::MacroDB::Create();
+        WriteGame("index/fixture", R"(<index><entry name="tempzone" value="fixture/tempzone"/></index>)");
+        WriteGame("fixture/tempzone", std::string("<macros>") + tempzone + "</macros>");
+        ASSERT_TRUE(macros_->ImportIndex("index/fixture"));
+        U::UniverseClass universe;
+        ASSERT_NE(universe.GetTempZoneMacro(), nullptr) << tempzone;
+        EXPECT_FALSE(universe.CreateTempZone()) << tempzone;
+    }
+}
+
+}  // namespace
