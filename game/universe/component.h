@@ -54,7 +54,9 @@ public:
     // macro is the saved one, else `expectedMacro` (the one the parent's macro connection
     // names); without either the component and its subtree are dropped (logged) and the
     // result is empty. Each created component registers its saved "id" in the ImportIDMap
-    // (made when there is none).
+    // (made when there is none). A missing, invalid or duplicate id, an element the reader
+    // could not read whole, or nesting deeper than 256 levels fails the whole tree (logged):
+    // the result is empty and nothing of it stays.
     // A child that cannot be placed is dropped (logged) with its subtree; its siblings stay.
     // The result is not connected; a tree that is given up must be shut down.
     static ZynLib::CountedPtr<Component> CreateFromSavegame(UniverseClass* universe, const SaveXMLNode& element,
@@ -149,6 +151,9 @@ private:
     // the macro's class; a number outside the concrete classes (the base classes 110-120)
     // gives a plain operational component.
     static ZynLib::CountedPtr<Component> Allocate(const Macro* macro, ComponentState state);
+    // One level of CreateFromSavegame inside the outermost call.
+    static ZynLib::CountedPtr<Component> CreateSavedComponent(UniverseClass* universe, const SaveXMLNode& element,
+                                                              const Macro* expectedMacro);
 
     void OnConnected(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
                      Component* newParent, const MacroConnection* macroConnection);

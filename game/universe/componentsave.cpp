@@ -50,17 +50,31 @@ ComponentState ReadState(const SaveXMLNode& element) {
     return int32_t(state) >= 0 && state < ComponentState::Invalid ? state : ComponentState::Operational;
 }
 
-// Enters a saved identifier for a new object; a missing, invalid or taken one is logged and
-// leaves the object without an entry (references to it then resolve to nothing).
-void RegisterSavedID(const SaveXMLNode& element, uint64_t currentID) {
+// Deeper trees are no saved game but a broken or crafted file; creation recurses per level.
+constexpr int kMaxCreationDepth = 256;
+
+// One load's creation: how deep it is and whether a part of it failed the whole load.
+struct SavegameCreation {
+    int depth = 0;
+    bool failed = false;
+};
+thread_local SavegameCreation* t_creation = nullptr;
+
+// Enters a saved identifier for a new object. A missing, invalid or taken one is logged and
+// false: references to the object, or to the one that has the identifier already, would
+// reach the wrong component.
+bool RegisterSavedID(const SaveXMLNode& element, uint64_t currentID) {
     const char* text = element.FindAttributeValue(Keys().id, "");
     const uint64_t saved = ParseBracketedHexID(text);
     if (saved == 0) {
         Debug::Error("Invalid ID found during import: %s", text);
-        return;
+        return false;
     }
-    if (!ImportIDMap::Create()->Insert(saved, currentID))
+    if (!ImportIDMap::Create()->Insert(saved, currentID)) {
         Debug::Error("Duplicate ID found during import: %s", text);
+        return false;
+    }
+    return true;
 }
 
 // A connection of the component by name: its macro's connections (with or without a
@@ -134,6 +148,42 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
 
 ZynLib::CountedPtr<Component> Component::CreateFromSavegame(UniverseClass* universe, const SaveXMLNode& element,
                                                             const Macro* expectedMacro) {
+    if (t_creation)
+        return CreateSavedComponent(universe, element, expectedMacro);
+    // The outermost call: a failure anywhere below fails the whole tree.
+    SavegameCreation creation;
+    t_creation = &creation;
+    ZynLib::CountedPtr<Component> root = CreateSavedComponent(universe, element, expectedMacro);
+    t_creation = nullptr;
+    if (creation.failed && root) {
+        // Its children hold it: without the shutdown the tree would never be freed.
+        root->Shutdown();
+        root.Reset();
+    }
+    return root;
+}
+
+ZynLib::CountedPtr<Component> Component::CreateSavedComponent(UniverseClass* universe, const SaveXMLNode& element,
+                                                              const Macro* expectedMacro) {
+    SavegameCreation& creation = *t_creation;
+    if (creation.failed)
+        return {};
+    if (element.HasFailed()) {
+        Debug::Error("Component::CreateFromSavegame(): Invalid savegame. Read error in a component element.");
+        creation.failed = true;
+        return {};
+    }
+    if (creation.depth >= kMaxCreationDepth) {
+        Debug::Error("Component::CreateFromSavegame(): Invalid savegame. Components nested deeper than %d levels.",
+                     kMaxCreationDepth);
+        creation.failed = true;
+        return {};
+    }
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(creation.depth);
     const ComponentSaveKeys& k = Keys();
     const char* macroName = element.FindAttributeValue(k.macro, "");
     const Macro* found = Macro::Find(macroName, true);
@@ -150,10 +200,20 @@ ZynLib::CountedPtr<Component> Component::CreateFromSavegame(UniverseClass* unive
             if (const MacroConnection* vacated =
                     macro->FindOwnConnection(NameHash(connection.FindAttributeValue(k.macro, ""))))
                 component->vacated_.push_back(vacated);
-    RegisterSavedID(element, component->GetID());
+    if (!RegisterSavedID(element, component->GetID())) {
+        creation.failed = true;
+        return component;
+    }
 
     for (const SaveXMLNode& connections : element.FindChildren(k.connections)) {
         for (const SaveXMLNode& connection : connections.FindChildren(k.connection)) {
+            if (connections.HasFailed() || connection.HasFailed()) {
+                Debug::Error("Component::CreateFromSavegame(): Invalid savegame. Read error in the connections of "
+                             "'%s'.",
+                             macroName);
+                creation.failed = true;
+                return component;
+            }
             // Links between components (the "connected" form) come with the links themselves;
             // only the children are created here.
             for (const SaveXMLNode& child : connection.FindChildren(k.component))

@@ -422,6 +422,22 @@ TEST_F(UniverseSave, BrokenSectionsAreRefusedAndLeaveNothingBehind) {
                 <component class="sector" macro="vesk_cluster_01_sector_01_macro" connection="space" id="[0x2]"/>
               </connection></connections></component></universe>)",
          {"UniverseClass::Import(): Invalid savegame. Failed creating galaxy."}},
+        {"an invalid id below the galaxy",
+         R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]">
+              <connections><connection connection="clusters">
+                <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[g1]"/>
+              </connection></connections></component></universe>)",
+         {"Invalid ID found during import: [g1]", "UniverseClass::Import(): Invalid savegame. Failed creating galaxy."}},
+        {"a duplicate id below the galaxy",
+         R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]">
+              <connections><connection connection="clusters">
+                <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x2]"/>
+                <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[2]"/>
+              </connection></connections></component></universe>)",
+         {"Duplicate ID found during import: [2]", "UniverseClass::Import(): Invalid savegame. Failed creating galaxy."}},
+        {"an id of seventeen digits",
+         R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x00000000000000001]"/></universe>)",
+         {"Invalid ID found during import: [0x00000000000000001]"}},
         {"cut off before the galaxy",
          R"(<universe><parameters><hiddenobjects region="2"/></parameters></universe>)",
          {"UniverseClass::Import(): Invalid savegame. Galaxy not found."}},
@@ -461,7 +477,7 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
           <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x20]"/>
         </connection>
         <connection connection="clusters">
-          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" state="wreck" id="[g1]"/>
+          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" state="wreck" id="[0x40]"/>
         </connection>
         <connection connection="clusters">
           <component class="galaxy" macro="blackgalaxy_macro" connection="space" id="[0x30]">
@@ -471,7 +487,7 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
           </component>
         </connection>
         <connection connection="clusters">
-          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[16]"/>
+          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x50]"/>
         </connection>
         <ware/>
       </connections>
@@ -484,8 +500,6 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
              "Macro 'nosuch_sector_macro' in savegame does not exist. Skipping component(s).",
              "Unable to match macro connection name '' or template connection name 'nosuch_connection' for object "
              "'vesk_galaxy_macro' [0x",
-             "Invalid ID found during import: [g1]",
-             "Duplicate ID found during import: [16]",
          })
         EXPECT_TRUE(log.Heard(message)) << message;
 
@@ -510,6 +524,48 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
     EXPECT_EQ(clusters[2]->GetMacro()->GetName(), "vesk_cluster_02_macro");
 }
 
+TEST_F(UniverseSave, ATreeNestedBeyondItsDepthFailsTheLoad) {
+    // Built in memory: the XML reader itself stops at a smaller nesting.
+    XMLNode section(U::SaveXMLFormat::FormatFlags, Key("universe"));
+    XMLNode* component = &section.AddChild(Key("component"));
+    component->SetAttribute(Key("macro"), "vesk_galaxy_macro");
+    component->SetAttribute(Key("id"), "[0x1]");
+    const char* connection = "clusters";
+    for (int level = 0; level < 300; ++level) {
+        XMLNode& at = component->AddChild(Key("connections")).AddChild(Key("connection"));
+        at.SetAttribute(Key("connection"), connection);
+        component = &at.AddChild(Key("component"));
+        component->SetAttribute(Key("macro"), "vesk_cluster_02_macro");
+        component->SetAttribute(Key("connection"), "space");
+        component->SetAttribute(Key("id"), U::FormatBracketedHexID(uint64_t(level) + 2));
+        connection = "sectors";
+    }
+    TestLog::Capture log;
+    U::UniverseClass loaded;
+    EXPECT_FALSE(loaded.Import(section, 0));
+    EXPECT_TRUE(log.Heard("Component::CreateFromSavegame(): Invalid savegame. Components nested deeper than 256 "
+                          "levels."));
+    EXPECT_EQ(loaded.GetGalaxy(), nullptr);
+    EXPECT_EQ(Loaded(2), nullptr);
+}
+
+TEST_F(UniverseSave, AReadErrorDeepInTheTreeFailsTheWholeLoad) {
+    const XMLNode::Ptr section = Parse(R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]">
+      <connections><connection connection="clusters">
+        <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x2]"/>
+      </connection></connections></component></universe>)");
+    ASSERT_TRUE(section);
+    // As the streaming reader leaves an element it could not read to its end.
+    XMLNode& cluster = *section->children[0]->children[0]->children[0]->children[0];
+    cluster.flags |= ZynLib::XMLNodeFlag::Failed;
+    TestLog::Capture log;
+    U::UniverseClass loaded;
+    EXPECT_FALSE(loaded.Import(*section, 0));
+    EXPECT_TRUE(log.Heard("Component::CreateFromSavegame(): Invalid savegame. Read error in a component element."));
+    EXPECT_EQ(loaded.GetGalaxy(), nullptr);
+    EXPECT_EQ(Loaded(1), nullptr);
+}
+
 TEST(BracketedHexID, ReadsTheSavedFormsAndRefusesTheRest) {
     struct Case {
         const char* text;
@@ -517,7 +573,7 @@ TEST(BracketedHexID, ReadsTheSavedFormsAndRefusesTheRest) {
     } cases[] = {
         {"[0x1f4a2]", 128162}, {"[0x10]", 16}, {"[16]", 16}, {"[0xFF]", 255},
         {"", 0}, {"[]", 0}, {"[0x0]", 0}, {"[g1]", 0}, {"0x10", 0}, {"[0x]", 0}, {"[1f]", 0}, {"[x1]", 0},
-        {"[0x10000000000000000]", 0}, {"[0x1", 0},
+        {"[0x10000000000000000]", 0}, {"[0x1", 0}, {"[0x00000000000000001]", 0}, {"[0x0000000000000001]", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U::ParseBracketedHexID(c.text), c.id) << c.text;
