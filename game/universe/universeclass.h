@@ -62,8 +62,8 @@ public:
     uint32_t GetHoldCount(uint64_t id) const;
 
     // Writes the content of the saved game's "universe" section: "parameters", then the
-    // galaxy's component tree. A universe without a galaxy writes nothing and returns true.
-    // False when the writer failed.
+    // galaxy's component tree, then the kept sections. False when the writer failed, and
+    // (logged, nothing written) for a universe without a galaxy, whose save could never load.
     bool Export(SaveXMLDoc& doc) const;
     // Reads the "universe" section of a saved game; pass 0 first, then pass 1. Pass 0 reads
     // the parameters, creates the galaxy's tree from the saved components and keeps the

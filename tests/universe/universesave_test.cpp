@@ -187,25 +187,35 @@ TEST_F(UniverseSave, TheBundledGalaxyComesBackWhole) {
         EXPECT_EQ(U::FindComponentByID(id), nullptr);
 }
 
-TEST_F(UniverseSave, AUniverseWithoutAGalaxyWritesNothingAndDoesNotLoad) {
+TEST_F(UniverseSave, AUniverseWithoutAGalaxyFailsItsSaveAndDoesNotLoad) {
     U::UniverseClass empty;
-    const XMLNode::Ptr section = Export(empty);
-    ASSERT_TRUE(section);
-    EXPECT_TRUE(section->children.empty());
-
     TestLog::Capture log;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    {
+        U::SaveXMLDoc doc;
+        ASSERT_TRUE(doc.StartWriting(xmlNewTextWriterMemory(buffer, 0), false));
+        XMLNode open(U::SaveXMLFormat::FormatFlags, Key("universe"));
+        ASSERT_TRUE(doc.StartStreamed(open));
+        EXPECT_FALSE(empty.Export(doc));
+    }
+    xmlBufferFree(buffer);
+    EXPECT_TRUE(log.Heard("UniverseClass::Export(): No galaxy. Saving failed."));
+
+    const XMLNode::Ptr section = Parse("<universe/>");
+    ASSERT_TRUE(section);
     U::UniverseClass loaded;
     EXPECT_FALSE(loaded.Import(*section, 0));
     EXPECT_TRUE(log.Heard("UniverseClass::Import(): Invalid savegame. Galaxy not found."));
 }
 
-TEST_F(UniverseSave, ChangedParametersSurviveAndNeutralOnesAreNotWritten) {
+TEST_F(UniverseSave, ChangedParametersSurviveExactlyAndNeutralOnesAreNotWritten) {
     U::UniverseSettings settings;
     settings.ringHighways = false;
     settings.regionDamageFactor = 0.5f;
     settings.hiddenObjectStationFactor = 2.0f;
+    // Near 1 and with more digits than six: written so that they read back equal.
     settings.hiddenObjectRegionFactor = 1.00005f;
-    settings.objectDensities = {{int32_t(C::ShipS), 0.25f}, {int32_t(C::Station), 1.00005f}};
+    settings.objectDensities = {{int32_t(C::ShipS), 0.25f}, {int32_t(C::Station), 1.0f / 3.0f}, {int32_t(C::Zone), 1.0f}};
     U::UniverseClass saved(settings);
     CreateBundledGalaxy(saved);
     const XMLNode::Ptr section = Export(saved);
@@ -213,7 +223,7 @@ TEST_F(UniverseSave, ChangedParametersSurviveAndNeutralOnesAreNotWritten) {
     ASSERT_FALSE(section->children.empty());
     EXPECT_EQ(Shape(*section->children[0]),
               "parameters[highways ring=1;regions[damage damage=0.5;object[density[component factor=0.25 "
-              "class=ship_s;];];];hiddenobjects station=2;]");
+              "class=ship_s;component factor=0.33333334 class=station;];];];hiddenobjects region=1.00005 station=2;]");
 
     // The universe that reads them starts from a new game's other parameters.
     U::UniverseSettings other;
@@ -226,8 +236,9 @@ TEST_F(UniverseSave, ChangedParametersSurviveAndNeutralOnesAreNotWritten) {
     EXPECT_FALSE(loaded.AreLinearHighwaysOff());
     EXPECT_FLOAT_EQ(loaded.GetRegionDamageFactor(), 0.5f);
     EXPECT_FLOAT_EQ(loaded.GetHiddenObjectStationFactor(), 2.0f);
-    EXPECT_FLOAT_EQ(loaded.GetHiddenObjectRegionFactor(), 1.0f);
-    EXPECT_EQ(loaded.GetObjectDensities(), (std::map<int32_t, float>{{int32_t(C::ShipS), 0.25f}}));
+    EXPECT_EQ(loaded.GetHiddenObjectRegionFactor(), 1.00005f);
+    EXPECT_EQ(loaded.GetObjectDensities(),
+              (std::map<int32_t, float>{{int32_t(C::ShipS), 0.25f}, {int32_t(C::Station), 1.0f / 3.0f}}));
 
     // All neutral: an empty "parameters".
     U::UniverseClass neutral;
@@ -265,7 +276,8 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
     U::UniverseClass loaded;
     ASSERT_TRUE(Import(loaded, *section));
     EXPECT_EQ(loaded.GetObjectDensities(),
-              (std::map<int32_t, float>{{int32_t(C::ShipM), 1.0002f}, {int32_t(C::Station), 0.5f}}));
+              (std::map<int32_t, float>{
+                  {int32_t(C::ShipM), 1.0002f}, {int32_t(C::ShipL), 1.00005f}, {int32_t(C::Station), 0.5f}}));
     EXPECT_EQ(loaded.GetObjectYieldDensities(), (std::map<std::string, float>{{"energycells", 0.5f}}));
     EXPECT_EQ(loaded.GetYieldDensities(), (std::map<std::string, float>{{"ore", 3.0f}}));
     EXPECT_EQ(loaded.GetYieldReplenishTimes(), (std::map<std::string, float>{{"ice", 0.25f}}));
@@ -289,7 +301,8 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
 
     // The ware factors go out again as they came, beside the class densities.
     EXPECT_EQ(Shape(*Export(loaded)->children[0]),
-              "parameters[regions[object[density[component factor=1.0002 class=ship_m;component factor=0.5 "
+              "parameters[regions[object[density[component factor=1.0002 class=ship_m;component factor=1.00005 "
+              "class=ship_l;component factor=0.5 "
               "class=station;ware ref=energycells factor=0.5;];];yield[density[ware ref=ore factor=3;];];"
               "replenish[time[ware ref=ice factor=0.25;];];];]");
 }
@@ -305,7 +318,8 @@ TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
         R"(<macros whitelist="1"><macro ref="ship_s_macro"/></macros></blacklist></blacklists>)"
         R"(<jobs enabled="0" masstraffic="1"><job id="j1">text of the job</job></jobs>)"
         R"(<cameras><camera component="[0x77]" mode="3"/><playercamera mode="1"/></cameras>)"
-        R"(<god><entry id="g1"/></god><cameraanchor cameraanchor="[0x1]"/>)";
+        R"(<god><entry id="g1"/></god><cameraanchor cameraanchor="[0x1]"/>)"
+        R"(<uianchorhelper id="[0x78]"/><uianchorhelper_cutscene id="[0x78]"/>)";
     const XMLNode::Ptr section = Parse(std::string(R"(<universe><component class="galaxy" macro="vesk_galaxy_macro")"
                                                    R"( id="[0x1]"/><parameters/>)") +
                                        kept + "<stats><stat id=\"x\"/></stats></universe>");
@@ -313,7 +327,7 @@ TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
 
     U::UniverseClass first;
     ASSERT_TRUE(Import(first, *section));
-    ASSERT_EQ(first.GetKeptSections().size(), 6u);
+    ASSERT_EQ(first.GetKeptSections().size(), 8u) << "both anchor helpers read back";
     const std::string firstSave = ExportText(first);
     const std::string firstGalaxy = U::FormatBracketedHexID(first.GetGalaxy()->GetID());
     U::ImportIDMap::Destroy();
