@@ -77,15 +77,24 @@ bool RegisterSavedID(const SaveXMLNode& element, uint64_t currentID) {
     return true;
 }
 
+// A macro connection of the name. The names come from the save: a different name whose key
+// collides must not attach a child at the wrong connection.
+const MacroConnection* FindOwnByName(const Macro& macro, std::string_view name) {
+    const MacroConnection* found = macro.FindOwnConnection(NameHash(name));
+    return found && found->GetName() == name ? found : nullptr;
+}
+
 // A connection of the component by name: its macro's connections (with or without a
-// child macro), their alternative names, then its template's connections.
-const TemplateConnection* FindConnectionByName(const Component& component, uint64_t hash) {
+// child macro), then its template's connections; the text is compared on a key hit.
+const TemplateConnection* FindConnectionByName(const Component& component, std::string_view name) {
     const Macro* macro = component.GetMacro();
-    if (const TemplateConnection* found = macro->FindConnection(hash))
-        return found;
-    if (const MacroConnection* alternative = macro->FindAlternativeConnection(hash))
-        return alternative->GetTemplateConnection();
-    return nullptr;
+    const uint64_t hash = NameHash(name);
+    if (const MacroConnection* own = FindOwnByName(*macro, name))
+        return own->GetTemplateConnection();
+    if (const MacroConnection* other = macro->FindAlternativeConnection(hash); other && other->GetName() == name)
+        return other->GetTemplateConnection();
+    const TemplateConnection* found = component.GetTemplate() ? component.GetTemplate()->FindConnection(hash) : nullptr;
+    return found && found->GetName() == name ? found : nullptr;
 }
 
 const char* ShownName(const Component& component) {
@@ -99,17 +108,16 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
                       const SaveXMLNode& childElement) {
     const ComponentSaveKeys& k = Keys();
     const std::string name = connectionElement.FindAttributeValue(k.connection, "");
-    const uint64_t hash = NameHash(name);
     const Macro* parentMacro = parent.GetMacro();
 
     const TemplateConnection* parentConnection = nullptr;
     const MacroConnection* macroConnection = nullptr;
     const Macro* expected = nullptr;
-    if (const MacroConnection* own = parentMacro->FindOwnConnection(hash)) {
+    if (const MacroConnection* own = FindOwnByName(*parentMacro, name)) {
         const TemplateConnection* mapped = own->GetTemplateConnection();
         // A macro connection named like its template connection is only meant when the
         // writer said so with "macro"; otherwise the child hung on the template connection.
-        if (mapped && own->GetNameHash() == mapped->GetNameHash() && !connectionElement.FindAttribute(k.macro)) {
+        if (mapped && own->GetName() == mapped->GetName() && !connectionElement.FindAttribute(k.macro)) {
             parentConnection = mapped;
         } else {
             macroConnection = own;
@@ -117,7 +125,7 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
             expected = own->GetMacro();
         }
     } else {
-        parentConnection = FindConnectionByName(parent, hash);
+        parentConnection = FindConnectionByName(parent, name);
     }
     if (!parentConnection) {
         Debug::Error("Unable to match macro connection name '%s' or template connection name '%s' for object '%s' "
@@ -136,7 +144,7 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
     if (macroConnection && macroConnection->GetMacro() == child->GetMacro())
         childConnection = macroConnection->GetConnectedConnection();
     if (!childConnection)
-        childConnection = FindConnectionByName(*child, NameHash(childElement.FindAttributeValue(k.connection, "")));
+        childConnection = FindConnectionByName(*child, childElement.FindAttributeValue(k.connection, ""));
     child->Connect(childConnection, parentConnection, &parent, macroConnection);
     // A child that could not be placed (logged by Connect) would be kept alive by its own
     // children's references: take its tree down.
@@ -197,8 +205,7 @@ ZynLib::CountedPtr<Component> Component::CreateSavedComponent(UniverseClass* uni
     ZynLib::CountedPtr<Component> component = Allocate(macro, ReadState(element));
     for (const SaveXMLNode& removed : element.FindChildren(k.removed))
         for (const SaveXMLNode& connection : removed.FindChildren(k.connection))
-            if (const MacroConnection* vacated =
-                    macro->FindOwnConnection(NameHash(connection.FindAttributeValue(k.macro, ""))))
+            if (const MacroConnection* vacated = FindOwnByName(*macro, connection.FindAttributeValue(k.macro, "")))
                 component->vacated_.push_back(vacated);
     if (!RegisterSavedID(element, component->GetID())) {
         creation.failed = true;
@@ -262,7 +269,7 @@ void Component::ExportSavegameElement(SaveXMLNode& element) const {
         connection.SetAttribute(k.connection, viaMacro      ? viaMacro->GetName()
                                               : viaTemplate ? viaTemplate->GetName()
                                                             : std::string());
-        if (viaMacro && viaTemplate && viaMacro->GetNameHash() == viaTemplate->GetNameHash())
+        if (viaMacro && viaTemplate && viaMacro->GetName() == viaTemplate->GetName())
             connection.SetAttribute(k.macro, viaMacro->GetName());
         child.ExportSavegameElement(connection.AddChild(k.component));
     };
