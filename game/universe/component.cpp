@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "universe/componentclass.h"
+#include "universe/changedstateevent.h"
+#include "universe/componentfilter.h"
 #include "universe/galaxy.h"
 #include "universe/killevent.h"
 #include "universe/macro.h"
@@ -112,6 +114,26 @@ ZynLib::CountedPtr<Component> Component::CreateFromMacro(UniverseClass* universe
 ComponentClassID Component::GetClassID() const {
     return state_ == ComponentState::Operational ? classID_
                                                  : ComponentClassID(ComponentClassFallbackTable[int32_t(classID_)]);
+}
+
+ComponentState Component::SetState(ComponentState state, bool recursive, uint8_t skipMask,
+                                   const ComponentFilter* filter, bool filterOnSelf, bool flag) {
+    const ComponentState old = state_;
+    state_ = state;
+    if (recursive && !children_.empty() && !(filter && filterOnSelf && filter->Test(*this))) {
+        // A copy: a receiver of a child's event may change this component's children.
+        const std::vector<ZynLib::CountedPtr<Component>> children = children_;
+        for (const ZynLib::CountedPtr<Component>& child : children) {
+            if (skipMask & (1u << uint32_t(child->state_)))
+                continue;
+            if (filter && !filterOnSelf && filter->Test(*child))
+                continue;
+            child->SetState(state, true, skipMask, filter, filterOnSelf, flag);
+        }
+    }
+    if (old != state)
+        SendEvent(std::make_unique<ChangedStateEvent>(old, state, flag), true, ZynLib::CurTime);
+    return old;
 }
 
 bool Component::IsRealClass(ComponentClassID classID) const {

@@ -12,6 +12,7 @@
 
 namespace U {
 
+class ComponentFilter;
 class Macro;
 class MacroConnection;
 class TemplateComponent;
@@ -74,6 +75,13 @@ public:
     ComponentClassID GetClassID() const;
     bool IsRealClass(ComponentClassID classID) const;
     bool IsClass(ComponentClassID classID) const;
+
+    // Sets the state and, when recursive, that of the subtree: a child whose state is in
+    // `skipMask` (bit 1 << state) is skipped with its subtree, and so is one that passes
+    // `filter`; with `filterOnSelf` a component that passes the filter keeps its children
+    // as they are. A change sends "changedstate" (old, new, flag) at once. The old state.
+    ComponentState SetState(ComponentState state, bool recursive, uint8_t skipMask = 0,
+                            const ComponentFilter* filter = nullptr, bool filterOnSelf = false, bool flag = false);
 
     const Macro* GetMacro() const { return macro_; }
     const TemplateComponent* GetTemplate() const { return template_; }

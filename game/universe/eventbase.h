@@ -13,7 +13,8 @@ class EventSource;
 // are fixed. Only the types the game sends so far have a row.
 enum class EventType : int32_t {
     None = 0,
-    Kill = 235,   // "kill": a component is asked to run its kill
+    ChangedState = 84,   // "changedstate": a component's state changed
+    Kill = 235,          // "kill": a component is asked to run its kill
 };
 inline constexpr int32_t EventTypeCount = 561;
 

@@ -12,6 +12,8 @@ EventListener::~EventListener() {
         source->ForgetListener(this);
 }
 
+void EventListener::OnChangedStateEvent(EventSource&, const ChangedStateEvent&, double) {}
+
 void EventListener::OnKillEvent(EventSource&, const KillEvent&, double) {}
 
 }  // namespace U

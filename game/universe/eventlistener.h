@@ -8,6 +8,7 @@
 
 namespace U {
 
+class ChangedStateEvent;
 class KillEvent;
 
 // A receiver of universe events: one handler per event type, each doing nothing unless a
@@ -21,6 +22,7 @@ public:
     // Passes the event to the handler of its type.
     void OnEvent(EventSource& source, const EventBase& event, double time) { event.Dispatch(*this, source, time); }
 
+    virtual void OnChangedStateEvent(EventSource& source, const ChangedStateEvent& event, double time);
     virtual void OnKillEvent(EventSource& source, const KillEvent& event, double time);
 
 protected:

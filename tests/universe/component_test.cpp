@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "logcapture.h"
+#include "universe/changedstateevent.h"
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
 #include "universe/killevent.h"
@@ -399,6 +401,46 @@ TEST_F(ComponentCreation, ATemporaryZoneIsAZoneOfItsOwnMacroOrNone) {
         ASSERT_NE(universe.GetTempZoneMacro(), nullptr) << tempzone;
         EXPECT_FALSE(universe.CreateTempZone()) << tempzone;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Records "macro:old>new" for each state change it hears.
+struct StateListener : U::EventListener {
+    std::vector<std::string> heard;
+    void OnChangedStateEvent(U::EventSource& source, const U::ChangedStateEvent& event, double) override {
+        heard.push_back(static_cast<U::Component&>(source).GetMacro()->GetName() + ":" +
+                        std::to_string(int(event.GetOldState())) + ">" + std::to_string(int(event.GetNewState())));
+    }
+};
+
+TEST_F(ComponentCreation, AStateChangeWalksTheTreeSkipsMaskedSubtreesAndReportsOnlyChanges) {
+    auto cluster = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    U::Component* sector = cluster->GetChildren().at(0).Get();
+    U::Component* zone = sector->GetChildren().at(0).Get();
+    StateListener listener;
+    for (U::Component* component : {cluster.Get(), sector, zone})
+        component->AddListener(&listener, U::EventType::ChangedState);
+    const auto wreck = U::ComponentState::Wreck;
+    const auto construction = U::ComponentState::Construction;
+
+    // The cluster is already a wreck: no event of its own, but its children still follow.
+    cluster->SetState(wreck, false);
+    listener.heard.clear();
+    EXPECT_EQ(cluster->SetState(wreck, true), wreck);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"vesk_cluster_01_sector_01_zone_01_macro:0>1",
+                                                         "vesk_cluster_01_sector_01_macro:0>1"}));
+    // A sector under construction is left alone with its zone.
+    sector->SetState(construction, false);
+    listener.heard.clear();
+    EXPECT_EQ(cluster->SetState(U::ComponentState::Operational, true, uint8_t(1u << int(construction))), wreck);
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"vesk_cluster_01_macro:1>0"});
+    EXPECT_EQ(sector->GetState(), construction);
+    EXPECT_EQ(zone->GetState(), wreck);
+    cluster->Shutdown();
 }
 
 }  // namespace
