@@ -285,6 +285,17 @@ void Component::OnCreated() {
         child->OnCreated();
 }
 
+void Component::MarkImported() {
+    for (const ZynLib::CountedPtr<Component>& child : children_)
+        child->MarkImported();
+    imported_ = true;
+}
+
+void Component::OnUniverseImported() {
+    for (const ZynLib::CountedPtr<Component>& child : children_)
+        child->OnUniverseImported();
+}
+
 void Component::MarkTreeCreated() {
     for (const ZynLib::CountedPtr<Component>& child : children_)
         child->MarkTreeCreated();

@@ -133,6 +133,11 @@ public:
     // Sets the created flag of the whole subtree, children before their parent.
     void MarkTreeCreated();
     bool IsCreated() const { return created_; }
+    // After a load: sets the imported flag of the whole subtree, children before their parent.
+    void MarkImported();
+    bool IsImported() const { return imported_; }
+    // Once after the whole universe was loaded: runs down the tree, children in order.
+    virtual void OnUniverseImported();
 
     // Tears the component and its subtree down: drops its pending events, disconnects it
     // without a kill and shuts every child down, which breaks the counted links of the
@@ -183,6 +188,7 @@ private:
     bool shutDown_ = false;   // after Shutdown: disconnecting no longer kills
     bool inUniverse_ = false;
     bool created_ = false;
+    bool imported_ = false;
 };
 
 }  // namespace U

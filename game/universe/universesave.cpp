@@ -309,8 +309,11 @@ bool UniverseClass::Import(const ZynLib::XMLNode& universe, int pass) {
                 return false;
             }
             // The second pass sees the whole tree: it is complete from here on.
-            if (pass == 1 && galaxy_)
+            if (pass == 1 && galaxy_) {
+                galaxy_->MarkImported();
                 galaxy_->MarkTreeCreated();
+                galaxy_->OnUniverseImported();
+            }
         } else if (pass == 0 && !child->IsComment() && KeepsSection(child->key)) {
             keptSections_.push_back(child->key == SaveKey::Blacklists ? KeepBlacklists(*child)
                                                                       : std::make_unique<ZynLib::XMLNode>(*child));

@@ -169,11 +169,14 @@ TEST_F(UniverseSave, TheBundledGalaxyComesBackWhole) {
         }
         EXPECT_TRUE(is->IsInUniverse());
         EXPECT_FALSE(is->IsCreated()) << "complete only after the second pass";
+        EXPECT_FALSE(is->IsImported());
         EXPECT_EQ(Loaded(was->GetID()), is) << "the saved identifier resolves to the loaded component";
     }
     ASSERT_TRUE(loaded.Import(*section, 1));
-    for (const U::Component* is : after)
+    for (const U::Component* is : after) {
         EXPECT_TRUE(is->IsCreated());
+        EXPECT_TRUE(is->IsImported());
+    }
 
     // Saving the loaded universe again gives the same section but for the identifiers.
     EXPECT_EQ(Shape(*Export(loaded)), Shape(*section));
