@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "tables/componenttables.h"
+#include "universe/eventsource.h"
 #include "universe/universeid.h"
+#include "tables/componentxmltable.h"
 #include "zynlib/core/refcountable.h"
 #include "zynlib/xml/savegamexml.h"
 
 namespace U {
 
+class ComponentFilter;
 class Macro;
 class MacroConnection;
 class TemplateComponent;
@@ -24,7 +27,7 @@ inline constexpr int32_t KillMethodNone = int32_t(KillMethodCount);
 // in the component tree. The tree is changed on the game thread only. A parent holds a
 // counted reference on each child and a child on its parent, so a tree lives until
 // Shutdown breaks those links; whoever drops a tree must shut it down first.
-class Component : public UniverseID, public ZynLib::RefCountableInterlockedMutable {
+class Component : public EventSource, public ZynLib::RefCountableInterlockedMutable {
 public:
     // What every component takes from its default source (the macro).
     struct Defaults {
@@ -52,7 +55,9 @@ public:
     // macro is the saved one, else `expectedMacro` (the one the parent's macro connection
     // names); without either the component and its subtree are dropped (logged) and the
     // result is empty. Each created component registers its saved "id" in the ImportIDMap
-    // (made when there is none).
+    // (made when there is none). A missing, invalid or duplicate id, an element the reader
+    // could not read whole, or nesting deeper than 256 levels fails the whole tree (logged):
+    // the result is empty and nothing of it stays.
     // A child that cannot be placed is dropped (logged) with its subtree; its siblings stay.
     // The result is not connected; a tree that is given up must be shut down.
     static ZynLib::CountedPtr<Component> CreateFromSavegame(UniverseClass* universe, const SaveXMLNode& element,
@@ -71,6 +76,13 @@ public:
     bool IsRealClass(ComponentClassID classID) const;
     bool IsClass(ComponentClassID classID) const;
 
+    // Sets the state and, when recursive, that of the subtree: a child whose state is in
+    // `skipMask` (bit 1 << state) is skipped with its subtree, and so is one that passes
+    // `filter`; with `filterOnSelf` a component that passes the filter keeps its children
+    // as they are. A change sends "changedstate" (old, new, flag) at once. The old state.
+    ComponentState SetState(ComponentState state, bool recursive, uint8_t skipMask = 0,
+                            const ComponentFilter* filter = nullptr, bool filterOnSelf = false, bool flag = false);
+
     const Macro* GetMacro() const { return macro_; }
     const TemplateComponent* GetTemplate() const { return template_; }
     ComponentState GetState() const { return state_; }
@@ -87,13 +99,23 @@ public:
 
     // Hangs the component on `newParent` at the pair of connections; with no parent,
     // disconnects it. Refused (logged, false) when the new parent is the component or lies
-    // below it. A parent without both connections is logged and leaves the component
-    // without a parent.
+    // below it, and when the component was shut down and waits for disposal. A parent
+    // without both connections is logged and leaves the component without a parent. A
+    // component that loses its parent without a new one is killed ("removed") once.
     bool Connect(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
                  Component* newParent, const MacroConnection* macroConnection);
     // Takes the component off its parent. Unless the method is KillMethodNone the component
-    // is marked dying (the kill itself is run by the universe's kill handling).
+    // is marked dying and a kill with that method is posted to it.
     void Disconnect(int32_t killMethod);
+    // Posts the component a kill; it runs when the events are next delivered.
+    void ScheduleKill(int32_t killMethod, uint64_t killerID = 0);
+    // The kill method of the kill the component ran; KillMethodNone while it lives.
+    int32_t GetKillMethod() const { return killMethod_; }
+
+    // The "connection" element of a macro file that hangs this component where it hangs
+    // now: "name" the macro connection's name, or the parent-side connection's name, "_" and
+    // the decimal universe ID; "ref" the parent-side connection's name. Null without a parent.
+    ComponentXMLNode::Ptr ExportConnectionXML() const;
 
     // The first component of the walk up from the component (or its parent) that is of the
     // class, or null.
@@ -111,10 +133,22 @@ public:
     // Sets the created flag of the whole subtree, children before their parent.
     void MarkTreeCreated();
     bool IsCreated() const { return created_; }
+    // After a load: sets the imported flag of the whole subtree, children before their parent.
+    void MarkImported();
+    bool IsImported() const { return imported_; }
+    // Once after the whole universe was loaded: runs down the tree, children in order.
+    virtual void OnUniverseImported();
 
-    // Tears the component and its subtree down: disconnects it without a kill and shuts
-    // every child down, which breaks the counted links of the tree.
+    // Tears the component and its subtree down: drops its pending events, disconnects it
+    // without a kill and shuts every child down, which breaks the counted links of the
+    // tree; the component then waits for disposal and is never connected again.
     virtual void Shutdown();
+    // The last teardown before the memory goes: its listeners forget it, its pending events
+    // go and it leaves the universe's orphans and disposal sets.
+    virtual void Dispose();
+
+    bool HandlesEventType(EventType type) const override;
+    void OnKillEvent(EventSource& source, const KillEvent& event, double time) override;
 
     // 0 alive, 1 dying, 2 dead.
     uint8_t GetDyingState() const { return dying_; }
@@ -124,6 +158,7 @@ protected:
     void PublishID();
     // The count reached dying: nobody may find the component any more.
     void OnDying() const override { UnpublishComponentID(GetID()); }
+    const ZynLib::RefCountableInterlockedMutable* GetCountedBase() const override { return this; }
 
 private:
     // The object of the concrete class a macro names, for creation from macros and from
@@ -131,6 +166,9 @@ private:
     // the macro's class; a number outside the concrete classes (the base classes 110-120)
     // gives a plain operational component.
     static ZynLib::CountedPtr<Component> Allocate(const Macro* macro, ComponentState state);
+    // One level of CreateFromSavegame inside the outermost call.
+    static ZynLib::CountedPtr<Component> CreateSavedComponent(UniverseClass* universe, const SaveXMLNode& element,
+                                                              const Macro* expectedMacro);
 
     void OnConnected(const TemplateConnection* ownConnection, const TemplateConnection* parentConnection,
                      Component* newParent, const MacroConnection* macroConnection);
@@ -147,9 +185,12 @@ private:
     std::vector<ZynLib::CountedPtr<Component>> children_;
     std::vector<const MacroConnection*> vacated_;
     uint32_t attention_ = 0;
+    int32_t killMethod_ = KillMethodNone;
     uint8_t dying_ = 0;
+    bool shutDown_ = false;   // after Shutdown: disconnecting no longer kills
     bool inUniverse_ = false;
     bool created_ = false;
+    bool imported_ = false;
 };
 
 }  // namespace U

@@ -50,28 +50,51 @@ ComponentState ReadState(const SaveXMLNode& element) {
     return int32_t(state) >= 0 && state < ComponentState::Invalid ? state : ComponentState::Operational;
 }
 
-// Enters a saved identifier for a new object; a missing, invalid or taken one is logged and
-// leaves the object without an entry (references to it then resolve to nothing).
-void RegisterSavedID(const SaveXMLNode& element, uint64_t currentID) {
+// Deeper trees are no saved game but a broken or crafted file; creation recurses per level.
+constexpr int kMaxCreationDepth = 256;
+
+// One load's creation: how deep it is and whether a part of it failed the whole load.
+struct SavegameCreation {
+    int depth = 0;
+    bool failed = false;
+};
+thread_local SavegameCreation* t_creation = nullptr;
+
+// Enters a saved identifier for a new object. A missing, invalid or taken one is logged and
+// false: references to the object, or to the one that has the identifier already, would
+// reach the wrong component.
+bool RegisterSavedID(const SaveXMLNode& element, uint64_t currentID) {
     const char* text = element.FindAttributeValue(Keys().id, "");
     const uint64_t saved = ParseBracketedHexID(text);
     if (saved == 0) {
         Debug::Error("Invalid ID found during import: %s", text);
-        return;
+        return false;
     }
-    if (!ImportIDMap::Create()->Insert(saved, currentID))
+    if (!ImportIDMap::Create()->Insert(saved, currentID)) {
         Debug::Error("Duplicate ID found during import: %s", text);
+        return false;
+    }
+    return true;
+}
+
+// A macro connection of the name. The names come from the save: a different name whose key
+// collides must not attach a child at the wrong connection.
+const MacroConnection* FindOwnByName(const Macro& macro, std::string_view name) {
+    const MacroConnection* found = macro.FindOwnConnection(NameHash(name));
+    return found && found->GetName() == name ? found : nullptr;
 }
 
 // A connection of the component by name: its macro's connections (with or without a
-// child macro), their alternative names, then its template's connections.
-const TemplateConnection* FindConnectionByName(const Component& component, uint64_t hash) {
+// child macro), then its template's connections; the text is compared on a key hit.
+const TemplateConnection* FindConnectionByName(const Component& component, std::string_view name) {
     const Macro* macro = component.GetMacro();
-    if (const TemplateConnection* found = macro->FindConnection(hash))
-        return found;
-    if (const MacroConnection* alternative = macro->FindAlternativeConnection(hash))
-        return alternative->GetTemplateConnection();
-    return nullptr;
+    const uint64_t hash = NameHash(name);
+    if (const MacroConnection* own = FindOwnByName(*macro, name))
+        return own->GetTemplateConnection();
+    if (const MacroConnection* other = macro->FindAlternativeConnection(hash); other && other->GetName() == name)
+        return other->GetTemplateConnection();
+    const TemplateConnection* found = component.GetTemplate() ? component.GetTemplate()->FindConnection(hash) : nullptr;
+    return found && found->GetName() == name ? found : nullptr;
 }
 
 const char* ShownName(const Component& component) {
@@ -85,17 +108,16 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
                       const SaveXMLNode& childElement) {
     const ComponentSaveKeys& k = Keys();
     const std::string name = connectionElement.FindAttributeValue(k.connection, "");
-    const uint64_t hash = NameHash(name);
     const Macro* parentMacro = parent.GetMacro();
 
     const TemplateConnection* parentConnection = nullptr;
     const MacroConnection* macroConnection = nullptr;
     const Macro* expected = nullptr;
-    if (const MacroConnection* own = parentMacro->FindOwnConnection(hash)) {
+    if (const MacroConnection* own = FindOwnByName(*parentMacro, name)) {
         const TemplateConnection* mapped = own->GetTemplateConnection();
         // A macro connection named like its template connection is only meant when the
         // writer said so with "macro"; otherwise the child hung on the template connection.
-        if (mapped && own->GetNameHash() == mapped->GetNameHash() && !connectionElement.FindAttribute(k.macro)) {
+        if (mapped && own->GetName() == mapped->GetName() && !connectionElement.FindAttribute(k.macro)) {
             parentConnection = mapped;
         } else {
             macroConnection = own;
@@ -103,7 +125,7 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
             expected = own->GetMacro();
         }
     } else {
-        parentConnection = FindConnectionByName(parent, hash);
+        parentConnection = FindConnectionByName(parent, name);
     }
     if (!parentConnection) {
         Debug::Error("Unable to match macro connection name '%s' or template connection name '%s' for object '%s' "
@@ -122,7 +144,7 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
     if (macroConnection && macroConnection->GetMacro() == child->GetMacro())
         childConnection = macroConnection->GetConnectedConnection();
     if (!childConnection)
-        childConnection = FindConnectionByName(*child, NameHash(childElement.FindAttributeValue(k.connection, "")));
+        childConnection = FindConnectionByName(*child, childElement.FindAttributeValue(k.connection, ""));
     child->Connect(childConnection, parentConnection, &parent, macroConnection);
     // A child that could not be placed (logged by Connect) would be kept alive by its own
     // children's references: take its tree down.
@@ -134,6 +156,42 @@ void CreateSavedChild(UniverseClass* universe, Component& parent, const SaveXMLN
 
 ZynLib::CountedPtr<Component> Component::CreateFromSavegame(UniverseClass* universe, const SaveXMLNode& element,
                                                             const Macro* expectedMacro) {
+    if (t_creation)
+        return CreateSavedComponent(universe, element, expectedMacro);
+    // The outermost call: a failure anywhere below fails the whole tree.
+    SavegameCreation creation;
+    t_creation = &creation;
+    ZynLib::CountedPtr<Component> root = CreateSavedComponent(universe, element, expectedMacro);
+    t_creation = nullptr;
+    if (creation.failed && root) {
+        // Its children hold it: without the shutdown the tree would never be freed.
+        root->Shutdown();
+        root.Reset();
+    }
+    return root;
+}
+
+ZynLib::CountedPtr<Component> Component::CreateSavedComponent(UniverseClass* universe, const SaveXMLNode& element,
+                                                              const Macro* expectedMacro) {
+    SavegameCreation& creation = *t_creation;
+    if (creation.failed)
+        return {};
+    if (element.HasFailed()) {
+        Debug::Error("Component::CreateFromSavegame(): Invalid savegame. Read error in a component element.");
+        creation.failed = true;
+        return {};
+    }
+    if (creation.depth >= kMaxCreationDepth) {
+        Debug::Error("Component::CreateFromSavegame(): Invalid savegame. Components nested deeper than %d levels.",
+                     kMaxCreationDepth);
+        creation.failed = true;
+        return {};
+    }
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(creation.depth);
     const ComponentSaveKeys& k = Keys();
     const char* macroName = element.FindAttributeValue(k.macro, "");
     const Macro* found = Macro::Find(macroName, true);
@@ -147,13 +205,22 @@ ZynLib::CountedPtr<Component> Component::CreateFromSavegame(UniverseClass* unive
     ZynLib::CountedPtr<Component> component = Allocate(macro, ReadState(element));
     for (const SaveXMLNode& removed : element.FindChildren(k.removed))
         for (const SaveXMLNode& connection : removed.FindChildren(k.connection))
-            if (const MacroConnection* vacated =
-                    macro->FindOwnConnection(NameHash(connection.FindAttributeValue(k.macro, ""))))
+            if (const MacroConnection* vacated = FindOwnByName(*macro, connection.FindAttributeValue(k.macro, "")))
                 component->vacated_.push_back(vacated);
-    RegisterSavedID(element, component->GetID());
+    if (!RegisterSavedID(element, component->GetID())) {
+        creation.failed = true;
+        return component;
+    }
 
     for (const SaveXMLNode& connections : element.FindChildren(k.connections)) {
         for (const SaveXMLNode& connection : connections.FindChildren(k.connection)) {
+            if (connections.HasFailed() || connection.HasFailed()) {
+                Debug::Error("Component::CreateFromSavegame(): Invalid savegame. Read error in the connections of "
+                             "'%s'.",
+                             macroName);
+                creation.failed = true;
+                return component;
+            }
             // Links between components (the "connected" form) come with the links themselves;
             // only the children are created here.
             for (const SaveXMLNode& child : connection.FindChildren(k.component))
@@ -202,7 +269,7 @@ void Component::ExportSavegameElement(SaveXMLNode& element) const {
         connection.SetAttribute(k.connection, viaMacro      ? viaMacro->GetName()
                                               : viaTemplate ? viaTemplate->GetName()
                                                             : std::string());
-        if (viaMacro && viaTemplate && viaMacro->GetNameHash() == viaTemplate->GetNameHash())
+        if (viaMacro && viaTemplate && viaMacro->GetName() == viaTemplate->GetName())
             connection.SetAttribute(k.macro, viaMacro->GetName());
         child.ExportSavegameElement(connection.AddChild(k.component));
     };

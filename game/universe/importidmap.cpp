@@ -39,6 +39,10 @@ uint64_t ParseBracketedHexID(std::string_view text) {
     if (inner.size() > 2 && inner[0] == '0' && inner[1] == 'x') {
         inner.remove_prefix(2);
         base = 16;
+        // Sixteen digits hold every identifier; a longer text is no identifier, even when
+        // its leading digits are zeros, so that one object never has two spellings.
+        if (inner.size() > 16)
+            return 0;
     }
     uint64_t value = 0;
     // A partial read ("[1f]" as decimal) or an overflow is no identifier.

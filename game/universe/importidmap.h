@@ -30,8 +30,8 @@ private:
 // "[0x" + lower-case hexadecimal digits + "]", the form saved games keep identifiers in.
 std::string FormatBracketedHexID(uint64_t id);
 // The number of a bracketed identifier: "[0x1f4a2]" or decimal "[16]". 0 for anything else:
-// no brackets, a character that is no hexadecimal digit (but the "x" of "0x"), a number
-// that does not read whole or does not fit, or the value 0.
+// no brackets, a character that is no hexadecimal digit (but the "x" of "0x"), more than 16
+// hexadecimal digits, a number that does not read whole or does not fit, or the value 0.
 uint64_t ParseBracketedHexID(std::string_view text);
 // ParseBracketedHexID, then the current identifier from the import map; 0 when the text is
 // invalid, the saved identifier unknown or there is no map.

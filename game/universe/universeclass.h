@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     UniverseClass(const UniverseClass&) = delete;
     UniverseClass& operator=(const UniverseClass&) = delete;
 
+    // The running universe: the one made last that still exists; null when there is none.
+    static UniverseClass* Get();
+
     Galaxy* GetGalaxy() const;
     // Takes a counted reference on the galaxy. A galaxy stored before is shut down and
     // released, so its tree goes with it.
@@ -44,9 +48,22 @@ public:
     // Shuts the galaxy down and releases it.
     void Shutdown();
 
+    // The per-frame step, first in the game's part of the frame: delivers the universe
+    // events whose time has come.
+    void Move();
+
+    // Keeps a component alive while an in-world message refers to it: one more hold. False,
+    // changing nothing, when the ID names no live component.
+    bool HoldComponent(uint64_t id);
+    // One hold less; the last one releases the component. False, changing nothing, when the
+    // component was never held.
+    bool ReleaseComponent(uint64_t id);
+    // The holds on a component; 0 when it is not held.
+    uint32_t GetHoldCount(uint64_t id) const;
+
     // Writes the content of the saved game's "universe" section: "parameters", then the
-    // galaxy's component tree. A universe without a galaxy writes nothing and returns true.
-    // False when the writer failed.
+    // galaxy's component tree, then the kept sections. False when the writer failed, and
+    // (logged, nothing written) for a universe without a galaxy, whose save could never load.
     bool Export(SaveXMLDoc& doc) const;
     // Reads the "universe" section of a saved game; pass 0 first, then pass 1. Pass 0 reads
     // the parameters, creates the galaxy's tree from the saved components and keeps the
@@ -72,6 +89,21 @@ public:
     const std::vector<ZynLib::XMLNode::Ptr>& GetKeptSections() const { return keptSections_; }
     // The macro of temporary zones ("tempzone"), or null when the content has none.
     const Macro* GetTempZoneMacro() const { return tempZoneMacro_; }
+    // A new temporary zone, unconnected, for a sector that needs a zone where it has none.
+    // None when the macro is missing, virtual or not of the zone class. The caller owns it.
+    ZynLib::CountedPtr<Component> CreateTempZone();
+
+    // Components without a parent that once had one; they keep their own cached data.
+    void AddOrphan(Component* component) { orphans_.insert(component); }
+    void RemoveOrphan(Component* component) { orphans_.erase(component); }
+    bool IsOrphan(const Component* component) const { return orphans_.count(const_cast<Component*>(component)) != 0; }
+    // Shut-down components: out of the orphans, waiting to be disposed of.
+    void MoveToDisposal(Component* component);
+    bool IsWaitingForDisposal(const Component* component) const {
+        return disposal_.count(const_cast<Component*>(component)) != 0;
+    }
+    // A component leaves both sets for good.
+    void ForgetComponent(Component* component);
 
 private:
     void Init(const UniverseSettings* settings);
@@ -94,6 +126,10 @@ private:
     std::vector<ZynLib::XMLNode::Ptr> keptSections_;
     const Macro* tempZoneMacro_ = nullptr;
     ZynLib::CountedPtr<Component> galaxy_;
+    // Held components by address, each entry holding one counted reference.
+    std::map<Component*, std::pair<ZynLib::CountedPtr<Component>, uint32_t>> held_;
+    std::set<Component*> orphans_;
+    std::set<Component*> disposal_;
 };
 
 }  // namespace U

@@ -2,6 +2,7 @@
 // The "universe" section of saved games: the universe's parameters, the galaxy's tree and
 // the kept sections of the systems that come later.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,10 +45,19 @@ constexpr int32_t kKeptSections[] = {
     SaveKey::Blacklists, SaveKey::Cameraanchor, SaveKey::Cameras,    SaveKey::Controltextures, SaveKey::Diplomacy,
     SaveKey::Effects,    SaveKey::Factions,     SaveKey::Fightrules, SaveKey::God,             SaveKey::Jobs,
     SaveKey::Physics,    SaveKey::Stocks,       SaveKey::Traderules, SaveKey::Uianchorhelper,
+    SaveKey::Uianchorhelper_cutscene,
 };
 
-// Factors this close to 1 are the neutral factor: neither written nor kept.
-bool IsNeutralFactor(float factor) { return std::fabs(factor - 1.0f) < 1e-4f; }
+// Only the neutral factor itself is left out: one near it dropped or rounded on every save
+// would drift a little further with each one.
+bool IsNeutralFactor(float factor) { return factor == 1.0f; }
+
+// The shortest text that reads back as the same float.
+std::string FactorText(float factor) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof(text), factor);
+    return std::string(text, result.ptr);
+}
 
 // A factor attribute: absent gives `current`. A text that is no number, or a number that is
 // negative or not finite, would reach the regions and spawners as a factor no game start
@@ -125,7 +135,7 @@ void ExportWareFactors(SaveXMLNode& density, const std::map<std::string, float>&
     for (const auto& [ware, factor] : factors) {
         SaveXMLNode& entry = density.AddChild(SaveKey::Ware);
         entry.SetAttribute(SaveKey::Ref, ware);
-        entry.SetAttribute(Keys().factor, factor, ZynLib::kAutoPrecision);
+        entry.SetAttribute(Keys().factor, FactorText(factor));
     }
 }
 
@@ -149,12 +159,12 @@ void UniverseClass::ExportParameters(SaveXMLNode& parameters) const {
         !yieldDensities_.empty() || !yieldReplenishTimes_.empty()) {
         SaveXMLNode& regions = parameters.AddChild(k.regions);
         if (!IsNeutralFactor(regionDamageFactor_))
-            regions.AddChild(k.damage).SetAttribute(k.damage, regionDamageFactor_, ZynLib::kAutoPrecision);
+            regions.AddChild(k.damage).SetAttribute(k.damage, FactorText(regionDamageFactor_));
         if (!densities.empty() || !objectYieldDensities_.empty()) {
             SaveXMLNode& density = regions.AddChild(k.object).AddChild(k.density);
             for (const auto& [classID, factor] : densities) {
                 SaveXMLNode& entry = density.AddChild(k.component);
-                entry.SetAttribute(k.factor, factor, ZynLib::kAutoPrecision);
+                entry.SetAttribute(k.factor, FactorText(factor));
                 const char* name = GetComponentClassName(classID);
                 if (*name)
                     entry.SetAttribute(k.classKey, name);
@@ -172,16 +182,19 @@ void UniverseClass::ExportParameters(SaveXMLNode& parameters) const {
     if (!IsNeutralFactor(hiddenObjectRegionFactor_) || !IsNeutralFactor(hiddenObjectStationFactor_)) {
         SaveXMLNode& hidden = parameters.AddChild(k.hiddenobjects);
         if (!IsNeutralFactor(hiddenObjectRegionFactor_))
-            hidden.SetAttribute(k.region, hiddenObjectRegionFactor_, ZynLib::kAutoPrecision);
+            hidden.SetAttribute(k.region, FactorText(hiddenObjectRegionFactor_));
         if (!IsNeutralFactor(hiddenObjectStationFactor_))
-            hidden.SetAttribute(k.station, hiddenObjectStationFactor_, ZynLib::kAutoPrecision);
+            hidden.SetAttribute(k.station, FactorText(hiddenObjectStationFactor_));
     }
 }
 
 bool UniverseClass::Export(SaveXMLDoc& doc) const {
     const Component* galaxy = galaxy_.Get();
-    if (!galaxy)
-        return true;
+    // Written without one, the save could never be loaded again.
+    if (!galaxy) {
+        Debug::Error("UniverseClass::Export(): No galaxy. Saving failed.");
+        return false;
+    }
     SaveXMLNode parameters(SaveXMLFormat::FormatFlags, Keys().parameters);
     ExportParameters(parameters);
     if (!doc.WriteTree(parameters) || !galaxy->WriteSavegameElement(doc))
@@ -296,8 +309,11 @@ bool UniverseClass::Import(const ZynLib::XMLNode& universe, int pass) {
                 return false;
             }
             // The second pass sees the whole tree: it is complete from here on.
-            if (pass == 1 && galaxy_)
+            if (pass == 1 && galaxy_) {
+                galaxy_->MarkImported();
                 galaxy_->MarkTreeCreated();
+                galaxy_->OnUniverseImported();
+            }
         } else if (pass == 0 && !child->IsComment() && KeepsSection(child->key)) {
             keptSections_.push_back(child->key == SaveKey::Blacklists ? KeepBlacklists(*child)
                                                                       : std::make_unique<ZynLib::XMLNode>(*child));

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "logcapture.h"
+#include "universe/changedstateevent.h"
 #include "universe/componentclass.h"
 #include "universe/galaxy.h"
+#include "universe/killevent.h"
+#include "universe/templatecomponent.h"
 #include "universe/universeclass.h"
 #include "universefixture.h"
 
@@ -27,6 +31,16 @@ std::vector<U::Component*> Descendants(U::Component* root) {
 }
 
 using ComponentCreation = UniverseContentTest;
+
+// Records the kills a component is asked to run.
+struct KillListener : U::EventListener {
+    std::vector<int32_t> methods;
+    void OnKillEvent(U::EventSource&, const U::KillEvent& event, double) override {
+        methods.push_back(event.GetKillMethod());
+    }
+};
+
+constexpr int32_t kRemoved = int32_t(U::KillMethod::Removed);
 
 TEST_F(ComponentCreation, TheBundledGalaxyIsATreeOfSpaces) {
     U::UniverseClass universe;
@@ -205,6 +219,228 @@ TEST_F(ComponentCreation, TheUniverseKeepsOneGalaxyAndItsStartValues) {
     EXPECT_EQ(universe.GetGalaxy(), second.Get());
     second.Reset();
     // The universe's destructor shuts the remaining galaxy down.
+}
+
+TEST_F(ComponentCreation, AnOrphanIsKilledOnceWithRemovedAndLivesUntilItsKillRan) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    ASSERT_TRUE(cluster);
+    U::Component* sector = cluster->GetChildren().at(0).Get();
+    const uint64_t sectorID = sector->GetID();
+    const uint64_t zoneID = sector->GetChildren().at(0)->GetID();
+    KillListener listener;
+    sector->AddListener(&listener, U::EventType::Kill);
+
+    sector->Disconnect(U::KillMethodNone);
+    EXPECT_TRUE(universe.IsOrphan(sector));
+    EXPECT_EQ(sector->GetDyingState(), 1);
+    // Lost twice: still one kill.
+    sector->Disconnect(kRemoved);
+    U::EventSource::FlushDeferredEvents();
+    EXPECT_TRUE(listener.methods.empty()) << "a posted kill waits for the delivery";
+    // Nobody holds the orphan but its own kill.
+    EXPECT_EQ(U::FindComponentByID(sectorID), sector);
+
+    U::EventSource::DeliverDueEvents();
+    EXPECT_EQ(listener.methods, std::vector<int32_t>{kRemoved});
+    EXPECT_EQ(U::FindComponentByID(sectorID), nullptr) << "the killed tree is freed";
+    EXPECT_EQ(U::FindComponentByID(zoneID), nullptr);
+    U::EventSource::DeliverDueEvents();
+    EXPECT_EQ(listener.methods.size(), 1u);
+    cluster->Shutdown();
+}
+
+TEST_F(ComponentCreation, AKillMethodIsRunOnceAndNoKillLeavesAnOrphanAlone) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    ZynLib::CountedPtr<U::Component> sector = cluster->GetChildren().at(0);
+    KillListener sectorKills, clusterKills;
+    sector->AddListener(&sectorKills, U::EventType::Kill);
+    cluster->AddListener(&clusterKills, U::EventType::Kill);
+
+    const int32_t detached = int32_t(U::KillMethod::Detached);
+    sector->Disconnect(detached);
+    cluster->Disconnect(U::KillMethodNone);   // has no parent: nothing to kill
+    U::EventSource::DeliverDueEvents();
+    EXPECT_EQ(sectorKills.methods, std::vector<int32_t>{detached}) << "not also as removed";
+    EXPECT_EQ(sector->GetKillMethod(), detached);
+    EXPECT_EQ(sector->GetDyingState(), 2);
+    EXPECT_TRUE(clusterKills.methods.empty());
+    EXPECT_EQ(cluster->GetDyingState(), 0);
+    cluster->Shutdown();
+}
+
+TEST_F(ComponentCreation, AShutDownComponentIsNeverConnectedAgain) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    ZynLib::CountedPtr<U::Component> sector = cluster->GetChildren().at(0);
+    const U::TemplateConnection* own = sector->GetOwnConnection();
+    const U::TemplateConnection* sectors = sector->GetParentConnection();
+    KillListener kills;
+    sector->AddListener(&kills, U::EventType::Kill);
+
+    sector->Shutdown();
+    EXPECT_TRUE(universe.IsWaitingForDisposal(sector.Get()));
+    EXPECT_FALSE(universe.IsOrphan(sector.Get()));
+    TestLog::Capture log;
+    EXPECT_FALSE(sector->Connect(own, sectors, cluster.Get(), nullptr));
+    EXPECT_TRUE(log.Heard("Reconnecting orphaned component vesk_cluster_01_sector_01_macro to parent "
+                          "vesk_cluster_01_macro!"));
+    EXPECT_EQ(sector->GetParent(), nullptr);
+    EXPECT_TRUE(cluster->GetChildren().empty());
+    U::EventSource::DeliverDueEvents();
+    EXPECT_TRUE(kills.methods.empty()) << "a tree that is shut down is not killed";
+    cluster->Shutdown();
+}
+
+TEST_F(ComponentCreation, TheExportedConnectionNamesTheMacroConnectionOrTheParentsConnectionAndID) {
+    auto cluster = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    U::Component* sector = cluster->GetChildren().at(0).Get();
+    const U::TemplateConnection* sectors = sector->GetParentConnection();
+    const auto name = [](const ZynLib::XMLNode& node, int32_t key) { return std::string(node.FindAttributeValue(key)); };
+
+    ZynLib::XMLNode::Ptr placed = sector->ExportConnectionXML();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->key, int32_t(U::ComponentKey::Connection));
+    EXPECT_EQ(name(*placed, U::ComponentKey::Name), sector->GetMacroConnection()->GetName());
+    EXPECT_EQ(name(*placed, U::ComponentKey::Ref), sectors->GetName());
+
+    // Hung on another cluster by its template connection alone.
+    auto other = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               U::Macro::Find("vesk_cluster_01_macro"));
+    ASSERT_TRUE(sector->Connect(sector->GetOwnConnection(), sectors, other.Get(), nullptr));
+    ZynLib::XMLNode::Ptr plain = sector->ExportConnectionXML();
+    EXPECT_EQ(name(*plain, U::ComponentKey::Name), sectors->GetName() + "_" + std::to_string(sector->GetID()));
+    EXPECT_EQ(name(*plain, U::ComponentKey::Ref), sectors->GetName());
+    cluster->Shutdown();
+    other->Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentCreation, AMacroThatContainsItselfGivesAFiniteTreeAndAMessage) {
+    WriteGame("index/fixture", R"(<index><entry name="vesk_loop_*" value="fixture/loops"/></index>)");
+    WriteGame("fixture/loops", R"(<macros>
+        <macro name="vesk_loop_b_macro" class="sector">
+          <component ref="vesk_sector" connection="space"/>
+          <connections>
+            <connection name="back" ref="zones"><macro ref="vesk_loop_a_macro" connection="space"/></connection>
+          </connections>
+        </macro>
+        <macro name="vesk_loop_a_macro" class="sector">
+          <component ref="vesk_sector" connection="space"/>
+          <connections>
+            <connection name="down" ref="zones"><macro ref="vesk_loop_b_macro" connection="space"/></connection>
+          </connections>
+        </macro>
+    </macros>)");
+    ASSERT_TRUE(macros_->ImportIndex("index/fixture"));
+    TestLog::Capture log;
+    const U::Macro* a = U::Macro::Find("vesk_loop_a_macro");
+    ASSERT_NE(a, nullptr);
+    auto root = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr, a);
+    ASSERT_TRUE(root);
+    std::vector<U::Component*> all = Descendants(root.Get());
+    // The macro files refuse the loop where they can; creation cuts any that reaches it.
+    EXPECT_LE(all.size(), 2u);
+    EXPECT_TRUE(log.Heard("circular reference to macro 'vesk_loop_b_macro'") ||
+                log.Heard("contains itself through 'vesk_loop_a_macro/vesk_loop_b_macro/vesk_loop_a_macro'"));
+    root->Shutdown();
+}
+
+TEST_F(ComponentCreation, HoldsKeepAComponentAliveAndANeverHeldOneIsNotReleased) {
+    U::UniverseClass universe;
+    auto cluster = U::Component::CreateFromMacro(&universe, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    const uint64_t id = cluster->GetID();
+    EXPECT_FALSE(universe.ReleaseComponent(id)) << "never held";
+    EXPECT_FALSE(universe.HoldComponent(0));
+    ASSERT_TRUE(universe.HoldComponent(id));
+    ASSERT_TRUE(universe.HoldComponent(id));
+    EXPECT_EQ(universe.GetHoldCount(id), 2u);
+    cluster->Shutdown();
+    cluster.Reset();
+    ASSERT_NE(U::FindComponentByID(id), nullptr) << "held by the universe";
+    EXPECT_TRUE(universe.ReleaseComponent(id));
+    EXPECT_NE(U::FindComponentByID(id), nullptr);
+    EXPECT_TRUE(universe.ReleaseComponent(id));
+    EXPECT_EQ(U::FindComponentByID(id), nullptr) << "the last hold went";
+    EXPECT_FALSE(universe.ReleaseComponent(id));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentCreation, ATemporaryZoneIsAZoneOfItsOwnMacroOrNone) {
+    {
+        U::UniverseClass universe;
+        ZynLib::CountedPtr<U::Component> zone = universe.CreateTempZone();
+        ASSERT_TRUE(zone);
+        EXPECT_EQ(zone->GetMacro(), universe.GetTempZoneMacro());
+        EXPECT_TRUE(zone->IsClass(U::ComponentClassID::Zone));
+        EXPECT_EQ(zone->GetParent(), nullptr);
+        zone->Shutdown();
+    }
+    // The content's "tempzone" replaced by one of another class, then by a virtual one.
+    for (const char* tempzone : {R"(<macro name="tempzone" class="sector"><component ref="vesk_sector" connection="space"/></macro>)",
+                                 R"(<macro name="tempzone" class="zone"><component ref="vesk_zone" connection="space"/>
+                                      <properties><component virtual="1"/></properties></macro>)"}) {
+        U::MacroDB::Destroy();
+        macros_ = U::MacroDB::Create();
+        WriteGame("index/fixture", R"(<index><entry name="tempzone" value="fixture/tempzone"/></index>)");
+        WriteGame("fixture/tempzone", std::string("<macros>") + tempzone + "</macros>");
+        ASSERT_TRUE(macros_->ImportIndex("index/fixture"));
+        U::UniverseClass universe;
+        ASSERT_NE(universe.GetTempZoneMacro(), nullptr) << tempzone;
+        EXPECT_FALSE(universe.CreateTempZone()) << tempzone;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Records "macro:old>new" for each state change it hears.
+struct StateListener : U::EventListener {
+    std::vector<std::string> heard;
+    void OnChangedStateEvent(U::EventSource& source, const U::ChangedStateEvent& event, double) override {
+        heard.push_back(static_cast<U::Component&>(source).GetMacro()->GetName() + ":" +
+                        std::to_string(int(event.GetOldState())) + ">" + std::to_string(int(event.GetNewState())));
+    }
+};
+
+TEST_F(ComponentCreation, AStateChangeWalksTheTreeSkipsMaskedSubtreesAndReportsOnlyChanges) {
+    auto cluster = U::Component::CreateFromMacro(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 U::Macro::Find("vesk_cluster_01_macro"));
+    U::Component* sector = cluster->GetChildren().at(0).Get();
+    U::Component* zone = sector->GetChildren().at(0).Get();
+    StateListener listener;
+    for (U::Component* component : {cluster.Get(), sector, zone})
+        component->AddListener(&listener, U::EventType::ChangedState);
+    const auto wreck = U::ComponentState::Wreck;
+    const auto construction = U::ComponentState::Construction;
+
+    // The cluster is already a wreck: no event of its own, but its children still follow.
+    cluster->SetState(wreck, false);
+    listener.heard.clear();
+    EXPECT_EQ(cluster->SetState(wreck, true), wreck);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"vesk_cluster_01_sector_01_zone_01_macro:0>1",
+                                                         "vesk_cluster_01_sector_01_macro:0>1"}));
+    // A sector under construction is left alone with its zone.
+    sector->SetState(construction, false);
+    listener.heard.clear();
+    EXPECT_EQ(cluster->SetState(U::ComponentState::Operational, true, uint8_t(1u << int(construction))), wreck);
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"vesk_cluster_01_macro:1>0"});
+    EXPECT_EQ(sector->GetState(), construction);
+    EXPECT_EQ(zone->GetState(), wreck);
+    cluster->Shutdown();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fileiotree.h"
+#include "universe/eventsource.h"
 #include "universe/macro.h"
 #include "universe/macrodb.h"
 #include "universe/templatecomponent.h"
@@ -36,6 +37,8 @@ protected:
         ASSERT_TRUE(macros_->ImportIndex());
     }
     void TearDown() override {
+        // The game reset: kills still waiting would keep their components alive.
+        U::EventSource::ResetEvents();
         U::MacroDB::Destroy();
         U::TemplateDB::Destroy();
         XMLManager::Destroy();

@@ -169,11 +169,14 @@ TEST_F(UniverseSave, TheBundledGalaxyComesBackWhole) {
         }
         EXPECT_TRUE(is->IsInUniverse());
         EXPECT_FALSE(is->IsCreated()) << "complete only after the second pass";
+        EXPECT_FALSE(is->IsImported());
         EXPECT_EQ(Loaded(was->GetID()), is) << "the saved identifier resolves to the loaded component";
     }
     ASSERT_TRUE(loaded.Import(*section, 1));
-    for (const U::Component* is : after)
+    for (const U::Component* is : after) {
         EXPECT_TRUE(is->IsCreated());
+        EXPECT_TRUE(is->IsImported());
+    }
 
     // Saving the loaded universe again gives the same section but for the identifiers.
     EXPECT_EQ(Shape(*Export(loaded)), Shape(*section));
@@ -187,25 +190,35 @@ TEST_F(UniverseSave, TheBundledGalaxyComesBackWhole) {
         EXPECT_EQ(U::FindComponentByID(id), nullptr);
 }
 
-TEST_F(UniverseSave, AUniverseWithoutAGalaxyWritesNothingAndDoesNotLoad) {
+TEST_F(UniverseSave, AUniverseWithoutAGalaxyFailsItsSaveAndDoesNotLoad) {
     U::UniverseClass empty;
-    const XMLNode::Ptr section = Export(empty);
-    ASSERT_TRUE(section);
-    EXPECT_TRUE(section->children.empty());
-
     TestLog::Capture log;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    {
+        U::SaveXMLDoc doc;
+        ASSERT_TRUE(doc.StartWriting(xmlNewTextWriterMemory(buffer, 0), false));
+        XMLNode open(U::SaveXMLFormat::FormatFlags, Key("universe"));
+        ASSERT_TRUE(doc.StartStreamed(open));
+        EXPECT_FALSE(empty.Export(doc));
+    }
+    xmlBufferFree(buffer);
+    EXPECT_TRUE(log.Heard("UniverseClass::Export(): No galaxy. Saving failed."));
+
+    const XMLNode::Ptr section = Parse("<universe/>");
+    ASSERT_TRUE(section);
     U::UniverseClass loaded;
     EXPECT_FALSE(loaded.Import(*section, 0));
     EXPECT_TRUE(log.Heard("UniverseClass::Import(): Invalid savegame. Galaxy not found."));
 }
 
-TEST_F(UniverseSave, ChangedParametersSurviveAndNeutralOnesAreNotWritten) {
+TEST_F(UniverseSave, ChangedParametersSurviveExactlyAndNeutralOnesAreNotWritten) {
     U::UniverseSettings settings;
     settings.ringHighways = false;
     settings.regionDamageFactor = 0.5f;
     settings.hiddenObjectStationFactor = 2.0f;
+    // Near 1 and with more digits than six: written so that they read back equal.
     settings.hiddenObjectRegionFactor = 1.00005f;
-    settings.objectDensities = {{int32_t(C::ShipS), 0.25f}, {int32_t(C::Station), 1.00005f}};
+    settings.objectDensities = {{int32_t(C::ShipS), 0.25f}, {int32_t(C::Station), 1.0f / 3.0f}, {int32_t(C::Zone), 1.0f}};
     U::UniverseClass saved(settings);
     CreateBundledGalaxy(saved);
     const XMLNode::Ptr section = Export(saved);
@@ -213,7 +226,7 @@ TEST_F(UniverseSave, ChangedParametersSurviveAndNeutralOnesAreNotWritten) {
     ASSERT_FALSE(section->children.empty());
     EXPECT_EQ(Shape(*section->children[0]),
               "parameters[highways ring=1;regions[damage damage=0.5;object[density[component factor=0.25 "
-              "class=ship_s;];];];hiddenobjects station=2;]");
+              "class=ship_s;component factor=0.33333334 class=station;];];];hiddenobjects region=1.00005 station=2;]");
 
     // The universe that reads them starts from a new game's other parameters.
     U::UniverseSettings other;
@@ -226,8 +239,9 @@ TEST_F(UniverseSave, ChangedParametersSurviveAndNeutralOnesAreNotWritten) {
     EXPECT_FALSE(loaded.AreLinearHighwaysOff());
     EXPECT_FLOAT_EQ(loaded.GetRegionDamageFactor(), 0.5f);
     EXPECT_FLOAT_EQ(loaded.GetHiddenObjectStationFactor(), 2.0f);
-    EXPECT_FLOAT_EQ(loaded.GetHiddenObjectRegionFactor(), 1.0f);
-    EXPECT_EQ(loaded.GetObjectDensities(), (std::map<int32_t, float>{{int32_t(C::ShipS), 0.25f}}));
+    EXPECT_EQ(loaded.GetHiddenObjectRegionFactor(), 1.00005f);
+    EXPECT_EQ(loaded.GetObjectDensities(),
+              (std::map<int32_t, float>{{int32_t(C::ShipS), 0.25f}, {int32_t(C::Station), 1.0f / 3.0f}}));
 
     // All neutral: an empty "parameters".
     U::UniverseClass neutral;
@@ -265,7 +279,8 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
     U::UniverseClass loaded;
     ASSERT_TRUE(Import(loaded, *section));
     EXPECT_EQ(loaded.GetObjectDensities(),
-              (std::map<int32_t, float>{{int32_t(C::ShipM), 1.0002f}, {int32_t(C::Station), 0.5f}}));
+              (std::map<int32_t, float>{
+                  {int32_t(C::ShipM), 1.0002f}, {int32_t(C::ShipL), 1.00005f}, {int32_t(C::Station), 0.5f}}));
     EXPECT_EQ(loaded.GetObjectYieldDensities(), (std::map<std::string, float>{{"energycells", 0.5f}}));
     EXPECT_EQ(loaded.GetYieldDensities(), (std::map<std::string, float>{{"ore", 3.0f}}));
     EXPECT_EQ(loaded.GetYieldReplenishTimes(), (std::map<std::string, float>{{"ice", 0.25f}}));
@@ -289,7 +304,8 @@ TEST_F(UniverseSave, DensityEntriesKeepOnlyKnownClassesAndRealFactors) {
 
     // The ware factors go out again as they came, beside the class densities.
     EXPECT_EQ(Shape(*Export(loaded)->children[0]),
-              "parameters[regions[object[density[component factor=1.0002 class=ship_m;component factor=0.5 "
+              "parameters[regions[object[density[component factor=1.0002 class=ship_m;component factor=1.00005 "
+              "class=ship_l;component factor=0.5 "
               "class=station;ware ref=energycells factor=0.5;];];yield[density[ware ref=ore factor=3;];];"
               "replenish[time[ware ref=ice factor=0.25;];];];]");
 }
@@ -305,7 +321,8 @@ TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
         R"(<macros whitelist="1"><macro ref="ship_s_macro"/></macros></blacklist></blacklists>)"
         R"(<jobs enabled="0" masstraffic="1"><job id="j1">text of the job</job></jobs>)"
         R"(<cameras><camera component="[0x77]" mode="3"/><playercamera mode="1"/></cameras>)"
-        R"(<god><entry id="g1"/></god><cameraanchor cameraanchor="[0x1]"/>)";
+        R"(<god><entry id="g1"/></god><cameraanchor cameraanchor="[0x1]"/>)"
+        R"(<uianchorhelper id="[0x78]"/><uianchorhelper_cutscene id="[0x78]"/>)";
     const XMLNode::Ptr section = Parse(std::string(R"(<universe><component class="galaxy" macro="vesk_galaxy_macro")"
                                                    R"( id="[0x1]"/><parameters/>)") +
                                        kept + "<stats><stat id=\"x\"/></stats></universe>");
@@ -313,7 +330,7 @@ TEST_F(UniverseSave, SectionsOfLaterSystemsComeBackByteForByte) {
 
     U::UniverseClass first;
     ASSERT_TRUE(Import(first, *section));
-    ASSERT_EQ(first.GetKeptSections().size(), 6u);
+    ASSERT_EQ(first.GetKeptSections().size(), 8u) << "both anchor helpers read back";
     const std::string firstSave = ExportText(first);
     const std::string firstGalaxy = U::FormatBracketedHexID(first.GetGalaxy()->GetID());
     U::ImportIDMap::Destroy();
@@ -422,6 +439,22 @@ TEST_F(UniverseSave, BrokenSectionsAreRefusedAndLeaveNothingBehind) {
                 <component class="sector" macro="vesk_cluster_01_sector_01_macro" connection="space" id="[0x2]"/>
               </connection></connections></component></universe>)",
          {"UniverseClass::Import(): Invalid savegame. Failed creating galaxy."}},
+        {"an invalid id below the galaxy",
+         R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]">
+              <connections><connection connection="clusters">
+                <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[g1]"/>
+              </connection></connections></component></universe>)",
+         {"Invalid ID found during import: [g1]", "UniverseClass::Import(): Invalid savegame. Failed creating galaxy."}},
+        {"a duplicate id below the galaxy",
+         R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]">
+              <connections><connection connection="clusters">
+                <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x2]"/>
+                <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[2]"/>
+              </connection></connections></component></universe>)",
+         {"Duplicate ID found during import: [2]", "UniverseClass::Import(): Invalid savegame. Failed creating galaxy."}},
+        {"an id of seventeen digits",
+         R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x00000000000000001]"/></universe>)",
+         {"Invalid ID found during import: [0x00000000000000001]"}},
         {"cut off before the galaxy",
          R"(<universe><parameters><hiddenobjects region="2"/></parameters></universe>)",
          {"UniverseClass::Import(): Invalid savegame. Galaxy not found."}},
@@ -461,7 +494,7 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
           <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x20]"/>
         </connection>
         <connection connection="clusters">
-          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" state="wreck" id="[g1]"/>
+          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" state="wreck" id="[0x40]"/>
         </connection>
         <connection connection="clusters">
           <component class="galaxy" macro="blackgalaxy_macro" connection="space" id="[0x30]">
@@ -471,7 +504,7 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
           </component>
         </connection>
         <connection connection="clusters">
-          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[16]"/>
+          <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x50]"/>
         </connection>
         <ware/>
       </connections>
@@ -484,8 +517,6 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
              "Macro 'nosuch_sector_macro' in savegame does not exist. Skipping component(s).",
              "Unable to match macro connection name '' or template connection name 'nosuch_connection' for object "
              "'vesk_galaxy_macro' [0x",
-             "Invalid ID found during import: [g1]",
-             "Duplicate ID found during import: [16]",
          })
         EXPECT_TRUE(log.Heard(message)) << message;
 
@@ -510,6 +541,48 @@ TEST_F(UniverseSave, FaultsBelowTheGalaxyDropOnlyTheirOwnSubtree) {
     EXPECT_EQ(clusters[2]->GetMacro()->GetName(), "vesk_cluster_02_macro");
 }
 
+TEST_F(UniverseSave, ATreeNestedBeyondItsDepthFailsTheLoad) {
+    // Built in memory: the XML reader itself stops at a smaller nesting.
+    XMLNode section(U::SaveXMLFormat::FormatFlags, Key("universe"));
+    XMLNode* component = &section.AddChild(Key("component"));
+    component->SetAttribute(Key("macro"), "vesk_galaxy_macro");
+    component->SetAttribute(Key("id"), "[0x1]");
+    const char* connection = "clusters";
+    for (int level = 0; level < 300; ++level) {
+        XMLNode& at = component->AddChild(Key("connections")).AddChild(Key("connection"));
+        at.SetAttribute(Key("connection"), connection);
+        component = &at.AddChild(Key("component"));
+        component->SetAttribute(Key("macro"), "vesk_cluster_02_macro");
+        component->SetAttribute(Key("connection"), "space");
+        component->SetAttribute(Key("id"), U::FormatBracketedHexID(uint64_t(level) + 2));
+        connection = "sectors";
+    }
+    TestLog::Capture log;
+    U::UniverseClass loaded;
+    EXPECT_FALSE(loaded.Import(section, 0));
+    EXPECT_TRUE(log.Heard("Component::CreateFromSavegame(): Invalid savegame. Components nested deeper than 256 "
+                          "levels."));
+    EXPECT_EQ(loaded.GetGalaxy(), nullptr);
+    EXPECT_EQ(Loaded(2), nullptr);
+}
+
+TEST_F(UniverseSave, AReadErrorDeepInTheTreeFailsTheWholeLoad) {
+    const XMLNode::Ptr section = Parse(R"(<universe><component class="galaxy" macro="vesk_galaxy_macro" id="[0x1]">
+      <connections><connection connection="clusters">
+        <component class="cluster" macro="vesk_cluster_02_macro" connection="space" id="[0x2]"/>
+      </connection></connections></component></universe>)");
+    ASSERT_TRUE(section);
+    // As the streaming reader leaves an element it could not read to its end.
+    XMLNode& cluster = *section->children[0]->children[0]->children[0]->children[0];
+    cluster.flags |= ZynLib::XMLNodeFlag::Failed;
+    TestLog::Capture log;
+    U::UniverseClass loaded;
+    EXPECT_FALSE(loaded.Import(*section, 0));
+    EXPECT_TRUE(log.Heard("Component::CreateFromSavegame(): Invalid savegame. Read error in a component element."));
+    EXPECT_EQ(loaded.GetGalaxy(), nullptr);
+    EXPECT_EQ(Loaded(1), nullptr);
+}
+
 TEST(BracketedHexID, ReadsTheSavedFormsAndRefusesTheRest) {
     struct Case {
         const char* text;
@@ -517,7 +590,7 @@ TEST(BracketedHexID, ReadsTheSavedFormsAndRefusesTheRest) {
     } cases[] = {
         {"[0x1f4a2]", 128162}, {"[0x10]", 16}, {"[16]", 16}, {"[0xFF]", 255},
         {"", 0}, {"[]", 0}, {"[0x0]", 0}, {"[g1]", 0}, {"0x10", 0}, {"[0x]", 0}, {"[1f]", 0}, {"[x1]", 0},
-        {"[0x10000000000000000]", 0}, {"[0x1", 0},
+        {"[0x10000000000000000]", 0}, {"[0x1", 0}, {"[0x00000000000000001]", 0}, {"[0x0000000000000001]", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U::ParseBracketedHexID(c.text), c.id) << c.text;

@@ -13,6 +13,7 @@
 #include "startup/app/mainloop.h"
 #include "startup/app/moveworker.h"
 #include "startup/app/timerbase.h"
+#include "universe/universeclass.h"
 #include "zynlib/core/clock.h"
 #include "zynlib/extensions/extensiondb.h"
 #include "zynlib/core/fatalerror.h"
@@ -80,8 +81,10 @@ void GameClient::Move() {
             frame_.reloadUI = true;
     }
     frame_.notificationsInHand.clear();
-    // The per-frame steps of the universe and the game systems join here in their fixed
-    // order as those systems arrive.
+    // The game's part of the frame: the universe first, then the game systems join here
+    // in their fixed order as those systems arrive.
+    if (U::UniverseClass* universe = GetGame().GetUniverse())
+        universe->Move();
 }
 
 void GameClient::ManageModules() {

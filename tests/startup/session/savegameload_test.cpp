@@ -347,9 +347,11 @@ TEST_F(SavegameLoadTest, OnlineSaveOutsideTheOnlineSlotLoadsOffline) {
 // new GameClass reads back the same game.
 class GameSaveTest : public SavegameLoadTest {
 protected:
-    // These saves carry no galaxy: the universe is not what they test.
+    // These saves carry no galaxy: the universe is not what they test. (A universe without
+    // one refuses to be saved.)
     static void IgnoreUniverse(GameClass& game) {
         game.Readers().Set("universe", [](const XMLNode&, int) { return true; });
+        game.Writers().Set("universe", [](U::SaveXMLDoc&, XMLNode&) { return true; });
     }
     // A running game, loaded from a save of `version`.
     void Start(GameClass& game, int32_t version) {
