@@ -301,7 +301,9 @@ void VideoBase::RecordMainFrame() {
     if (!begun)
         return;
     cb.EndRenderPass();
-    cb.TransitionImage(*finalColour_->Texture, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_SHADER_READ_BIT);
+    // The target lives in the general layout, which the frame's descriptors name: a move to
+    // the read-only layout here left them naming a layout the image was not in at submit.
+    cb.PrepareForSampling(*finalColour_->Texture);
 }
 
 void VideoBase::Tick(bool synchronous) {

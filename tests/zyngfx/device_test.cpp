@@ -315,6 +315,20 @@ TEST_F(VulkanDevice, PresentsClearedFramesAlternatingFramesInFlight) {
     EXPECT_EQ(video_->GetPresentedFrames(), 6u);
 }
 
+// The frame's descriptors name the final colour target in the layout the final pass samples
+// it in; after the main pass's transition the image must be in that very layout, or every
+// submit of the final pass reads it in a layout it is not in.
+TEST_F(VulkanDevice, FinalColourTargetIsInTheLayoutItsDescriptorsName) {
+    for (int i = 0; i < 2; ++i) {
+        Frame();
+        ZynGfx::GPURenderTexture* target = video_->GetFinalColourTarget();
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->Texture.has_value());
+        EXPECT_EQ(target->Texture->Layout, target->Texture->LayoutFor(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
+        EXPECT_EQ(target->Texture->Layout, VK_IMAGE_LAYOUT_GENERAL);
+    }
+}
+
 TEST_F(VulkanDevice, OutOfDateRebuildsTheSwapchainAndLostDeviceIsRecreated) {
     ZynGfx::RenderSettings* settings = ZynGfx::RenderSettings::GetInstance();
     settings->RaiseChange(ZynGfx::RenderSettings::SwapchainOutOfDate);
