@@ -18,6 +18,7 @@
 #include "data/gamedatabases.h"
 #include "data/gamestartdb.h"
 #include "data/parameterlist.h"
+#include "universe/tagvocabulary.h"
 #include "universe/universeid.h"
 #include "zynlib/containers/hashednamemap.h"
 #include "zyngfx/rendersettings.h"
@@ -243,6 +244,8 @@ int32_t GameClient::Start(const std::vector<std::string>& arguments) {
     }
     if (!ZynLib::HashedNameMap::GetInstance())
         ZynLib::HashedNameMap::Create();
+    // Before any library is read, so that the engine's tags keep their numbers in every run.
+    U::TagVocabulary::Register(*ZynLib::HashedNameMap::GetInstance());
     U::UniverseIDMap::Create();
     if (settings_.commandLine.personalFolderId == -1)
         settings_.commandLine.personalFolderId = 0;

@@ -43,4 +43,22 @@ TEST(HashedNameMap, ParseIdListKeepsASortedSetWithoutDuplicates) {
     EXPECT_FALSE(HashedNameMap::Contains(ids, map.Find("other")));
 }
 
+// Scripts and saves may only look names up: an unknown name stays unknown, both alone and
+// inside a tag list, and the table does not grow.
+TEST(HashedNameMap, LookupsNeverRegister) {
+    HashedNameMap map;
+    const uint32_t dock = map.Find("dock_m");
+    EXPECT_EQ(map.FindExisting("dock_m"), dock);
+    EXPECT_EQ(map.FindExisting("dock_x"), HashedNameMap::InvalidId);
+    EXPECT_EQ(map.FindExisting(""), HashedNameMap::InvalidId);
+    EXPECT_EQ(map.GetCount(), 2u);
+
+    ZynLib::NameIdList ids;
+    EXPECT_EQ(map.ParseExistingIdList(ids, " script_tag dock_m  other dock_m"), 2u);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], dock);
+    EXPECT_EQ(map.GetCount(), 2u);
+    EXPECT_EQ(map.FindExisting("script_tag"), HashedNameMap::InvalidId);
+}
+
 }  // namespace
