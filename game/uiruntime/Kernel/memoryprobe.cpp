@@ -16,8 +16,11 @@ CMemoryProbe::CMemoryProbe(const CMemoryProbe& other) : CMemoryProbe() { *this =
 CMemoryProbe::~CMemoryProbe() { g_TrackingOverhead -= sizeof(CMemoryProbe); }
 
 void CMemoryProbe::Reset() {
-    m_Calls[MEMSCOPE_RESET] = {};
-    m_Bytes[MEMSCOPE_RESET] = {};
+    for (SMemoryValues* values : {m_Calls, m_Bytes}) {
+        values[MEMSCOPE_RESET] = {};
+        values[MEMSCOPE_RESET].m_Value[MEMVALUE_ALLOC] = values[MEMSCOPE_GLOBAL].m_Value[MEMVALUE_ALLOC];
+        values[MEMSCOPE_RESET].m_Value[MEMVALUE_FREE] = values[MEMSCOPE_GLOBAL].m_Value[MEMVALUE_FREE];
+    }
 }
 
 CMemoryProbe& CMemoryProbe::operator+=(const CMemoryProbe& other) {

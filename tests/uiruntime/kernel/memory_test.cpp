@@ -77,6 +77,46 @@ TEST(KernelMemory, FreeWithTooLargeSizeIsReportedAndCountersStayAtZero) {
     EXPECT_EQ(m.manager.GetHitProbe().GetBytes(MEMSCOPE_GLOBAL, MEMVALUE_CURRENT), 0u);
 }
 
+// The reset scope counts from the reset on; frees of older blocks clamp its current at zero
+// while the global scope keeps the whole story, also in a sum of probes.
+TEST(KernelMemory, ResetScopeCountsFromTheResetAndSumsStayConsistent) {
+    HookCapture capture;
+    CMemoryProbe probe;
+    probe.Allocate(40);
+    probe.Allocate(24);
+    probe.Reset();
+    probe.Free(40);
+    probe.Allocate(8);
+    probe.Free(8);
+    probe.Allocate(16);
+    struct Row {
+        EMemoryScope scope;
+        EMemoryValue value;
+        uint64_t calls, bytes;
+    };
+    const Row rows[] = {
+        {MEMSCOPE_RESET, MEMVALUE_ALLOC, 2, 24},    {MEMSCOPE_RESET, MEMVALUE_FREE, 2, 48},
+        {MEMSCOPE_RESET, MEMVALUE_CURRENT, 1, 16},  {MEMSCOPE_RESET, MEMVALUE_PEAK, 1, 16},
+        {MEMSCOPE_GLOBAL, MEMVALUE_ALLOC, 4, 88},   {MEMSCOPE_GLOBAL, MEMVALUE_FREE, 2, 48},
+        {MEMSCOPE_GLOBAL, MEMVALUE_CURRENT, 2, 40}, {MEMSCOPE_GLOBAL, MEMVALUE_PEAK, 2, 64},
+    };
+    CMemoryProbe sum;
+    sum += probe;
+    sum += probe;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.scope << "/" << row.value);
+        EXPECT_EQ(probe.GetCalls(row.scope, row.value), row.calls);
+        EXPECT_EQ(probe.GetBytes(row.scope, row.value), row.bytes);
+        EXPECT_EQ(sum.GetCalls(row.scope, row.value), 2 * row.calls);
+        EXPECT_EQ(sum.GetBytes(row.scope, row.value), 2 * row.bytes);
+    }
+    probe.Reset();
+    EXPECT_EQ(probe.GetCalls(MEMSCOPE_RESET, MEMVALUE_ALLOC), 0u);
+    EXPECT_EQ(probe.GetBytes(MEMSCOPE_RESET, MEMVALUE_FREE), 0u);
+    EXPECT_EQ(probe.GetCalls(MEMSCOPE_GLOBAL, MEMVALUE_ALLOC), 4u);
+    EXPECT_EQ(capture.CountChecks("mismatch"), 0);
+}
+
 TEST(KernelMemory, PoolRefusesForeignAndMisalignedChunksBeforeTouchingThem) {
     HookCapture capture;
     CMemoryPool pool;
