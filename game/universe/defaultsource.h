@@ -29,11 +29,11 @@ public:
 
     // Builds the Defaults record from the properties (again, when built before).
     void CreateDefaults();
-    // The record, or a shared record of plain defaults until CreateDefaults ran (a source
-    // whose build failed has none).
+    // The record; a source of a class that is no component class, or one without a record
+    // (its build failed or has not run), answers with the class default source's record.
     const Component::Defaults& GetComponentDefaults() const;
-    // As GetComponentDefaults: the class default sources that will answer for a source
-    // without a record do not exist yet.
+    // As GetComponentDefaults, for a source that may be none.
+    static const Component::Defaults& GetComponentDefaultsOrFallback(const DefaultSource* source);
     const Component::Defaults& GetComponentDefaultsOrFallback() const { return GetComponentDefaults(); }
     bool HasComponentDefaults() const { return defaults_ != nullptr; }
 
@@ -41,6 +41,10 @@ protected:
     DefaultSource() = default;
 
 private:
+    // The source whose record answers a request for class `requested`: this one when its
+    // class is or derives from it, else (logged) the class default source of `requested`.
+    const DefaultSource& CheckDefaultsClass(int32_t requested) const;
+
     std::unique_ptr<Component::Defaults> defaults_;
 };
 
