@@ -207,9 +207,10 @@ bool XMLWriteHandlerBase::AppendNodeText(const XMLNode& node, std::string& out) 
     out.push_back('<');
     out += name;
     for (const XMLAttribute& attribute : node.attributes) {
+        // Left out as the writer's own calls leave it out; the lookup has said so once.
         const char* attributeName = format_(attribute.key);
         if (!*attributeName)
-            return false;
+            continue;
         out.push_back(' ');
         out += attributeName;
         out += "=\"";
@@ -233,6 +234,11 @@ bool XMLWriteHandlerBase::AppendNodeText(const XMLNode& node, std::string& out) 
                 continue;
             return false;
         }
+        // A nameless child is left out before it can close the start tag, so the text stays
+        // what the writer's own calls make, and the lookup reports it once, not again on a
+        // second pass through those calls.
+        if (!*format_(child->key))
+            continue;
         if (!closed) {
             out += ">\n";
             closed = true;
